@@ -1,0 +1,69 @@
+# Build settings and helpers shared by every folder.
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+endif()
+
+set(LMV_WINDOWS ${WIN32})
+
+add_library(lmv_options INTERFACE)
+target_compile_options(lmv_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(LMV_WINDOWS)
+  # Wide-character Win32 API everywhere; Windows 7 is the oldest target.
+  target_compile_definitions(lmv_options INTERFACE
+    UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  # Everything inside the .exe: no MinGW DLL beside it.
+  target_link_options(lmv_options INTERFACE -static -static-libgcc -static-libstdc++)
+endif()
+if(LMV_SANITIZE)
+  target_compile_options(lmv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(lmv_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(LMV_BUILD_TESTS)
+  enable_testing()
+  if(CMAKE_CROSSCOMPILING)
+    # GoogleTest from the sources Debian's googletest package installs.
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  else()
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+  endif()
+endif()
+
+# lmv_test(<name> SOURCES <files...> LIBS <targets...> [PORTABLE] [WINDOWS] [TIMEOUT <s>] [LABELS <l...>])
+#
+# A GoogleTest executable. By default it is built and run natively only.
+# PORTABLE: also built by the MinGW preset and run under wine64.
+# WINDOWS:  built and run only by the MinGW preset (tests of Win32 code).
+function(lmv_test name)
+  cmake_parse_arguments(T "PORTABLE;WINDOWS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT LMV_BUILD_TESTS)
+    return()
+  endif()
+  if(LMV_WINDOWS)
+    if(NOT T_PORTABLE AND NOT T_WINDOWS)
+      return()
+    endif()
+  elseif(T_WINDOWS)
+    return()
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main lmv_options)
+  if(CMAKE_CROSSCOMPILING)
+    # One wine start per executable: discovering each case would start wine again.
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "windows;${T_LABELS}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "native;${T_LABELS}")
+  endif()
+endfunction()

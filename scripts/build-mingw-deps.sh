@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Cross-builds zlib, libpng and libjpeg-turbo for both MinGW-w64 targets from
+# Debian's source packages, as static libraries, into the dependency cache
+# (outside the work tree). A library is rebuilt only when its cache entry is
+# missing or Debian's source version has changed.
+#
+#   LMV_CACHE   cache root (default: ~/.cache/lumiver)
+set -euo pipefail
+cache=${LMV_CACHE:-$HOME/.cache/lumiver}
+jobs=$(nproc 2>/dev/null || echo 2)
+mkdir -p "$cache/src"
+
+source_versions() { # every source version apt knows for a package, newest first
+  apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -u | {
+    mapfile -t vs
+    # insertion sort with dpkg's own version ordering
+    for ((i = 1; i < ${#vs[@]}; i++)); do
+      v=${vs[i]}; j=$((i - 1))
+      while ((j >= 0)) && dpkg --compare-versions "${vs[j]}" lt "$v"; do
+        vs[j + 1]=${vs[j]}; j=$((j - 1))
+      done
+      vs[j + 1]=$v
+    done
+    printf '%s\n' "${vs[@]}"
+  }
+}
+
+fetch_source() { # $1 package, $2 version -> unpacks into the cache; fails if the archive lacks it
+  local pkg=$1 ver=$2 dir="$cache/src/$1_$2"
+  [ -f "$dir/.unpacked" ] && return 0
+  rm -rf "$dir"; mkdir -p "$dir"
+  if ! (cd "$dir" && apt-get source -q "$pkg=$ver" >&2 2>/dev/null); then
+    rm -rf "$dir"; return 1
+  fi
+  touch "$dir/.unpacked"
+}
+
+source_dir() { # $1 package, $2 version -> the unpacked tree
+  local d
+  d=$(find "$cache/src/$1_$2" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  [ -n "$d" ] && [ -f "$d/CMakeLists.txt" ] || { echo "build-mingw-deps: no source tree for $1 $2" >&2; return 1; }
+  echo "$d"
+}
+
+build_zlib() { # $1 triplet, $2 source dir, $3 prefix; zlib is a handful of C files
+  local b f; b=$(mktemp -d)
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
+           inflate inftrees trees uncompr zutil; do
+    "$1-gcc-posix" -O2 -I"$2" -c "$2/$f.c" -o "$b/$f.o"
+  done
+  "$1-ar" rcs "$b/libz.a" "$b"/*.o
+  mkdir -p "$3/include" "$3/lib"
+  cp "$2/zlib.h" "$2/zconf.h" "$3/include/"
+  cp "$b/libz.a" "$3/lib/"
+  rm -rf "$b"
+}
+
+cmake_cross() { # $1 triplet, $2 source dir, $3 prefix, rest: cmake options
+  local t=$1 src=$2 prefix=$3; shift 3
+  local b; b=$(mktemp -d)
+  local proc=x86_64; [ "$t" = i686-w64-mingw32 ] && proc=i686
+  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR="$proc" \
+    -DCMAKE_C_COMPILER="$t-gcc-posix" -DCMAKE_CXX_COMPILER="$t-g++-posix" \
+    -DCMAKE_RC_COMPILER="$t-windres" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER \
+    -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
+  cmake --build "$b" -j"$jobs" >&2
+  cmake --install "$b" >&2
+  rm -rf "$b"
+}
+
+build_libpng() {
+  cmake_cross "$1" "$2" "$3" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF -DSKIP_INSTALL_PROGRAMS=ON \
+    -DZLIB_INCLUDE_DIR="$3/include" -DZLIB_LIBRARY="$3/lib/libz.a"
+}
+
+build_libjpeg() {
+  cmake_cross "$1" "$2" "$3" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+    -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DREQUIRE_SIMD=ON
+}
+
+for pkg in zlib libpng1.6 libjpeg-turbo; do
+  mapfile -t versions < <(source_versions "$pkg")
+  if [ ${#versions[@]} = 0 ]; then
+    echo "build-mingw-deps: no source package '$pkg' (is a deb-src entry configured? run scripts/setup.sh)" >&2
+    exit 1
+  fi
+  # The newest version the archive can actually deliver; a version already built
+  # counts as deliverable, so a warm cache needs no download at all.
+  ver=""
+  for v in "${versions[@]}"; do
+    if [ -f "$cache/mingw/x86_64-w64-mingw32/.built-$pkg" ] && [ -f "$cache/mingw/i686-w64-mingw32/.built-$pkg" ] &&
+       [ "$(cat "$cache/mingw/x86_64-w64-mingw32/.built-$pkg")" = "$v" ] &&
+       [ "$(cat "$cache/mingw/i686-w64-mingw32/.built-$pkg")" = "$v" ]; then ver=$v; break; fi
+    if fetch_source "$pkg" "$v"; then ver=$v; break; fi
+    echo "build-mingw-deps: $pkg $v is not downloadable here, trying an older version" >&2
+  done
+  [ -n "$ver" ] || { echo "build-mingw-deps: no version of $pkg could be downloaded" >&2; exit 1; }
+  for t in x86_64-w64-mingw32 i686-w64-mingw32; do
+    prefix="$cache/mingw/$t"
+    stamp="$prefix/.built-$pkg"
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$ver" ]; then continue; fi
+    fetch_source "$pkg" "$ver"
+    src=$(source_dir "$pkg" "$ver")
+    echo "build-mingw-deps: $pkg $ver for $t"
+    mkdir -p "$prefix"
+    case $pkg in
+      zlib) build_zlib "$t" "$src" "$prefix" ;;
+      libpng1.6) build_libpng "$t" "$src" "$prefix" ;;
+      libjpeg-turbo) build_libjpeg "$t" "$src" "$prefix" ;;
+    esac
+    echo "$ver" > "$stamp"
+  done
+done
+echo "build-mingw-deps: libraries ready in $cache/mingw"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, builds the four configurations
+# (native, native under ASan+UBSan, win32 release programs, win64 programs and
+# tests) and runs the native tests, the sanitizer tests and the Windows tests
+# under wine64 with a virtual X display.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+here=$root/scripts
+source "$here/wine-env.sh"
+
+"$here/setup.sh" || exit 1
+
+failed=()
+step() { # step <name> <command...>
+  local name=$1; shift
+  echo "=== $name"
+  local t0=$SECONDS
+  if "$@"; then echo "=== $name: ok ($((SECONDS - t0)) s)"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+}
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1"; }
+
+step "build native" build native
+step "build native-asan" build native-asan
+step "build win32" build win32
+step "build win64" build win64
+
+step "test native" ctest --preset native
+step "test native-asan" ctest --preset native-asan
+
+windows_tests() {
+  export WINEPREFIX=$root/build/win64/wineprefix
+  export WINEDEBUG=-all
+  rm -rf "$WINEPREFIX"
+  lmv_start_display || return 1
+  trap 'lmv_stop_wine; lmv_stop_display' RETURN
+  lmv_ensure_wineprefix
+  ctest --preset win64
+}
+step "test win64 (wine64)" windows_tests
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "All tests passed."
