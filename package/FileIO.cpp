@@ -1,0 +1,215 @@
+#include "package/FileIO.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace lmv {
+
+#ifdef _WIN32
+
+namespace {
+HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+}  // namespace
+
+std::string LastSystemErrorText() {
+  DWORD code = GetLastError();
+  wchar_t* buffer = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text;
+  if (n && buffer) {
+    while (n && (buffer[n - 1] == L'\r' || buffer[n - 1] == L'\n' || buffer[n - 1] == L' ')) --n;
+    int len = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    text.resize(len);
+    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), text.data(), len, nullptr, nullptr);
+  } else {
+    text = "error " + std::to_string(code);
+  }
+  if (buffer) LocalFree(buffer);
+  return text;
+}
+
+File File::Open(const Path& path, Mode mode) {
+  DWORD access = GENERIC_READ, share = 0, disposition = OPEN_EXISTING;
+  switch (mode) {
+    case Mode::Read: share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE; break;
+    case Mode::ReadDenyWrite: share = FILE_SHARE_READ; break;
+    case Mode::ReadWriteExisting: access = GENERIC_READ | GENERIC_WRITE; break;
+    case Mode::CreateOrReplace: access = GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
+  }
+  HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". " + LastSystemErrorText());
+  }
+  return File(path, reinterpret_cast<std::intptr_t>(h));
+}
+
+File::~File() { Close(); }
+
+void File::Close() {
+  if (handle_ != -1) {
+    CloseHandle(H(handle_));
+    handle_ = -1;
+  }
+}
+
+std::int64_t File::Size() const {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(H(handle_), &size)) throw FileError(FileError::Kind::Read, Describe("size"));
+  return size.QuadPart;
+}
+
+void File::Seek(std::int64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  if (!SetFilePointerEx(H(handle_), to, nullptr, FILE_BEGIN)) throw FileError(FileError::Kind::Read, Describe("seek"));
+}
+
+std::size_t File::ReadSome(void* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(H(handle_), static_cast<char*>(data) + done, chunk, &got, nullptr)) {
+      throw FileError(FileError::Kind::Read, Describe("read"));
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+void File::Write(const void* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    DWORD put = 0;
+    if (!WriteFile(H(handle_), static_cast<const char*>(data) + done, chunk, &put, nullptr) || put == 0) {
+      throw FileError(FileError::Kind::Write, Describe("write"));
+    }
+    done += put;
+  }
+}
+
+#else
+
+std::string LastSystemErrorText() { return std::strerror(errno); }
+
+File File::Open(const Path& path, Mode mode) {
+  int flags = O_RDONLY;
+  switch (mode) {
+    case Mode::Read:
+    case Mode::ReadDenyWrite: flags = O_RDONLY; break;
+    case Mode::ReadWriteExisting: flags = O_RDWR; break;
+    case Mode::CreateOrReplace: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+  }
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". " + LastSystemErrorText());
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". Is a directory");
+  }
+  return File(path, fd);
+}
+
+File::~File() { Close(); }
+
+void File::Close() {
+  if (handle_ != -1) {
+    ::close(static_cast<int>(handle_));
+    handle_ = -1;
+  }
+}
+
+std::int64_t File::Size() const {
+  struct stat st;
+  if (fstat(static_cast<int>(handle_), &st) != 0) throw FileError(FileError::Kind::Read, Describe("size"));
+  return st.st_size;
+}
+
+void File::Seek(std::int64_t offset) {
+  if (lseek(static_cast<int>(handle_), offset, SEEK_SET) < 0) throw FileError(FileError::Kind::Read, Describe("seek"));
+}
+
+std::size_t File::ReadSome(void* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = ::read(static_cast<int>(handle_), static_cast<char*>(data) + done, size - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(FileError::Kind::Read, Describe("read"));
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void File::Write(const void* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t put = ::write(static_cast<int>(handle_), static_cast<const char*>(data) + done, size - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(FileError::Kind::Write, Describe("write"));
+    }
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+#endif
+
+File::File(File&& other) noexcept : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    path_ = std::move(other.path_);
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+void File::ReadExact(void* data, std::size_t size) {
+  if (ReadSome(data, size) != size) {
+    throw FileError(FileError::Kind::Read, "Read error: \"" + PathToUtf8(path_) + "\" ends too early");
+  }
+}
+
+std::string File::Describe(const char* action) const {
+  return std::string("Cannot ") + action + " \"" + PathToUtf8(path_) + "\". " + LastSystemErrorText();
+}
+
+std::string PathToUtf8(const Path& path) {
+  auto u = path.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+std::string ReadWholeFile(const Path& path) {
+  File f = File::Open(path, File::Mode::ReadDenyWrite);
+  std::int64_t size = f.Size();
+  if (static_cast<std::uint64_t>(size) > std::numeric_limits<std::size_t>::max() / 2) {
+    throw FileError(FileError::Kind::Read, "File \"" + PathToUtf8(path) + "\" is too large");
+  }
+  std::string bytes;
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t got = f.ReadSome(bytes.data(), bytes.size());
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace lmv

@@ -1,0 +1,72 @@
+// The few file operations the archive needs, opened by path. On Windows files
+// are opened through the wide-character API, so any file name works; elsewhere
+// through POSIX calls. Failures throw FileError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace lmv {
+
+using Path = std::filesystem::path;
+
+class FileError : public std::runtime_error {
+ public:
+  enum class Kind { Open, Read, Write };
+  FileError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+class File {
+ public:
+  enum class Mode {
+    Read,               // read; other processes may keep the file open for reading and writing
+    ReadDenyWrite,      // read; no other process may write while it is open
+    ReadWriteExisting,  // read and write an existing file; no sharing
+    CreateOrReplace,    // write; created, or truncated when it exists; no sharing
+  };
+
+  static File Open(const Path& path, Mode mode);  // throws FileError(Open)
+
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  std::int64_t Size() const;
+  void Seek(std::int64_t offset);
+  // Reads up to `size` bytes; returns how many were read (0 at the end).
+  std::size_t ReadSome(void* data, std::size_t size);
+  // Reads exactly `size` bytes or throws FileError(Read).
+  void ReadExact(void* data, std::size_t size);
+  // Writes all bytes or throws FileError(Write).
+  void Write(const void* data, std::size_t size);
+  void Close();
+
+  const Path& path() const { return path_; }
+
+ private:
+  File(const Path& path, std::intptr_t handle) : path_(path), handle_(handle) {}
+  std::string Describe(const char* action) const;
+
+  Path path_;
+  std::intptr_t handle_ = -1;
+};
+
+// The whole content of a file (opened with other writers excluded while it is read).
+std::string ReadWholeFile(const Path& path);
+
+// A path as UTF-8 text, for messages.
+std::string PathToUtf8(const Path& path);
+
+// The text of the last system error, for messages.
+std::string LastSystemErrorText();
+
+}  // namespace lmv

@@ -1,0 +1,64 @@
+// The items of a slideshow package and their order:
+//
+//   0 .. N-1   the pictures, named by their file names, bytes unchanged
+//   N          the music file (MP3, WAV or WMA), only when there is music
+//   C-4        "interval.txt"   interval in milliseconds, decimal
+//   C-3        "regim.txt"      "0": a click advances, "1": the interval does
+//   C-2        "timeeffect.txt" transition step, decimal
+//   C-1        "passtext.txt"   password record, empty for no password
+//
+// C is the item count. The reader finds the settings by their position from
+// the end and the music by the extension of item C-5; the settings entries'
+// names are written but never consulted.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "package/QuellorArchiver.h"
+
+namespace lmv {
+
+// The settings entries in package order, counted from the end.
+enum class SettingsEntry { Interval = 4, Mode = 3, Step = 2, Password = 1 };
+
+inline constexpr const char* kSettingsEntryNames[4] = {"interval.txt", "regim.txt", "timeeffect.txt", "passtext.txt"};
+
+struct SlideshowSettings {
+  std::string interval = "3000";
+  std::string mode = "0";
+  std::string step = "5";
+  std::string password;  // the password record; empty for no password
+};
+
+// Adds a slideshow's items to `archive` in package order: the pictures, the
+// music when `music` is not empty, then the four settings entries. Each entry
+// is written to `tempDir` under its entry name, added from there and the file
+// deleted again (also when adding fails).
+void AddSlideshowItems(TQLAFile& archive, const std::vector<Path>& pictures, const Path& music,
+                       const SlideshowSettings& settings, const Path& tempDir);
+
+// The part of a name from its last full stop on ("" when it has none).
+std::string_view ExtensionOf(std::string_view name);
+// Whether the name's extension is `ext` (".jpg"), Latin letters compared without case.
+bool HasExtension(std::string_view name, std::string_view ext);
+
+enum class MusicKind { None, Mp3, Wav, Wma };
+// The music kind by extension, tested in the order ".mp3", ".wav", ".wma".
+MusicKind MusicKindOfName(std::string_view name);
+// "music.mp3", "music.wav", "music.wma", or "" for None.
+const char* MusicFileNameFor(MusicKind kind);
+
+// A picture item: ".jpg", ".jpeg", ".bmp" or ".png", without regard to case.
+bool IsPictureName(std::string_view name);
+
+// The settings entry at its position from the end; throws std::out_of_range
+// when the archive has too few items.
+TQLAFileItem& SettingsItem(TQLAFile& archive, SettingsEntry entry);
+
+// The text of a settings entry as a text field holds it: every lone carriage
+// return or line feed becomes CR LF.
+std::string SettingText(TQLAFileItem& item);
+
+}  // namespace lmv
