@@ -1,7 +1,9 @@
 #include "package/FileIO.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 #ifdef _WIN32
@@ -50,7 +52,8 @@ File File::Open(const Path& path, Mode mode) {
   }
   HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". " + LastSystemErrorText());
+    std::string reason = LastSystemErrorText();
+    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". " + reason, reason);
   }
   return File(path, reinterpret_cast<std::intptr_t>(h));
 }
@@ -66,14 +69,14 @@ void File::Close() {
 
 std::int64_t File::Size() const {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(H(handle_), &size)) throw FileError(FileError::Kind::Read, Describe("size"));
+  if (!GetFileSizeEx(H(handle_), &size)) throw Error(FileError::Kind::Read, "size");
   return size.QuadPart;
 }
 
 void File::Seek(std::int64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = offset;
-  if (!SetFilePointerEx(H(handle_), to, nullptr, FILE_BEGIN)) throw FileError(FileError::Kind::Read, Describe("seek"));
+  if (!SetFilePointerEx(H(handle_), to, nullptr, FILE_BEGIN)) throw Error(FileError::Kind::Read, "seek");
 }
 
 std::size_t File::ReadSome(void* data, std::size_t size) {
@@ -82,7 +85,7 @@ std::size_t File::ReadSome(void* data, std::size_t size) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
     DWORD got = 0;
     if (!ReadFile(H(handle_), static_cast<char*>(data) + done, chunk, &got, nullptr)) {
-      throw FileError(FileError::Kind::Read, Describe("read"));
+      throw Error(FileError::Kind::Read, "read");
     }
     if (got == 0) break;
     done += got;
@@ -96,11 +99,25 @@ void File::Write(const void* data, std::size_t size) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
     DWORD put = 0;
     if (!WriteFile(H(handle_), static_cast<const char*>(data) + done, chunk, &put, nullptr) || put == 0) {
-      throw FileError(FileError::Kind::Write, Describe("write"));
+      throw Error(FileError::Kind::Write, "write");
     }
     done += put;
   }
 }
+
+void File::Flush() {
+  if (!FlushFileBuffers(H(handle_))) throw Error(FileError::Kind::Write, "write");
+}
+
+namespace {
+void MoveReplacing(const Path& from, const Path& to) {
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    std::string reason = LastSystemErrorText();
+    throw FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(to) + "\". " + reason, reason);
+  }
+}
+std::uint32_t ProcessId() { return GetCurrentProcessId(); }
+}  // namespace
 
 #else
 
@@ -116,7 +133,8 @@ File File::Open(const Path& path, Mode mode) {
   }
   int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
-    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". " + LastSystemErrorText());
+    std::string reason = LastSystemErrorText();
+    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". " + reason, reason);
   }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -137,12 +155,12 @@ void File::Close() {
 
 std::int64_t File::Size() const {
   struct stat st;
-  if (fstat(static_cast<int>(handle_), &st) != 0) throw FileError(FileError::Kind::Read, Describe("size"));
+  if (fstat(static_cast<int>(handle_), &st) != 0) throw Error(FileError::Kind::Read, "size");
   return st.st_size;
 }
 
 void File::Seek(std::int64_t offset) {
-  if (lseek(static_cast<int>(handle_), offset, SEEK_SET) < 0) throw FileError(FileError::Kind::Read, Describe("seek"));
+  if (lseek(static_cast<int>(handle_), offset, SEEK_SET) < 0) throw Error(FileError::Kind::Read, "seek");
 }
 
 std::size_t File::ReadSome(void* data, std::size_t size) {
@@ -151,7 +169,7 @@ std::size_t File::ReadSome(void* data, std::size_t size) {
     ssize_t got = ::read(static_cast<int>(handle_), static_cast<char*>(data) + done, size - done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw FileError(FileError::Kind::Read, Describe("read"));
+      throw Error(FileError::Kind::Read, "read");
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -165,11 +183,25 @@ void File::Write(const void* data, std::size_t size) {
     ssize_t put = ::write(static_cast<int>(handle_), static_cast<const char*>(data) + done, size - done);
     if (put < 0) {
       if (errno == EINTR) continue;
-      throw FileError(FileError::Kind::Write, Describe("write"));
+      throw Error(FileError::Kind::Write, "write");
     }
     done += static_cast<std::size_t>(put);
   }
 }
+
+void File::Flush() {
+  if (fsync(static_cast<int>(handle_)) != 0) throw Error(FileError::Kind::Write, "write");
+}
+
+namespace {
+void MoveReplacing(const Path& from, const Path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    std::string reason = LastSystemErrorText();
+    throw FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(to) + "\". " + reason, reason);
+  }
+}
+std::uint32_t ProcessId() { return static_cast<std::uint32_t>(getpid()); }
+}  // namespace
 
 #endif
 
@@ -190,8 +222,9 @@ void File::ReadExact(void* data, std::size_t size) {
   }
 }
 
-std::string File::Describe(const char* action) const {
-  return std::string("Cannot ") + action + " \"" + PathToUtf8(path_) + "\". " + LastSystemErrorText();
+FileError File::Error(FileError::Kind kind, const char* action) const {
+  std::string reason = LastSystemErrorText();
+  return FileError(kind, std::string("Cannot ") + action + " \"" + PathToUtf8(path_) + "\". " + reason, reason);
 }
 
 std::string PathToUtf8(const Path& path) {
@@ -210,6 +243,36 @@ std::string ReadWholeFile(const Path& path) {
   std::size_t got = f.ReadSome(bytes.data(), bytes.size());
   bytes.resize(got);
   return bytes;
+}
+
+}  // namespace lmv
+
+namespace lmv {
+
+Path TemporaryPathBeside(const Path& target) {
+  static std::atomic<std::uint32_t> counter{0};
+  Path name = target.filename();
+  name += "." + std::to_string(ProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+  return target.parent_path() / name;
+}
+
+void CommitReplacing(File& file, const Path& temporary, const Path& target) {
+  file.Flush();
+  file.Close();
+  MoveReplacing(temporary, target);
+}
+
+void WriteFileReplacing(const Path& target, std::string_view bytes) {
+  const Path temporary = TemporaryPathBeside(target);
+  try {
+    File f = File::Open(temporary, File::Mode::CreateOrReplace);
+    f.Write(bytes.data(), bytes.size());
+    CommitReplacing(f, temporary, target);
+  } catch (const FileError& e) {
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    throw FileError(e.kind(), "Cannot create file \"" + PathToUtf8(target) + "\". " + e.reason(), e.reason());
+  }
 }
 
 }  // namespace lmv

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <string_view>
 
 namespace lmv {
 
@@ -16,11 +18,15 @@ using Path = std::filesystem::path;
 class FileError : public std::runtime_error {
  public:
   enum class Kind { Open, Read, Write };
-  FileError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+  FileError(Kind kind, const std::string& what, std::string reason = {})
+      : std::runtime_error(what), kind_(kind), reason_(std::move(reason)) {}
   Kind kind() const { return kind_; }
+  // The system's reason alone ("Access is denied."), when there is one.
+  const std::string& reason() const { return reason_; }
 
  private:
   Kind kind_;
+  std::string reason_;
 };
 
 class File {
@@ -49,16 +55,30 @@ class File {
   // Writes all bytes or throws FileError(Write).
   void Write(const void* data, std::size_t size);
   void Close();
+  // Forces written data to the disk.
+  void Flush();
 
   const Path& path() const { return path_; }
 
  private:
   File(const Path& path, std::intptr_t handle) : path_(path), handle_(handle) {}
-  std::string Describe(const char* action) const;
+  FileError Error(FileError::Kind kind, const char* action) const;
 
   Path path_;
   std::intptr_t handle_ = -1;
 };
+
+// Writes a file so that it is either wholly replaced or left as it was: the
+// bytes go to a temporary file beside it, which is flushed to disk and then
+// moved over the target. On failure the temporary file is removed and
+// FileError(Open/Write) is thrown; an older file of that name is untouched.
+void WriteFileReplacing(const Path& target, std::string_view bytes);
+
+// A new, empty temporary file beside `target` (same folder, so that it can be
+// moved over the target), for writers that stream their output.
+Path TemporaryPathBeside(const Path& target);
+// Flushes `file` and moves it over `target`, replacing it in one step.
+void CommitReplacing(File& file, const Path& temporary, const Path& target);
 
 // The whole content of a file (opened with other writers excluded while it is read).
 std::string ReadWholeFile(const Path& path);

@@ -1,0 +1,46 @@
+#include "common/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace lmv {
+namespace {
+
+TEST(Text, Utf8RoundTripIncludingCharactersOutsideTheBmp) {
+  const std::wstring samples[] = {L"", L"C:\\Photos\\a.jpg", L"Снимок лето.JPG", L"emoji \U0001F600 end", L"\u00e9\u4e2d"};
+  for (const auto& s : samples) {
+    EXPECT_EQ(FromUtf8(ToUtf8(s)), s);
+    EXPECT_EQ(FromUtf8Strict(ToUtf8(s)), s);
+  }
+  EXPECT_EQ(ToUtf8(L"\U0001F600"), "\xF0\x9F\x98\x80");
+}
+
+TEST(Text, InvalidUtf8IsRejectedByTheStrictReader) {
+  const std::string bad[] = {"\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80", "abc\xF0\x9F", "\x80", "\xFF", "\xC3"};
+  for (const auto& b : bad) {
+    EXPECT_FALSE(FromUtf8Strict(b).has_value()) << b.size();
+    EXPECT_NE(FromUtf8(b).find(L'\uFFFD'), std::wstring::npos);
+  }
+}
+
+TEST(Text, OnlyLatinLettersFold) {
+  EXPECT_EQ(UpperLatin(L"abc xyz ABC 123 пароль é"), L"ABC XYZ ABC 123 пароль é");
+  EXPECT_TRUE(EqualsIgnoringLatinCase(L"Song.MP3", L"song.mp3"));
+  EXPECT_FALSE(EqualsIgnoringLatinCase(L"Пароль", L"пароль"));
+  EXPECT_TRUE(HasExtension(L"C:\\m\\a.b.WaV", L".wav"));
+  EXPECT_FALSE(HasExtension(L"wav", L".wav"));
+}
+
+TEST(Text, DecimalIntegers) {
+  struct Case {
+    const wchar_t* text;
+    std::optional<std::int32_t> value;
+  } cases[] = {
+      {L"3000", 3000}, {L"-12", -12}, {L"+7", 7},          {L"0", 0},       {L"2147483647", 2147483647},
+      {L"", {}},       {L"12a", {}},  {L" 12", {}},        {L"12 ", {}},    {L"2147483648", {}},
+      {L"-", {}},      {L"$10", {}},  {L"99999999999", {}}, {L"-2147483648", -2147483647 - 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << std::string(ToUtf8(c.text));
+}
+
+}  // namespace
+}  // namespace lmv

@@ -1,0 +1,73 @@
+// Project files (.lmv): plain text, one line each, CR LF after every line:
+//
+//   picture paths, one per line, in list order
+//   the music file path             (only when music is set)
+//   the interval in milliseconds    (the preview timer's)
+//   the display mode                ("0" click, "1" interval)
+//   the transition step
+//   "p" + the password record        (only when a password is set)
+//
+// The reader finds the optional lines only by their looks: the password line
+// by its leading "p" in the last line, the music line by its extension in the
+// line that remains last once the settings are taken away.
+//
+// Text encoding: the ANSI code page when every line converts without loss,
+// otherwise UTF-8 with a byte-order mark. A file with that mark is read as
+// UTF-8, any other as ANSI, so old ANSI projects open unchanged.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lmv {
+
+// The system's single-byte code page.
+class AnsiCodePage {
+ public:
+  virtual ~AnsiCodePage() = default;
+  // nullopt when some character has no exact equivalent.
+  virtual std::optional<std::string> Encode(std::wstring_view text) const = 0;
+  virtual std::wstring Decode(std::string_view bytes) const = 0;
+};
+
+// What a project file holds, as the main window keeps it.
+struct ProjectSettings {
+  std::vector<std::wstring> pictures;  // the picture list
+  std::wstring music;                  // `music`
+  std::wstring interval;               // `Memo1`
+  std::wstring mode;                   // `r`
+  std::wstring step;                   // `timeeffect`
+  std::wstring password;               // `passtext`: the password record
+  std::int32_t timerInterval = 3000;   // the preview timer's interval
+};
+
+// The lines a save writes, in order.
+std::vector<std::wstring> ProjectLines(const ProjectSettings& s);
+// The bytes of a project file with those lines.
+std::string EncodeProjectFile(const std::vector<std::wstring>& lines, const AnsiCodePage& ansi);
+
+// The text of a project file: UTF-8 after a byte-order mark, else ANSI.
+std::wstring DecodeProjectFile(std::string_view bytes, const AnsiCodePage& ansi);
+// Lines ended by CR LF, CR or LF; a break at the very end adds no empty line.
+std::vector<std::wstring> SplitLines(std::wstring_view text);
+
+// A failure while reading a project: the steps before it stay done.
+class ProjectFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads an opened project's lines into `s` step by step, as the main window
+// does: the picture list first, then the settings from the end, the mode
+// (handed to `applyMode` with the new `mode` text), the timer interval and
+// the music. On damaged input it throws ProjectFileError at the step that
+// fails, leaving what was assigned before.
+void ReadProjectLines(std::vector<std::wstring> lines, ProjectSettings& s,
+                      const std::function<void(const std::wstring& mode)>& applyMode);
+
+}  // namespace lmv
