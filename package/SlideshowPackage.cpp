@@ -1,5 +1,8 @@
 #include "package/SlideshowPackage.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace lmv {
@@ -26,7 +29,90 @@ void AddSettingsEntry(TQLAFile& archive, const Path& tempDir, const char* name, 
   }
 }
 
+void PutInt32(std::string& out, std::int32_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+
+// One item to stream into the package: its name and the open file it comes from.
+struct Source {
+  std::string name;
+  File file;
+  std::int64_t size;
+};
+
+Source OpenSource(const Path& path) {
+  File f = File::Open(path, File::Mode::ReadDenyWrite);
+  std::int64_t size = f.Size();
+  return Source{ItemNameOfPath(path), std::move(f), size};
+}
+
+void WriteRecord(File& out, Source& s, std::string& buffer) {
+  std::string header;
+  PutInt32(header, static_cast<std::int32_t>(s.name.size()));
+  PutInt32(header, static_cast<std::int32_t>(s.size));
+  header += s.name;
+  out.Write(header.data(), header.size());
+  std::int64_t left = s.size;
+  while (left > 0) {
+    std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
+    s.file.ReadExact(buffer.data(), chunk);
+    out.Write(buffer.data(), chunk);
+    left -= static_cast<std::int64_t>(chunk);
+  }
+}
+
 }  // namespace
+
+void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, const Path& music,
+                    const SlideshowSettings& settings, const Path& tempDir, const Path& target) {
+  std::vector<Source> sources;
+  for (const auto& p : pictures) sources.push_back(OpenSource(p));
+  if (!music.empty()) sources.push_back(OpenSource(music));
+  const std::string* texts[4] = {&settings.interval, &settings.mode, &settings.step, &settings.password};
+
+  std::int64_t total = static_cast<std::int64_t>(player.size()) + TQLAFile::kTrailerSize;
+  for (const auto& s : sources) total += 8 + static_cast<std::int64_t>(s.name.size()) + s.size;
+  for (int i = 0; i < 4; ++i) total += 8 + std::strlen(kSettingsEntryNames[i]) + texts[i]->size();
+  if (total > std::numeric_limits<std::int32_t>::max()) {
+    throw FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(target) +
+                                                "\": a slideshow must stay smaller than 2 GB");
+  }
+
+  const Path temporary = TemporaryPathBeside(target);
+  try {
+    File out = File::Open(temporary, File::Mode::CreateOrReplace);
+    out.Write(player.data(), player.size());
+    std::string buffer(1 << 20, '\0');
+    for (auto& s : sources) WriteRecord(out, s, buffer);
+    for (int i = 0; i < 4; ++i) {
+      const Path file = tempDir / kSettingsEntryNames[i];
+      struct Remove {
+        const Path& p;
+        ~Remove() {
+          std::error_code ec;
+          std::filesystem::remove(p, ec);
+        }
+      } cleanup{file};
+      {
+        File f = File::Open(file, File::Mode::CreateOrReplace);
+        f.Write(texts[i]->data(), texts[i]->size());
+      }
+      Source entry = OpenSource(file);
+      WriteRecord(out, entry, buffer);
+    }
+    std::string trailer;
+    PutInt32(trailer, static_cast<std::int32_t>(player.size()));
+    PutInt32(trailer, static_cast<std::int32_t>(sources.size() + 4));
+    trailer.append(TQLAFile::kMagic, sizeof TQLAFile::kMagic);
+    out.Write(trailer.data(), trailer.size());
+    CommitReplacing(out, temporary, target);
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    throw;
+  }
+}
 
 void AddSlideshowItems(TQLAFile& archive, const std::vector<Path>& pictures, const Path& music,
                        const SlideshowSettings& settings, const Path& tempDir) {

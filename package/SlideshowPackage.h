@@ -39,6 +39,19 @@ struct SlideshowSettings {
 void AddSlideshowItems(TQLAFile& archive, const std::vector<Path>& pictures, const Path& music,
                        const SlideshowSettings& settings, const Path& tempDir);
 
+// Writes a slideshow executable: `player` (the player program's bytes)
+// followed by the package of `pictures`, `music` (empty for none) and
+// `settings`, byte for byte what AddSlideshowItems + AppendToFile give.
+//
+// Every input file is opened before anything is written, and the file is
+// built under a temporary name beside `target` and moved over it only once
+// complete: a missing picture or a failed write leaves no partial program
+// and an older `target` unchanged. Pictures and music are copied in blocks,
+// never held in memory whole. The settings entries pass through files in
+// `tempDir`, which are deleted again.
+void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, const Path& music,
+                    const SlideshowSettings& settings, const Path& tempDir, const Path& target);
+
 // The part of a name from its last full stop on ("" when it has none).
 std::string_view ExtensionOf(std::string_view name);
 // Whether the name's extension is `ext` (".jpg"), Latin letters compared without case.

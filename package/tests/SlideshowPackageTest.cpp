@@ -111,3 +111,65 @@ TEST(SlideshowPackage, ExtensionsIgnoreTheCaseOfLatinLetters) {
 
 }  // namespace
 }  // namespace lmv
+
+namespace lmv {
+namespace {
+
+TEST(WriteSlideshow, GivesTheSameBytesAsTheArchiveContainer) {
+  ScratchDir dir, temp;
+  WriteBytes(dir / "a.jpg", std::string(3 << 20, 'j'));  // larger than one copy block
+  WriteBytes(dir / "b.png", "PNG");
+  WriteBytes(dir / "tune.wma", "WMA");
+  SlideshowSettings s{"5000", "1", "2", "rec"};
+  const std::string player = "MZ" + std::string(1000, 'p');
+
+  WriteSlideshow(player, {dir / "a.jpg", dir / "b.png"}, dir / "tune.wma", s, temp.path(), dir / "show.exe");
+
+  WriteBytes(dir / "expected.exe", player);
+  TQLAFile a;
+  AddSlideshowItems(a, {dir / "a.jpg", dir / "b.png"}, dir / "tune.wma", s, temp.path());
+  a.AppendToFile(dir / "expected.exe");
+  EXPECT_TRUE(ReadBytes(dir / "show.exe") == ReadBytes(dir / "expected.exe"));
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
+TEST(WriteSlideshow, AFailedBuildLeavesTheOlderSlideshowAndNoTemporaryFile) {
+  ScratchDir dir, temp;
+  WriteBytes(dir / "a.jpg", "JPEG");
+  WriteBytes(dir / "show.exe", "the older slideshow");
+  EXPECT_THROW(WriteSlideshow("MZ", {dir / "a.jpg", dir / "gone.jpg"}, {}, SlideshowSettings{}, temp.path(),
+                              dir / "show.exe"),
+               FileError);
+  EXPECT_EQ(ReadBytes(dir / "show.exe"), "the older slideshow");
+  EXPECT_THROW(WriteSlideshow("MZ", {dir / "a.jpg"}, dir / "no-music.mp3", SlideshowSettings{}, temp.path(),
+                              dir / "show.exe"),
+               FileError);
+  EXPECT_EQ(ReadBytes(dir / "show.exe"), "the older slideshow");
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u) << "only a.jpg and show.exe";
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
+TEST(WriteSlideshow, AnUnwritableTargetIsReported) {
+  ScratchDir dir, temp;
+  WriteBytes(dir / "a.jpg", "JPEG");
+  EXPECT_THROW(WriteSlideshow("MZ", {dir / "a.jpg"}, {}, SlideshowSettings{}, temp.path(), dir / "no" / "show.exe"),
+               FileError);
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
+TEST(WriteSlideshow, TwoBuildsInARowAreIndependent) {
+  ScratchDir dir, temp;
+  WriteBytes(dir / "1.jpg", "ONE");
+  WriteBytes(dir / "2.jpg", "TWO");
+  WriteSlideshow("MZ", {dir / "1.jpg", dir / "2.jpg"}, {}, SlideshowSettings{}, temp.path(), dir / "show.exe");
+  WriteSlideshow("MZ", {dir / "2.jpg"}, {}, SlideshowSettings{}, temp.path(), dir / "show.exe");
+  TQLAFile loaded;
+  loaded.LoadFromFile(dir / "show.exe");
+  ASSERT_EQ(loaded.Count(), 5);
+  EXPECT_EQ(loaded.Items(0).Name, "2.jpg");
+}
+
+}  // namespace
+}  // namespace lmv
