@@ -27,6 +27,7 @@ step "build win64" build win64
 
 step "test native" ctest --preset native
 step "test native-asan" ctest --preset native-asan
+step "fuzz (short runs)" "$here/fuzz.sh" 5
 
 windows_tests() {
   export WINEPREFIX=$root/build/win64/wineprefix

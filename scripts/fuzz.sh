@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset `fuzz`) and runs each for a while.
+#   scripts/fuzz.sh [seconds-per-target] [target...]
+# Default: 600 s each, every target. New inputs go to build/fuzz/corpus/<name>
+# (seeded from fuzz/corpus/<name>); crashes to build/fuzz/findings/.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${1:-600}
+shift || true
+cmake --preset fuzz >/dev/null && cmake --build --preset fuzz >/dev/null || exit 1
+
+targets=("$@")
+if [ ${#targets[@]} = 0 ]; then
+  for exe in build/fuzz/fuzz/*_fuzz; do targets+=("$(basename "$exe" _fuzz)"); done
+fi
+mkdir -p build/fuzz/findings
+status=0
+for t in "${targets[@]}"; do
+  corpus=build/fuzz/corpus/$t
+  mkdir -p "$corpus"
+  [ -d "fuzz/corpus/$t" ] && cp -n fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null
+  log=build/fuzz/findings/$t.log
+  if "build/fuzz/fuzz/${t}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+      -artifact_prefix="build/fuzz/findings/$t-" "$corpus" >"$log" 2>&1; then
+    echo "fuzz $t: $(grep -E '^Done' "$log" | tail -1)"
+  else
+    echo "fuzz $t: FAILED, see $log"
+    grep -E 'ERROR|SUMMARY' "$log" | head -5
+    status=1
+  fi
+done
+exit $status
