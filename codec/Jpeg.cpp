@@ -1,0 +1,209 @@
+// JPEG pictures through libjpeg(-turbo).
+//
+// libjpeg reports errors by calling error_exit, which must not return. Ours
+// stores the message and jumps back with longjmp to the guard that started the
+// libjpeg call. The jump only crosses libjpeg's frames and the small step
+// functions below, none of which holds an object with a destructor; every C++
+// object (the bitmap, buffers, the decoder itself) lives in the frame of
+// DecodeJpegPicture, which the jump never leaves.
+
+#include <climits>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "codec/DecodeSupport.h"
+
+namespace lmv {
+namespace {
+
+// Memory libjpeg may use for its whole-picture buffers (a progressive picture
+// keeps all its coefficients: 2 to 6 bytes per pixel); with no backing store
+// built in, a picture that needs more fails cleanly instead of allocating it.
+constexpr long kMemoryLimit = 512L * 1024 * 1024;
+// Each scan of a progressive picture walks the whole picture again; real
+// encoders write about ten, so a few hundred are a damaged or hostile file.
+constexpr int kMaxScans = 500;
+
+struct JpegDecoder {
+  jpeg_decompress_struct cinfo;
+  struct {
+    jpeg_error_mgr pub;  // first, so that cinfo.err points at the whole struct
+    JpegDecoder* owner;
+  } err;
+  jpeg_progress_mgr progress;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX + 64];
+
+  // Open step: the file's bytes. Read step: where the rows go.
+  const unsigned char* data;
+  unsigned long size;
+  Bitmap* picture;
+  std::uint8_t* cmykRow;
+
+  JpegDecoder() {
+    std::memset(&cinfo, 0, sizeof cinfo);  // jpeg_destroy_decompress is harmless on it
+    std::memset(&progress, 0, sizeof progress);
+    message[0] = '\0';
+    data = nullptr;
+    size = 0;
+    picture = nullptr;
+    cmykRow = nullptr;
+  }
+  ~JpegDecoder() { jpeg_destroy_decompress(&cinfo); }
+  JpegDecoder(const JpegDecoder&) = delete;
+  JpegDecoder& operator=(const JpegDecoder&) = delete;
+};
+
+JpegDecoder* OwnerOf(j_common_ptr cinfo) {
+  return reinterpret_cast<decltype(JpegDecoder::err)*>(cinfo->err)->owner;
+}
+
+[[noreturn]] void Fail(JpegDecoder* d) { std::longjmp(d->jump, 1); }
+
+[[noreturn]] void OnError(j_common_ptr cinfo) {
+  JpegDecoder* d = OwnerOf(cinfo);
+  (*cinfo->err->format_message)(cinfo, d->message);
+  Fail(d);
+}
+
+// Warnings are tolerated (real files often carry a few stray bytes before a
+// marker), except those saying that the picture's data stops before the
+// picture does, at the end of the file or at a marker: libjpeg would fill the
+// rest with grey and carry on, but a truncated picture is an error here.
+void OnMessage(j_common_ptr cinfo, int level) {
+  if (level < 0) {
+    cinfo->err->num_warnings++;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER) OnError(cinfo);
+  }
+}
+
+void OnProgress(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    JpegDecoder* d = OwnerOf(cinfo);
+    std::snprintf(d->message, sizeof d->message, "the JPEG picture has more than %d scans", kMaxScans);
+    Fail(d);
+  }
+}
+
+// Runs one step of libjpeg calls; false when libjpeg reported an error.
+bool Guarded(JpegDecoder* d, void (*step)(JpegDecoder*)) {
+  if (setjmp(d->jump) != 0) return false;
+  step(d);
+  return true;
+}
+
+void OpenStep(JpegDecoder* d) {
+  jpeg_create_decompress(&d->cinfo);
+  d->cinfo.mem->max_memory_to_use = kMemoryLimit;
+  jpeg_mem_src(&d->cinfo, d->data, d->size);
+  jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&d->cinfo, TRUE);
+}
+
+void StartStep(JpegDecoder* d) {
+  d->progress.progress_monitor = OnProgress;
+  d->cinfo.progress = &d->progress;
+  // A progressive picture is read whole here, into libjpeg's own buffers.
+  jpeg_start_decompress(&d->cinfo);
+}
+
+// Stored CMYK values are read as Adobe's programs write them, inverted
+// (0 = full ink), when the file has an Adobe marker, and as plain ink amounts
+// otherwise. Each channel is the colour's share times the black's share.
+void CmykRowToPixels(const std::uint8_t* cmyk, Pixel* out, int width, bool inverted) {
+  for (int x = 0; x < width; ++x, cmyk += 4) {
+    unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    out[x] = RGB(static_cast<int>((c * k + 127) / 255), static_cast<int>((m * k + 127) / 255),
+                 static_cast<int>((y * k + 127) / 255));
+  }
+}
+
+void ReadStep(JpegDecoder* d) {
+  jpeg_decompress_struct& c = d->cinfo;
+  Bitmap& picture = *d->picture;
+  const int width = static_cast<int>(c.output_width);
+  while (c.output_scanline < c.output_height) {
+    const int y = static_cast<int>(c.output_scanline);
+    if (d->cmykRow) {
+      JSAMPROW row = d->cmykRow;
+      if (jpeg_read_scanlines(&c, &row, 1) != 1) ERREXIT(&c, JERR_INPUT_EMPTY);
+      CmykRowToPixels(d->cmykRow, picture.scanLine(y), width, c.saw_Adobe_marker);
+    } else {
+      // The rows go straight into the bitmap: BGRX is its pixel layout.
+      JSAMPROW rows[16];
+      int n = 0;
+      while (n < 16 && y + n < static_cast<int>(c.output_height)) {
+        rows[n] = reinterpret_cast<JSAMPROW>(picture.scanLine(y + n));
+        ++n;
+      }
+      if (jpeg_read_scanlines(&c, rows, static_cast<JDIMENSION>(n)) == 0) ERREXIT(&c, JERR_INPUT_EMPTY);
+    }
+  }
+  jpeg_finish_decompress(&c);
+}
+
+int OrientationOf(const jpeg_decompress_struct& c) {
+  static constexpr std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+  for (jpeg_saved_marker_ptr m = c.marker_list; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExif) continue;
+    if (std::memcmp(m->data, kExif, sizeof kExif) != 0) continue;
+    return ExifOrientation({m->data + sizeof kExif, m->data_length - sizeof kExif});
+  }
+  return 1;
+}
+
+Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) throw DecodeError("the JPEG file is empty");
+  if (bytes.size() > ULONG_MAX) throw DecodeError("the JPEG file is too large");
+  JpegDecoder d;
+  d.cinfo.err = jpeg_std_error(&d.err.pub);
+  d.err.pub.error_exit = OnError;
+  d.err.pub.emit_message = OnMessage;
+  d.err.owner = &d;
+  const auto failed = [&d] { return DecodeError(std::string("damaged JPEG picture: ") + d.message); };
+
+  d.data = bytes.data();
+  d.size = static_cast<unsigned long>(bytes.size());
+  if (!Guarded(&d, OpenStep)) throw failed();
+  CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+
+  const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+  d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+  const int orientation = OrientationOf(d.cinfo);
+
+  if (!Guarded(&d, StartStep)) throw failed();
+  if (d.cinfo.output_components != 4) throw DecodeError("unsupported JPEG colour layout");
+  CheckPictureSize(d.cinfo.output_width, d.cinfo.output_height);
+
+  Bitmap picture(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
+  std::vector<std::uint8_t> cmykRow(cmyk ? std::size_t{d.cinfo.output_width} * 4 : 0);
+  d.picture = &picture;
+  d.cmykRow = cmyk ? cmykRow.data() : nullptr;
+  if (!Guarded(&d, ReadStep)) throw failed();
+
+  // libjpeg sets the fourth byte of BGRX to 255; decoded pictures carry 0.
+  Pixel* p = picture.run();
+  for (std::size_t i = 0, n = picture.pixelCount(); i < n; ++i) p[i] &= 0x00FFFFFFu;
+  return Oriented(std::move(picture), orientation);
+}
+
+}  // namespace
+
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
+  return RunDecoder([&] { return DecodeJpegPicture(bytes); });
+}
+
+}  // namespace lmv

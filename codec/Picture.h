@@ -1,0 +1,58 @@
+// Picture files (JPEG, BMP, PNG) decoded from bytes in memory into a Bitmap.
+//
+// Every decoder returns a bitmap of the picture's natural size whose fourth
+// byte is 0 in every pixel (the value RGB() makes), so a decoded picture is
+// opaque and compares equal to one built with RGB(). Transparency is dropped:
+// a transparent PNG pixel keeps the colour channels it stores.
+//
+// Any input that is not a whole, well-formed picture of the given kind — empty,
+// truncated, damaged, of an unsupported variant, or too large for a Bitmap —
+// throws DecodeError; no other exception leaves these functions. A picture's
+// size is checked against Bitmap::kMaxSide and Bitmap::kMaxPixels before any
+// pixel memory is allocated, and the libraries are given limits of their own
+// (see Jpeg.cpp and Png.cpp), so a small file cannot make them allocate more
+// than its declared size justifies.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/raster/Bitmap.h"
+
+namespace lmv {
+
+enum class PictureKind { None, Jpeg, Bmp, Png };
+
+class DecodeError : public std::runtime_error {
+ public:
+  explicit DecodeError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// The kind named by the extension of a file or item name: the text from the
+// last full stop on, ".jpg", ".jpeg", ".bmp" or ".png" with the Latin letters
+// compared without case. Anything else (no full stop included) is None.
+PictureKind PictureKindOfName(std::string_view nameOrPath);
+
+// Decodes `bytes` as a picture of `kind`; None throws DecodeError.
+Bitmap DecodePicture(std::span<const std::uint8_t> bytes, PictureKind kind);
+
+// Baseline, progressive and arithmetic-coded JPEG with 8-bit samples:
+// greyscale, YCbCr, RGB, CMYK and YCCK. The EXIF orientation (tag 0x0112) is
+// applied, so the result is the picture as it is meant to be seen; a damaged
+// EXIF block is ignored.
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes);
+
+// Every PNG colour type and bit depth, interlaced or not. 16-bit samples are
+// scaled to 8 bits; gamma and colour-profile chunks are not applied.
+Bitmap DecodePng(std::span<const std::uint8_t> bytes);
+
+// Windows and OS/2 bitmaps (12, 40, 52, 56, 108 and 124-byte headers) with 1,
+// 2, 4, 8, 16, 24 or 32 bits per pixel, uncompressed, RLE4, RLE8 or with bit
+// fields; bottom-up or top-down. Pixels that an RLE picture leaves unset and
+// palette indices past the end of the palette are black.
+Bitmap DecodeBmp(std::span<const std::uint8_t> bytes);
+
+}  // namespace lmv

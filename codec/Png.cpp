@@ -1,0 +1,125 @@
+// PNG pictures through libpng.
+//
+// libpng reports errors by calling our error function, which stores the
+// message and jumps back with longjmp to the guard that started the libpng
+// call. As with JPEG, the jump crosses only libpng's frames and the step
+// functions below, which hold no object with a destructor; the bitmap and the
+// row table live in the frame of DecodePngPicture.
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+#include "codec/DecodeSupport.h"
+
+namespace lmv {
+namespace {
+
+// Largest ancillary chunk libpng may allocate (text, colour profiles); the
+// picture data itself is inflated a row at a time and needs no such limit.
+constexpr png_alloc_size_t kChunkMemoryLimit = 8u * 1024 * 1024;
+
+struct PngDecoder {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::span<const std::uint8_t> bytes;
+  std::size_t position = 0;
+  char message[256] = {};
+  png_bytepp rows = nullptr;  // read step: one pointer per picture row
+
+  ~PngDecoder() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+PngDecoder* DecoderOf(png_structp png) { return static_cast<PngDecoder*>(png_get_error_ptr(png)); }
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+  PngDecoder* d = DecoderOf(png);
+  std::snprintf(d->message, sizeof d->message, "%s", message ? message : "unknown error");
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* d = static_cast<PngDecoder*>(png_get_io_ptr(png));
+  if (count > d->bytes.size() - d->position) png_error(png, "the file ends before the picture does");
+  std::memcpy(out, d->bytes.data() + d->position, count);
+  d->position += count;
+}
+
+bool Guarded(PngDecoder* d, void (*step)(PngDecoder*)) {
+  if (setjmp(png_jmpbuf(d->png)) != 0) return false;
+  step(d);
+  return true;
+}
+
+// Reads the header chunks and asks libpng for rows of 8-bit blue, green, red
+// and a zero fourth byte, whatever the stored colour type and depth.
+void InfoStep(PngDecoder* d) {
+  png_structp png = d->png;
+  png_infop info = d->info;
+  png_set_user_limits(png, Bitmap::kMaxSide, Bitmap::kMaxSide);
+  png_set_chunk_malloc_max(png, kChunkMemoryLimit);
+  png_set_read_fn(png, d, ReadBytes);
+  png_read_info(png, info);
+
+  const int colorType = png_get_color_type(png, info);
+  const int depth = png_get_bit_depth(png, info);
+  if (depth == 16) png_set_scale_16(png);
+  // A palette with transparency expands to colour plus alpha; the alpha is
+  // stripped again below, so transparent pixels keep their stored colour.
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if ((colorType & PNG_COLOR_MASK_COLOR) == 0 && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  png_set_strip_alpha(png);
+  if ((colorType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+}
+
+void ReadStep(PngDecoder* d) {
+  png_read_image(d->png, d->rows);
+  // The chunks after the picture data, up to IEND: a file cut short there is
+  // truncated like any other.
+  png_read_end(d->png, nullptr);
+}
+
+Bitmap DecodePngPicture(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) throw DecodeError("the PNG file is empty");
+  PngDecoder d;
+  d.bytes = bytes;
+  d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, OnError, OnWarning);
+  if (!d.png) throw DecodeError("cannot start the PNG decoder");
+  d.info = png_create_info_struct(d.png);
+  if (!d.info) throw DecodeError("cannot start the PNG decoder");
+  const auto failed = [&d] { return DecodeError(std::string("damaged PNG picture: ") + d.message); };
+
+  if (!Guarded(&d, InfoStep)) throw failed();
+  const png_uint_32 width = png_get_image_width(d.png, d.info);
+  const png_uint_32 height = png_get_image_height(d.png, d.info);
+  CheckPictureSize(width, height);
+  if (png_get_bit_depth(d.png, d.info) != 8 || png_get_channels(d.png, d.info) != 4 ||
+      png_get_rowbytes(d.png, d.info) != std::size_t{width} * 4) {
+    throw DecodeError("unsupported PNG pixel layout");
+  }
+
+  Bitmap picture(static_cast<int>(width), static_cast<int>(height));
+  std::vector<png_bytep> rows(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(picture.scanLine(static_cast<int>(y)));
+  d.rows = rows.data();
+  if (!Guarded(&d, ReadStep)) throw failed();
+  return picture;
+}
+
+}  // namespace
+
+Bitmap DecodePng(std::span<const std::uint8_t> bytes) {
+  return RunDecoder([&] { return DecodePngPicture(bytes); });
+}
+
+}  // namespace lmv
