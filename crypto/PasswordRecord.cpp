@@ -185,6 +185,14 @@ std::string MakePasswordRecord(std::u16string_view password, std::uint32_t itera
   return std::string(kScheme) + '$' + std::to_string(iterations) + '$' + Base64(salt) + '$' + Base64(hash);
 }
 
+bool IsPasswordRecord(std::string_view record) noexcept {
+  try {
+    return ParseRecord(record).has_value();
+  } catch (...) {
+    return false;
+  }
+}
+
 bool CheckPassword(std::string_view record, std::u16string_view entered) noexcept {
   try {
     const std::optional<Record> r = ParseRecord(record);

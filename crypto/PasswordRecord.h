@@ -52,6 +52,9 @@ std::string MakePasswordRecord(std::u16string_view password, std::uint32_t itera
 // of the platform's cryptography. Never throws.
 bool CheckPassword(std::string_view record, std::u16string_view entered) noexcept;
 
+// Whether `record` has the form of a password record (the empty text does not).
+bool IsPasswordRecord(std::string_view record) noexcept;
+
 // PBKDF2 with HMAC-SHA256: fills `out` with the key derived from `password`
 // and `salt` in `iterations` rounds (at least 1). Throws CryptoError when the
 // platform fails.
