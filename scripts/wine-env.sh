@@ -43,3 +43,13 @@ lmv_stop_wine() {
   [ -n "${WINEPREFIX:-}" ] && "$LMV_WINESERVER" -k >/dev/null 2>&1
   true
 }
+
+# Test programs' windows are not handed to a window manager: with none running
+# (Xvfb), wine would wait about two seconds for every window shown or hidden.
+# Only for test prefixes, never the development prefix the maker runs in.
+lmv_unmanaged_windows() {
+  [ "$WINEPREFIX" = "$(lmv_dev_wineprefix)" ] && return 0
+  [ -f "$WINEPREFIX/.lmv-unmanaged" ] && return 0
+  "$LMV_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
+    touch "$WINEPREFIX/.lmv-unmanaged"
+}
