@@ -83,7 +83,7 @@ class Form : public Window {
 
   std::function<void()> onClose;
   std::function<void()> onDestroy;
-  std::function<void()> onShow;  // the first time the form is shown
+  std::function<void()> onShow;  // each time the form becomes visible
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;

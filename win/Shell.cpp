@@ -35,7 +35,7 @@ int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
-void ShowMouseCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
+int ShowMouseCursor(bool show) { return ShowCursor(show ? TRUE : FALSE); }
 
 HWND FindTopLevelWindow(const std::wstring& className, const std::wstring& title) {
   return FindWindowW(className.c_str(), title.c_str());

@@ -48,8 +48,9 @@ class RecordingShell : public Shell {
 // Size of the primary screen in pixels.
 int ScreenWidth();
 int ScreenHeight();
-// Shows or hides the mouse cursor: the system's show count goes up or down by one.
-void ShowMouseCursor(bool show);
+// Shows or hides the mouse cursor: the system's show count goes up or down
+// by one (the cursor shows while it is 0 or more). Returns the new count.
+int ShowMouseCursor(bool show);
 // A top-level window of this class and title, or null.
 HWND FindTopLevelWindow(const std::wstring& className, const std::wstring& title);
 void HideWindow(HWND hwnd);

@@ -370,6 +370,10 @@ Window* Window::Root() {
   return w;
 }
 
+void Window::Destroy() {
+  if (hwnd_) DestroyWindow(hwnd_);
+}
+
 void Window::SetText(std::wstring_view text) {
   std::wstring t(text);
   SetWindowTextW(hwnd_, t.c_str());

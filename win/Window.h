@@ -54,6 +54,9 @@ class Window {
   Window* Parent() const { return parent_; }
   const std::vector<Window*>& Children() const { return children_; }
 
+  // Destroys the window now; the object stays, without a handle.
+  void Destroy();
+
   void SetText(std::wstring_view text);
   std::wstring Text() const;
 

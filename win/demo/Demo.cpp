@@ -1,6 +1,7 @@
 // One window with every control of the toolkit, laid out like the maker's
 // main window with the options dialog's pages beside it. Start with
-// "--dpi 144" to see it scaled as on a 150 % monitor.
+// "--dpi 144" to see it scaled as on a 150 % monitor, "--page 1" or
+// "--page 2" to open on another tab.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -95,7 +96,7 @@ class DemoForm : public Form {
     status_.Create(this, {.panelWidths = {200, -1}, .sizeGrip = true});
     status_.SetPanelText(1, L"Строка состояния");
 
-    list_.Create(this, {.bounds = {0, 0, 227, 0}, .align = Align::Right});
+    list_.Create(this, {.bounds = {0, 0, 260, 0}, .align = Align::Right});
     list_.SetText(L"Список картинок");
     pictures_.Create(&list_, {.align = Align::Client});
     pictures_.SetPopupMenu(popup_.get());
@@ -171,6 +172,8 @@ class DemoForm : public Form {
     };
   }
 
+ void ShowPage(int index) { pages_.SetActivePage(index); }
+
  private:
   void UpdateCount() { count_.SetCaption(L"Кол-во: " + std::to_wstring(pictures_.Count())); }
   void AddFiles() {
@@ -236,7 +239,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     for (int i = 1; argv && i + 1 < argc; ++i)
-      if (std::wcscmp(argv[i], L"--dpi") == 0) form.ApplyDpi(_wtoi(argv[i + 1]));
+      if (std::wcscmp(argv[i], L"--dpi") == 0) {
+        form.ApplyDpi(_wtoi(argv[i + 1]));
+      } else if (std::wcscmp(argv[i], L"--page") == 0) {
+        form.ShowPage(_wtoi(argv[i + 1]));
+      }
     if (argv) LocalFree(argv);
     return app.Run(form);
   } catch (...) {

@@ -359,3 +359,85 @@ TEST_F(ControlsTest, ReadOnlyTextFieldsKeepTheirText) {
 
 }  // namespace
 }  // namespace lmv::win
+
+namespace lmv::win {
+namespace {
+
+// The tool tip window a form made for its hints.
+HWND TooltipOf(const Form& form) {
+  struct Find {
+    HWND owner, found;
+  } f{form.hwnd(), nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(lp);
+        wchar_t cls[64] = {};
+        GetClassNameW(h, cls, 64);
+        if (std::wstring(cls) == TOOLTIPS_CLASSW && GetWindow(h, GW_OWNER) == f->owner) {
+          f->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+std::wstring HintOf(HWND tooltip, HWND tool) {
+  wchar_t text[256] = {};
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = GetAncestor(tool, GA_PARENT);
+  ti.uId = reinterpret_cast<UINT_PTR>(tool);
+  ti.lpszText = text;
+  SendMessageW(tooltip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&ti));
+  return text;
+}
+
+TEST_F(ControlsTest, HintsAreToolTipsOfTheForm) {
+  Panel bar(&form, {.bounds = {0, 0, 0, 53}, .align = Align::Top});
+  SpeedButton open(&bar, {.bounds = {2, 2, 48, 48}, .hint = L"Открыть проект"});
+  SpeedButton save(&bar, {.bounds = {52, 2, 48, 48}, .hint = L"Сохранить проект"});
+  HWND tip = TooltipOf(form);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  EXPECT_EQ(HintOf(tip, open.hwnd()), L"Открыть проект");
+  save.SetHint(L"Сохранить");
+  EXPECT_EQ(HintOf(tip, save.hwnd()), L"Сохранить");
+  save.SetHint(L"");
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+}
+
+TEST(ImageLists, ImagesKeepTheirCoverage) {
+  // Image 0: the left half red, the right half empty; image 1: nothing.
+  HIMAGELIST list = MakeImageList(16, 2, [](HDC dc, const RECT& r, int index, int) {
+    if (index != 0) return;
+    RECT left{r.left, r.top, r.left + 8, r.bottom};
+    Brush red(CreateSolidBrush(RGB(255, 0, 0)));
+    FillRect(dc, &left, red);
+  }, 96);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(list), 2);
+  IconHandle icon(ImageList_GetIcon(list, 0, ILD_NORMAL));
+  ICONINFO ii{};
+  ASSERT_TRUE(GetIconInfo(icon.get(), &ii));
+  BitmapHandle color(ii.hbmColor), mask(ii.hbmMask);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = 16;
+  bi.bmiHeader.biHeight = -16;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  std::vector<uint32_t> px(256);
+  WindowDc dc(nullptr);
+  ASSERT_EQ(GetDIBits(dc, color, 0, 16, px.data(), &bi, DIB_RGB_COLORS), 16);
+  EXPECT_EQ(px[5 * 16 + 2] >> 24, 255u);              // covered
+  EXPECT_EQ(px[5 * 16 + 2] & 0xFFFFFF, 0xFF0000u);    // red
+  EXPECT_EQ(px[5 * 16 + 12] >> 24, 0u);               // transparent
+  ImageList_Destroy(list);
+}
+
+}  // namespace
+}  // namespace lmv::win

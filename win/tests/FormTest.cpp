@@ -165,6 +165,24 @@ TEST(Forms, BorderStylesAndBoxes) {
   EXPECT_EQ(player.Color(), RGB(0, 0, 0));
 }
 
+TEST(Screen, FindHideAndCursorCount) {
+  Form console({.caption = L"C:\\Program Files\\Лумивер\\lmv.exe", .clientWidth = 100, .clientHeight = 50});
+  console.Show();
+  EXPECT_EQ(FindTopLevelWindow(L"LmvForm", L"C:\\Program Files\\Лумивер\\lmv.exe"), console.hwnd());
+  EXPECT_EQ(FindTopLevelWindow(L"ConsoleWindowClass", L"C:\\Program Files\\Лумивер\\lmv.exe"), nullptr);
+  HideWindow(FindTopLevelWindow(L"LmvForm", L"C:\\Program Files\\Лумивер\\lmv.exe"));
+  EXPECT_FALSE(console.Visible());
+  HideWindow(nullptr);  // nothing found: nothing to do
+  int shown = ShowMouseCursor(true);
+  EXPECT_EQ(ShowMouseCursor(false), shown - 1);
+  EXPECT_EQ(ShowMouseCursor(false), shown - 2);
+  ShowMouseCursor(true);
+  EXPECT_EQ(ShowMouseCursor(true), shown);
+  ShowMouseCursor(false);
+  EXPECT_GT(ScreenWidth(), 0);
+  EXPECT_GT(ScreenHeight(), 0);
+}
+
 TEST(Forms, ShowModalReturnsWhenClosedAndOnlyHides) {
   Form owner({.caption = L"Main", .clientWidth = 300, .clientHeight = 200});
   owner.Show();
