@@ -8,7 +8,6 @@ source "$here/wine-env.sh"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX=${WINEPREFIX:-$(lmv_dev_wineprefix)}
 lmv_ensure_wineprefix
-lmv_unmanaged_windows
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$LMV_WINE64" "$@"
 fi

@@ -108,7 +108,7 @@ void Window::Create(const CreateSpec& spec) {
   if ((style & WS_POPUP) && !spec.parent) x = y = w = h = 0;
   HWND hwnd = CreateWindowExW(exStyle, cls, spec.text.c_str(), style, x, y, w, h, parentHwnd, nullptr,
                               GetModuleHandleW(nullptr), this);
-  if (!hwnd) throw std::runtime_error("CreateWindowEx failed");
+  if (!hwnd) throw std::runtime_error("CreateWindowEx failed (error " + std::to_string(GetLastError()) + ")");
   if (!hwnd_) Attach(hwnd);  // system classes: no WM_NCCREATE of ours
   if (!ownClass_) {
     SetWindowSubclass(hwnd_, &Window::SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));

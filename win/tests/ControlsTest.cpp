@@ -441,3 +441,32 @@ TEST(ImageLists, ImagesKeepTheirCoverage) {
 
 }  // namespace
 }  // namespace lmv::win
+
+namespace lmv::win {
+namespace {
+
+TEST_F(ControlsTest, DialogKeysMoveFocusButEnterPressesNothing) {
+  // The player's password prompt: Enter in the entry must not press "Принять".
+  GroupBox group(&form, {.text = L"Введите пароль!", .bounds = {0, 0, 285, 45}});
+  Edit pass(&group, {.bounds = {3, 16, 214, 21}, .password = true});
+  Button accept(&group, {.text = L"Принять", .bounds = {224, 13, 57, 25}});
+  int clicks = 0;
+  accept.onClick = [&] { ++clicks; };
+  pass.SetFocus();
+  PostMessageW(pass.hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  Pump();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(pass.Focused());
+  PostMessageW(pass.hwnd(), WM_KEYDOWN, VK_TAB, 0);
+  Pump();
+  EXPECT_TRUE(accept.Focused());
+  {
+    test::HeldKeys shift({VK_SHIFT});
+    PostMessageW(accept.hwnd(), WM_KEYDOWN, VK_TAB, 0);
+    Pump();
+  }
+  EXPECT_TRUE(pass.Focused());
+}
+
+}  // namespace
+}  // namespace lmv::win
