@@ -7,10 +7,16 @@ LMV_WINESERVER=${LMV_WINESERVER:-/usr/lib/wine/wineserver}
 lmv_dev_wineprefix() { echo "${LMV_CACHE:-$HOME/.cache/lumiver}/wineprefix"; }
 
 # Creates the prefix once; the first start of wine takes about ten seconds.
+# In a test prefix (any but the development one the maker runs in) windows are
+# not handed to a window manager: with none running (Xvfb), wine would wait
+# about two seconds for every window shown or hidden.
 lmv_ensure_wineprefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     WINEDEBUG=-all "$LMV_WINE64" wineboot -i >/dev/null 2>&1
+    if [ "$WINEPREFIX" != "$(lmv_dev_wineprefix)" ]; then
+      WINEDEBUG=-all "$LMV_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    fi
     "$LMV_WINESERVER" -w
   fi
 }
@@ -43,3 +49,4 @@ lmv_stop_wine() {
   [ -n "${WINEPREFIX:-}" ] && "$LMV_WINESERVER" -k >/dev/null 2>&1
   true
 }
+

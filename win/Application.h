@@ -1,0 +1,59 @@
+// The program's message loop and its standard error box.
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lmv::win {
+
+class Form;
+
+class Application {
+ public:
+  static Application& Instance();
+
+  // Shown on the task bar entry of the main form and as the caption of the error box.
+  void SetTitle(std::wstring_view title) { title_ = title; }
+  const std::wstring& Title() const { return title_; }
+
+  void SetMainForm(Form* form) { mainForm_ = form; }
+  Form* MainForm() const { return mainForm_; }
+
+  // Shows the main form and handles messages until it is destroyed (or
+  // Terminate). Returns the exit code of the quit message.
+  int Run(Form& mainForm);
+  // Handles every message that is waiting, without blocking.
+  void ProcessMessages();
+  // Waits for one message and handles it; false once the loop must end.
+  bool HandleMessage();
+  void Terminate() { PostQuitMessage(0); }
+  bool Terminated() const { return terminated_; }
+
+  // The standard error box for a failure no handler caught: stop icon, the
+  // application title as caption and the failure's text. Window procedures
+  // and timers send every escaping exception here.
+  static void HandleException(std::exception_ptr error);
+  static std::wstring ExceptionText(std::exception_ptr error);
+
+ private:
+  friend class Form;
+  Application() = default;
+  void ProcessOne(MSG& msg);
+
+  std::wstring title_;
+  Form* mainForm_ = nullptr;
+  Form* activeForm_ = nullptr;
+  bool terminated_ = false;
+  int exitCode_ = 0;
+};
+
+// Disables every enabled, visible top-level window of this thread but `keep`
+// (for modal windows and dialogs) and enables them again.
+std::vector<HWND> DisableThreadWindows(HWND keep);
+void EnableWindows(const std::vector<HWND>& windows);
+
+}  // namespace lmv::win

@@ -1,0 +1,190 @@
+#include "win/Prompt.h"
+
+#include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <stdexcept>
+
+#include "win/Application.h"
+
+namespace lmv::win {
+
+namespace {
+
+SystemPrompts& System() {
+  static SystemPrompts system;
+  return system;
+}
+
+Prompts* g_prompts = nullptr;
+
+bool IsAbsolute(const std::wstring& p) {
+  return (p.size() >= 2 && p[1] == L':') || (p.size() >= 2 && p[0] == L'\\' && p[1] == L'\\');
+}
+
+DWORD DialogFlags(const FileDialogOptions& o) {
+  DWORD f = OFN_EXPLORER | OFN_NOCHANGEDIR;
+  if (o.resizable) f |= OFN_ENABLESIZING;
+  if (o.hideReadOnly) f |= OFN_HIDEREADONLY;
+  if (o.pathMustExist) f |= OFN_PATHMUSTEXIST;
+  if (o.fileMustExist) f |= OFN_FILEMUSTEXIST;
+  if (o.noDereferenceLinks) f |= OFN_NODEREFERENCELINKS;
+  if (o.multiSelect) f |= OFN_ALLOWMULTISELECT;
+  if (o.overwritePrompt) f |= OFN_OVERWRITEPROMPT;
+  return f;
+}
+
+// Runs the open or save dialog; the buffer holds the answer.
+bool RunFileDialog(HWND owner, const FileDialogOptions& o, bool save, std::vector<wchar_t>& buffer) {
+  std::wstring filter = FilterToWin32(o.filter);
+  // A multi-select answer lists every name: leave plenty of room.
+  buffer.assign(o.multiSelect ? (1u << 20) : 32768u, L'\0');
+  o.fileName.copy(buffer.data(), std::min(o.fileName.size(), buffer.size() - 1));
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = o.filter.empty() ? nullptr : filter.c_str();
+  ofn.nFilterIndex = static_cast<DWORD>(o.filterIndex);
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrInitialDir = o.initialDir.empty() ? nullptr : o.initialDir.c_str();
+  ofn.lpstrTitle = o.title.empty() ? nullptr : o.title.c_str();
+  ofn.lpstrDefExt = o.defaultExt.empty() ? nullptr : o.defaultExt.c_str();
+  ofn.Flags = DialogFlags(o);
+  BOOL ok = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+  if (!ok) {
+    DWORD err = CommDlgExtendedError();
+    if (err != 0) throw std::runtime_error("The file dialog failed (error " + std::to_string(err) + ")");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Prompts& CurrentPrompts() { return g_prompts ? *g_prompts : System(); }
+
+void SetPrompts(Prompts* prompts) { g_prompts = prompts; }
+
+std::wstring FilterToWin32(std::wstring_view filter) {
+  std::wstring out(filter);
+  for (auto& c : out)
+    if (c == L'|') c = L'\0';
+  out.push_back(L'\0');
+  out.push_back(L'\0');
+  return out;
+}
+
+std::vector<std::wstring> ParseMultiSelect(const wchar_t* buffer) {
+  std::vector<std::wstring> parts;
+  const wchar_t* p = buffer;
+  while (*p) {
+    std::wstring s(p);
+    p += s.size() + 1;
+    parts.push_back(std::move(s));
+  }
+  if (parts.size() <= 1) return parts;
+  std::wstring folder = parts[0];
+  std::vector<std::wstring> paths;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (IsAbsolute(parts[i])) {
+      paths.push_back(parts[i]);
+    } else if (!folder.empty() && folder.back() == L'\\') {
+      paths.push_back(folder + parts[i]);
+    } else {
+      paths.push_back(folder + L"\\" + parts[i]);
+    }
+  }
+  return paths;
+}
+
+std::wstring NormalizeFolder(std::wstring path) {
+  if (path.size() == 2) path += L'\\';
+  return path;
+}
+
+int SystemPrompts::MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+  return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+}
+
+std::vector<std::wstring> SystemPrompts::OpenFiles(HWND owner, const FileDialogOptions& options) {
+  std::vector<wchar_t> buffer;
+  if (!RunFileDialog(owner, options, false, buffer)) return {};
+  if (!options.multiSelect) return {std::wstring(buffer.data())};
+  return ParseMultiSelect(buffer.data());
+}
+
+std::wstring SystemPrompts::SaveFile(HWND owner, const FileDialogOptions& options) {
+  FileDialogOptions o = options;
+  o.multiSelect = false;
+  std::vector<wchar_t> buffer;
+  if (!RunFileDialog(owner, o, true, buffer)) return {};
+  return std::wstring(buffer.data());
+}
+
+std::wstring SystemPrompts::BrowseFolder(HWND owner, const std::wstring& caption) {
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::vector<HWND> disabled = DisableThreadWindows(nullptr);
+  BROWSEINFOW bi{};
+  bi.hwndOwner = owner;
+  bi.lpszTitle = caption.c_str();
+  bi.ulFlags = BIF_RETURNONLYFSDIRS;
+  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+  EnableWindows(disabled);
+  if (owner) SetActiveWindow(owner);
+  std::wstring result;
+  if (pidl) {
+    std::vector<wchar_t> path(32768, L'\0');
+    if (SHGetPathFromIDListEx(pidl, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
+      result = path.data();
+    CoTaskMemFree(pidl);
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return result.empty() ? result : NormalizeFolder(result);
+}
+
+ScriptedPrompts::ScriptedPrompts() : previous_(g_prompts) { g_prompts = this; }
+
+ScriptedPrompts::~ScriptedPrompts() { g_prompts = previous_; }
+
+void ScriptedPrompts::AnswerMessageBox(int result) { answers_.push_back({Kind::MessageBox, result, {}}); }
+void ScriptedPrompts::AnswerOpenFiles(std::vector<std::wstring> paths) {
+  answers_.push_back({Kind::OpenFiles, 0, std::move(paths)});
+}
+void ScriptedPrompts::AnswerSaveFile(std::wstring path) { answers_.push_back({Kind::SaveFile, 0, {std::move(path)}}); }
+void ScriptedPrompts::AnswerBrowseFolder(std::wstring path) {
+  answers_.push_back({Kind::BrowseFolder, 0, {std::move(path)}});
+}
+
+ScriptedPrompts::Answer ScriptedPrompts::Take(Kind kind) {
+  if (answers_.empty() || answers_.front().kind != kind) throw std::logic_error("unexpected prompt");
+  Answer a = std::move(answers_.front());
+  answers_.pop_front();
+  return a;
+}
+
+int ScriptedPrompts::MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+  calls_.push_back({Kind::MessageBox, owner, text, caption, flags, {}});
+  return Take(Kind::MessageBox).result;
+}
+
+std::vector<std::wstring> ScriptedPrompts::OpenFiles(HWND owner, const FileDialogOptions& options) {
+  calls_.push_back({Kind::OpenFiles, owner, {}, {}, 0, options});
+  return Take(Kind::OpenFiles).paths;
+}
+
+std::wstring ScriptedPrompts::SaveFile(HWND owner, const FileDialogOptions& options) {
+  calls_.push_back({Kind::SaveFile, owner, {}, {}, 0, options});
+  auto a = Take(Kind::SaveFile);
+  return a.paths.empty() ? std::wstring{} : a.paths[0];
+}
+
+std::wstring ScriptedPrompts::BrowseFolder(HWND owner, const std::wstring& caption) {
+  calls_.push_back({Kind::BrowseFolder, owner, {}, caption, 0, {}});
+  auto a = Take(Kind::BrowseFolder);
+  std::wstring p = a.paths.empty() ? std::wstring{} : a.paths[0];
+  return p.empty() ? p : NormalizeFolder(p);
+}
+
+}  // namespace lmv::win

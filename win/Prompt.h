@@ -1,0 +1,111 @@
+// Message boxes and the file and folder dialogs, behind one interface so that
+// tests can answer them. The programs call CurrentPrompts(); a test installs a
+// ScriptedPrompts, which records every call and returns the answers queued.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lmv::win {
+
+struct FileDialogOptions {
+  std::wstring title;       // empty: the system's title
+  std::wstring filter;      // "Description|pattern|Description|pattern"
+  int filterIndex = 1;      // 1-based
+  std::wstring defaultExt;  // appended to a name typed without one
+  std::wstring fileName;    // initial name
+  std::wstring initialDir;
+  bool multiSelect = false;
+  bool hideReadOnly = true;
+  bool pathMustExist = false;
+  bool fileMustExist = false;
+  bool noDereferenceLinks = false;
+  bool resizable = true;
+  bool overwritePrompt = false;
+};
+
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+  // MessageBoxW: flags are MB_* values, the result an ID* value.
+  virtual int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) = 0;
+  // The chosen files' full paths in the dialog's order; empty when cancelled.
+  virtual std::vector<std::wstring> OpenFiles(HWND owner, const FileDialogOptions& options) = 0;
+  // The chosen full path; empty when cancelled.
+  virtual std::wstring SaveFile(HWND owner, const FileDialogOptions& options) = 0;
+  // The folder-browse dialog (file-system folders only) with `caption` as its
+  // instruction line; the other windows of the program are disabled while it
+  // is open. A bare drive ("C:") gets a backslash; empty when cancelled.
+  virtual std::wstring BrowseFolder(HWND owner, const std::wstring& caption) = 0;
+};
+
+// The prompts in force: the system's unless a test installed others.
+Prompts& CurrentPrompts();
+// Installs prompts (null: the system's again).
+void SetPrompts(Prompts* prompts);
+
+class SystemPrompts : public Prompts {
+ public:
+  int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) override;
+  std::vector<std::wstring> OpenFiles(HWND owner, const FileDialogOptions& options) override;
+  std::wstring SaveFile(HWND owner, const FileDialogOptions& options) override;
+  std::wstring BrowseFolder(HWND owner, const std::wstring& caption) override;
+};
+
+// Answers prompts from a queue and records them; installs itself while it lives.
+// A prompt without a queued answer of its kind throws std::logic_error (after
+// being recorded).
+class ScriptedPrompts : public Prompts {
+ public:
+  enum class Kind { MessageBox, OpenFiles, SaveFile, BrowseFolder };
+  struct Call {
+    Kind kind;
+    HWND owner;
+    std::wstring text;     // message text
+    std::wstring caption;  // message caption, or the folder dialog's instruction
+    UINT flags = 0;
+    FileDialogOptions options;
+  };
+
+  ScriptedPrompts();
+  ~ScriptedPrompts() override;
+
+  void AnswerMessageBox(int result);
+  void AnswerOpenFiles(std::vector<std::wstring> paths);  // empty: Cancel
+  void AnswerSaveFile(std::wstring path);                 // empty: Cancel
+  void AnswerBrowseFolder(std::wstring path);             // empty: Cancel
+
+  const std::vector<Call>& Calls() const { return calls_; }
+  size_t PendingAnswers() const { return answers_.size(); }
+
+  int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) override;
+  std::vector<std::wstring> OpenFiles(HWND owner, const FileDialogOptions& options) override;
+  std::wstring SaveFile(HWND owner, const FileDialogOptions& options) override;
+  std::wstring BrowseFolder(HWND owner, const std::wstring& caption) override;
+
+ private:
+  struct Answer {
+    Kind kind;
+    int result = 0;
+    std::vector<std::wstring> paths;
+  };
+  Answer Take(Kind kind);
+  std::deque<Answer> answers_;
+  std::vector<Call> calls_;
+  Prompts* previous_;
+};
+
+// "Desc|*.a|Desc2|*.b" -> "Desc\0*.a\0Desc2\0*.b\0\0": every bar becomes a NUL
+// and the list ends with two NULs.
+std::wstring FilterToWin32(std::wstring_view filter);
+// The file dialog's multi-select answer: "folder\0name\0name\0\0", or one
+// full path "path\0\0".
+std::vector<std::wstring> ParseMultiSelect(const wchar_t* buffer);
+// The folder dialog's path as the programs use it: "C:" becomes "C:\".
+std::wstring NormalizeFolder(std::wstring path);
+
+}  // namespace lmv::win

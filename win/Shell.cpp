@@ -1,0 +1,48 @@
+#include "win/Shell.h"
+
+#include <shellapi.h>
+
+namespace lmv::win {
+
+namespace {
+
+Shell* g_shell = nullptr;
+
+SystemShell& System() {
+  static SystemShell shell;
+  return shell;
+}
+
+}  // namespace
+
+Shell& CurrentShell() { return g_shell ? *g_shell : System(); }
+
+void SetShell(Shell* shell) { g_shell = shell; }
+
+void SystemShell::Open(HWND owner, const std::wstring& target, const std::wstring& verb) {
+  ShellExecuteW(owner, verb.empty() ? nullptr : verb.c_str(), target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+RecordingShell::RecordingShell() : previous_(g_shell) { g_shell = this; }
+
+RecordingShell::~RecordingShell() { g_shell = previous_; }
+
+void RecordingShell::Open(HWND, const std::wstring& target, const std::wstring& verb) {
+  calls_.push_back({target, verb});
+}
+
+int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+
+int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+int ShowMouseCursor(bool show) { return ShowCursor(show ? TRUE : FALSE); }
+
+HWND FindTopLevelWindow(const std::wstring& className, const std::wstring& title) {
+  return FindWindowW(className.c_str(), title.c_str());
+}
+
+void HideWindow(HWND hwnd) {
+  if (hwnd) ShowWindow(hwnd, SW_HIDE);
+}
+
+}  // namespace lmv::win

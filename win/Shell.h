@@ -1,0 +1,58 @@
+// Hand-offs to the shell, behind a seam so that tests record them instead of
+// starting a browser; and the screen and cursor helpers of the programs.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace lmv::win {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // ShellExecute of `target` with `verb` ("open"; empty: the default action)
+  // in a normal window. The result is not examined.
+  virtual void Open(HWND owner, const std::wstring& target, const std::wstring& verb) = 0;
+};
+
+Shell& CurrentShell();
+void SetShell(Shell* shell);  // null: the system's
+
+inline void ShellOpen(const std::wstring& target, const std::wstring& verb = L"open", HWND owner = nullptr) {
+  CurrentShell().Open(owner, target, verb);
+}
+
+class SystemShell : public Shell {
+ public:
+  void Open(HWND owner, const std::wstring& target, const std::wstring& verb) override;
+};
+
+// Records shell requests; installs itself while it lives.
+class RecordingShell : public Shell {
+ public:
+  struct Call {
+    std::wstring target, verb;
+  };
+  RecordingShell();
+  ~RecordingShell() override;
+  void Open(HWND owner, const std::wstring& target, const std::wstring& verb) override;
+  const std::vector<Call>& Calls() const { return calls_; }
+
+ private:
+  std::vector<Call> calls_;
+  Shell* previous_;
+};
+
+// Size of the primary screen in pixels.
+int ScreenWidth();
+int ScreenHeight();
+// Shows or hides the mouse cursor: the system's show count goes up or down
+// by one (the cursor shows while it is 0 or more). Returns the new count.
+int ShowMouseCursor(bool show);
+// A top-level window of this class and title, or null.
+HWND FindTopLevelWindow(const std::wstring& className, const std::wstring& title);
+void HideWindow(HWND hwnd);
+
+}  // namespace lmv::win

@@ -1,0 +1,121 @@
+#include "win/Prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "win/Application.h"
+#include "win/Shell.h"
+
+namespace lmv::win {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(FilterToWin32, EveryBarBecomesNulAndTheListEndsWithTwo) {
+  struct Case {
+    std::wstring in, out;
+  } cases[] = {
+      {L"", L"\0\0"s},
+      {L"Lumiver Maker Project (*.lmv)|*.lmv", L"Lumiver Maker Project (*.lmv)\0*.lmv\0\0"s},
+      {L"Слайдшоу(*.exe)|*.exe", L"Слайдшоу(*.exe)\0*.exe\0\0"s},
+      // As the maker writes it: "*jpg" without a dot and the trailing ";|" kept.
+      {L"All Supported (*.Jpg;*.Bmp;*.Png);|*jpg;*.jpeg;*.bmp;*.png;|BMP (*.bmp);|*.bmp",
+       L"All Supported (*.Jpg;*.Bmp;*.Png);\0*jpg;*.jpeg;*.bmp;*.png;\0BMP (*.bmp);\0*.bmp\0\0"s},
+      {L"Wav Files (*.wav)|*wav|Wma Files (*.wma)|*wma", L"Wav Files (*.wav)\0*wav\0Wma Files (*.wma)\0*wma\0\0"s},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FilterToWin32(c.in), c.out) << std::string(c.in.begin(), c.in.end());
+}
+
+TEST(ParseMultiSelect, FolderAndNamesOrOneFullPath) {
+  struct Case {
+    std::wstring buffer;
+    std::vector<std::wstring> paths;
+  } cases[] = {
+      {L"C:\\Pics\\a.jpg\0\0"s, {L"C:\\Pics\\a.jpg"}},
+      {L"C:\\Pics\0b.jpg\0a.jpg\0c d.png\0\0"s, {L"C:\\Pics\\b.jpg", L"C:\\Pics\\a.jpg", L"C:\\Pics\\c d.png"}},
+      // The root folder already ends with a backslash.
+      {L"C:\\\0x.bmp\0y.bmp\0\0"s, {L"C:\\x.bmp", L"C:\\y.bmp"}},
+      {L"\\\\server\\share\0Фото.jpg\0\0"s, {L"\\\\server\\share\\Фото.jpg"}},
+      {L"\0\0"s, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseMultiSelect(c.buffer.c_str()), c.paths);
+}
+
+TEST(NormalizeFolder, BareDriveGetsBackslash) {
+  EXPECT_EQ(NormalizeFolder(L"C:"), L"C:\\");
+  EXPECT_EQ(NormalizeFolder(L"C:\\Pics"), L"C:\\Pics");
+  EXPECT_EQ(NormalizeFolder(L"D:\\"), L"D:\\");
+}
+
+TEST(ScriptedPrompts, AnswersInOrderAndRecordsCalls) {
+  ScriptedPrompts prompts;
+  EXPECT_EQ(&CurrentPrompts(), &prompts);
+  prompts.AnswerMessageBox(IDYES);
+  prompts.AnswerOpenFiles({L"C:\\a.jpg", L"C:\\b.jpg"});
+  prompts.AnswerSaveFile(L"");
+  prompts.AnswerBrowseFolder(L"C:");
+
+  EXPECT_EQ(CurrentPrompts().MessageBox(nullptr, L"Удалить?", L"Лумивер", MB_YESNO | MB_ICONQUESTION), IDYES);
+  EXPECT_EQ(CurrentPrompts().OpenFiles(nullptr, {.filter = L"A|*.a", .multiSelect = true}),
+            (std::vector<std::wstring>{L"C:\\a.jpg", L"C:\\b.jpg"}));
+  EXPECT_EQ(CurrentPrompts().SaveFile(nullptr, {.title = L"Сохранить проект"}), L"");
+  EXPECT_EQ(CurrentPrompts().BrowseFolder(nullptr, L"Выберите папку..."), L"C:\\");
+
+  ASSERT_EQ(prompts.Calls().size(), 4u);
+  EXPECT_EQ(prompts.Calls()[0].text, L"Удалить?");
+  EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_TRUE(prompts.Calls()[1].options.multiSelect);
+  EXPECT_EQ(prompts.Calls()[2].options.title, L"Сохранить проект");
+  EXPECT_EQ(prompts.Calls()[3].caption, L"Выберите папку...");
+  EXPECT_EQ(prompts.PendingAnswers(), 0u);
+}
+
+TEST(ScriptedPrompts, UnexpectedPromptIsRecordedAndThrows) {
+  ScriptedPrompts prompts;
+  prompts.AnswerSaveFile(L"C:\\x.exe");
+  EXPECT_THROW(CurrentPrompts().MessageBox(nullptr, L"?", L"", MB_OK), std::logic_error);
+  EXPECT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.PendingAnswers(), 1u);
+}
+
+TEST(ScriptedPrompts, RestoresThePreviousPromptsWhenGone) {
+  Prompts* before = &CurrentPrompts();
+  {
+    ScriptedPrompts outer;
+    {
+      ScriptedPrompts inner;
+      EXPECT_EQ(&CurrentPrompts(), &inner);
+    }
+    EXPECT_EQ(&CurrentPrompts(), &outer);
+  }
+  EXPECT_EQ(&CurrentPrompts(), before);
+}
+
+TEST(ErrorBox, ShowsTheFailureTextWithStopIconAndTitle) {
+  ScriptedPrompts prompts;
+  prompts.AnswerMessageBox(IDOK);
+  Application::Instance().SetTitle(L"Лумивер");
+  try {
+    throw std::runtime_error("Cannot create file \"C:\\x.exe\". Отказано в доступе");
+  } catch (...) {
+    Application::HandleException(std::current_exception());
+  }
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].text, L"Cannot create file \"C:\\x.exe\". Отказано в доступе");
+  EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
+  EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+}
+
+TEST(RecordingShell, RecordsInsteadOfOpening) {
+  RecordingShell shell;
+  ShellOpen(L"mailto:support@example.com");
+  ShellOpen(L"C:\\Help.chm", L"");
+  ASSERT_EQ(shell.Calls().size(), 2u);
+  EXPECT_EQ(shell.Calls()[0].target, L"mailto:support@example.com");
+  EXPECT_EQ(shell.Calls()[0].verb, L"open");
+  EXPECT_EQ(shell.Calls()[1].verb, L"");
+}
+
+}  // namespace
+}  // namespace lmv::win
