@@ -95,8 +95,12 @@ TEST(EffectTable, AStepDrawsNothingAtZeroThePictureAtAHundredAndTheEffectBetween
     bool custom = false;
     DrawTransitionStep(screen, picture, c.style, c.progress, [&custom] { custom = true; });
     EXPECT_EQ(custom, c.custom);
-    if (std::string(c.frame) == "old") EXPECT_TRUE(screen == old);
-    if (std::string(c.frame) == "picture") EXPECT_TRUE(screen == picture);
+    if (std::string(c.frame) == "old") {
+      EXPECT_TRUE(screen == old);
+    }
+    if (std::string(c.frame) == "picture") {
+      EXPECT_TRUE(screen == picture);
+    }
     if (std::string(c.frame) == "mixed") {
       EXPECT_EQ(screen.pixel(19, 7), picture.pixel(19, 7));
       EXPECT_EQ(screen.pixel(20, 7), old.pixel(20, 7));
