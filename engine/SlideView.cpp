@@ -104,7 +104,7 @@ TCustomSlideView::TCustomSlideView(TSlideViewHost& host) : Host(host) {
 }
 
 TCustomSlideView::~TCustomSlideView() {
-  FDestroying = true;
+  Destroying();
   try {
     Stop();
   } catch (...) {

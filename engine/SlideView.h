@@ -183,6 +183,10 @@ class TCustomSlideView {
   void Paint(TCanvas& Canvas) { PaintContent(Canvas); }
   // Auto-sizing: proposes the size that fits the picture; always accepts.
   virtual bool CanAutoSize(int& NewWidth, int& NewHeight);
+  // The control is going away: from now on a transition that ends fires no
+  // events. The destructor calls it; a window that is destroyed together with
+  // its control calls it before the window goes.
+  void Destroying() { FDestroying = true; }
   // The legacy stored property "StretchFine", only ever read: it sets Proportional.
   void ReadStretchFine(bool Value) { SetProportional(Value); }
 
