@@ -142,10 +142,10 @@ void WritePng(const std::filesystem::path& path, const Bitmap& bitmap) {
     throw ImageError(path.string() + ": " + image.message);
 }
 
-bool IsPattern(std::string_view spec) { return spec.starts_with("pattern:"); }
+bool IsPattern(std::string_view input) { return input.starts_with("pattern:"); }
 
-Bitmap MakePattern(std::string_view spec, int width, int height) {
-  const std::string_view name = spec.substr(8);
+Bitmap MakePattern(std::string_view input, int width, int height) {
+  const std::string_view name = input.substr(8);
   Pixel solid = 0;
   if (name.starts_with("solid:")) {
     const std::string_view hex = name.substr(6);
@@ -153,7 +153,7 @@ Bitmap MakePattern(std::string_view spec, int width, int height) {
       throw ImageError("pattern:solid needs a colour RRGGBB in hexadecimal");
     solid = static_cast<Pixel>(std::stoul(std::string(hex), nullptr, 16));
   } else if (name != "grid" && name != "gradient" && name != "checker") {
-    throw ImageError("unknown pattern " + std::string(spec));
+    throw ImageError("unknown pattern " + std::string(input));
   }
   Bitmap b(width, height);
   for (int y = 0; y < height; ++y) {

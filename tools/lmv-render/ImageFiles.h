@@ -23,7 +23,7 @@ void WritePng(const std::filesystem::path& path, const Bitmap& bitmap);
 
 // "pattern:grid", "pattern:gradient", "pattern:checker" or
 // "pattern:solid:RRGGBB" at the given size.
-bool IsPattern(std::string_view spec);
-Bitmap MakePattern(std::string_view spec, int width, int height);
+bool IsPattern(std::string_view input);
+Bitmap MakePattern(std::string_view input, int width, int height);
 
 }  // namespace lmv::render

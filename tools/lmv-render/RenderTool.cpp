@@ -47,10 +47,10 @@ PictureSize ParseSize(std::string_view text) {
   return s;
 }
 
-Bitmap Load(const std::string& spec, const std::optional<PictureSize>& size) {
-  if (IsPattern(spec))
-    return MakePattern(spec, size ? size->width : kDefaultPatternWidth, size ? size->height : kDefaultPatternHeight);
-  Bitmap b = ReadImage(spec);
+Bitmap Load(const std::string& input, const std::optional<PictureSize>& size) {
+  if (IsPattern(input))
+    return MakePattern(input, size ? size->width : kDefaultPatternWidth, size ? size->height : kDefaultPatternHeight);
+  Bitmap b = ReadImage(input);
   if (size && (b.width() != size->width || b.height() != size->height)) {
     Bitmap scaled(size->width, size->height);
     StretchCopy(scaled, 0, 0, size->width, size->height, b, 0, 0, b.width(), b.height());
