@@ -113,6 +113,14 @@ TCustomSlideView::~TCustomSlideView() {
   FBgPicture.OnChange = nullptr;
 }
 
+TSlideView::~TSlideView() {
+  Destroying();
+  try {
+    Stop();
+  } catch (...) {
+  }
+}
+
 Rect TCustomSlideView::DisplayRect() const {
   std::lock_guard<std::mutex> g(FGeometryLock);
   return FDisplayRect;
@@ -564,11 +572,12 @@ void TCustomSlideView::ComposeFrame() {
 }
 
 void TCustomSlideView::Finish() {
+  const bool stopped = FStopping || FStopRequested.exchange(false);
   FBusy = false;
   FPictureBitmap.reset();
   FOldFrameBitmap.reset();
   if (FDestroying) return;
-  if (!FStopping) DoComplete();
+  if (!stopped) DoComplete();
   DoStop();
 }
 
@@ -576,13 +585,20 @@ void TCustomSlideView::WMAnimationDone() {
   // A late message whose worker is already gone finishes nothing.
   if (!FThread) return;
   FThread.reset();
-  if (FStopping || !FManual) Finish();
+  if (FStopping || FStopRequested || !FManual) Finish();
 }
 
 bool TCustomSlideView::StopThread() {
   if (!FThread) return false;
   TAnimateThread* thread = FThread.get();
   thread->Terminate();
+  if (std::this_thread::get_id() == thread->ThreadId()) {
+    // Called by a handler on the worker itself, which cannot wait for its own
+    // end: the worker ends after this step, and its WM_ANIMATIONDONE finishes
+    // the transition as stopped.
+    if (FStopping) FStopRequested = true;
+    return true;
+  }
   Host.WaitForWorker([thread] { return thread->Finished(); });
   if (thread->Started) {
     while (FThread) {

@@ -316,6 +316,8 @@ class TCustomSlideView {
   Rect FPictureRect;
   std::unique_ptr<TAnimateThread> FThread;
   std::atomic<bool> FStopping{false};
+  // A Stop called on the worker itself, carried out when the worker has ended.
+  std::atomic<bool> FStopRequested{false};
   bool FPainting = false;
   bool FOldFrameIsBackground = false;
   std::unique_ptr<TBitmap> FOldFrameBitmap;
@@ -338,6 +340,10 @@ class TCustomSlideView {
 class TSlideView : public TCustomSlideView {
  public:
   using TCustomSlideView::TCustomSlideView;
+  // Stops a running transition while this object is still whole: the worker
+  // calls the virtual Do-operations. A class derived from TCustomSlideView
+  // that overrides them stops the same way in its own destructor.
+  ~TSlideView() override;
 
   using TCustomSlideView::Picture;
   using TCustomSlideView::SetPicture;

@@ -3,6 +3,7 @@
 // they run on.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -248,6 +249,30 @@ TEST_P(ThreadedOrInline, StopMidWayKeepsTheFrameFiresOnStopOnceAndTheNextRunStar
   EXPECT_EQ(log.Count("complete"), 1);
   EXPECT_EQ(log.Count("stop"), 1);
   EXPECT_TRUE(view.ScreenBitmap() == third);
+}
+
+TEST_P(ThreadedOrInline, StopCalledByAStepHandlerEndsTheTransitionAsStopped) {
+  // On the worker a Stop cannot wait for the worker's end: it must not hang.
+  Hook();
+  view.SetThreaded(GetParam());
+  view.OnProgress = [this](TCustomSlideView& v) {
+    log.Add("progress", v.Progress());
+    if (v.Progress() == 20) view.Stop();
+  };
+  view.Picture().SetGraphic(second);
+  view.Execute();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(view.Progress(), 20);
+  EXPECT_EQ(log.ProgressOf("progress").back(), 20);
+  EXPECT_EQ(log.Count("stop"), 1);
+  EXPECT_EQ(log.Count("complete"), 0);
+  EXPECT_EQ(view.Thread(), nullptr);
+  // The next transition completes normally.
+  view.OnProgress = nullptr;
+  view.Picture().SetGraphic(third);
+  view.Execute();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(log.Count("complete"), 1);
 }
 
 TEST_P(ThreadedOrInline, ManualFreezesAndContinuesFromTheSamePercent) {
@@ -526,7 +551,7 @@ TEST_F(TransitionDriver, DestroyingTheControlDuringATransitionStopsItSilently) {
   auto doomed = std::make_unique<TSlideView>(window);
   window.Attach(doomed.get());
   int events = 0;
-  int steps = 0;
+  std::atomic<int> steps{0};
   doomed->OnComplete = [&events](TCustomSlideView&) { ++events; };
   doomed->OnStop = [&events](TCustomSlideView&) { ++events; };
   doomed->OnProgress = [&steps](TCustomSlideView&) { ++steps; };
