@@ -1,0 +1,65 @@
+// The table of the 172 transition effects and the call of one effect.
+//
+// An effect procedure draws one frame of a transition onto Screen, which holds
+// the old frame on entry, from Picture (the new picture at natural size on a
+// field of the control's colour), both W x H, with the horizontal and vertical
+// extents X and Y of this progress and Progress itself (1..99). It draws only
+// the part of the new picture visible at this progress, keeps no state between
+// calls, and touches nothing but the two bitmaps and the random generator.
+// Effect 0, "Custom", has no procedure: the control's OnCustomDraw draws it.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "engine/raster/Bitmap.h"
+
+namespace lmv {
+
+using TEffectProc = void (*)(Bitmap& Screen, const Bitmap& Picture, int W, int H, int X, int Y, int Progress);
+
+struct TEffect {
+  const char* Name = "";
+  TEffectProc Proc = nullptr;  // none: the frame stays the old frame
+};
+
+constexpr int kEffectCount = 172;
+
+// Rows 1..172; row n is effect number n. There is no row 0.
+class TEffectTable {
+ public:
+  static constexpr int Low = 1;
+  static constexpr int High = kEffectCount;
+
+  TEffectTable();
+  const TEffect& operator[](int n) const;  // n in Low..High
+
+ private:
+  TEffect rows_[kEffectCount + 1];
+};
+
+extern const TEffectTable Effects;
+
+// The extents of a frame: X/W and Y/H equal as nearly as whole pixels allow,
+// the longer side taking the exact share (a square counts as wide).
+struct TEffectExtents {
+  int X = 0;
+  int Y = 0;
+};
+TEffectExtents EffectExtents(int W, int H, int Progress);
+
+// "Custom" for 0, the row's name for 1..172, empty otherwise.
+std::string_view EffectName(int style);
+
+// The number of the first of "Custom", row 1, ... row 172 whose name equals
+// `name` without regard to the case of Latin letters; -1 when none does.
+int FindEffect(std::string_view name);
+
+// Adds to Screen, which holds the old frame, what the frame of Progress shows
+// over it: nothing at 0, the whole Picture at 100 (no effect is called), and at
+// 1..99 the effect of Style, or for Style 0 whatever customDraw draws (nothing
+// when it is empty). Screen and Picture have the same size.
+void DrawTransitionStep(Bitmap& Screen, const Bitmap& Picture, int Style, int Progress,
+                        const std::function<void()>& customDraw = {});
+
+}  // namespace lmv

@@ -1,0 +1,622 @@
+#include "engine/SlideView.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/raster/Blit.h"
+#include "engine/raster/MulDiv.h"
+
+namespace lmv {
+namespace {
+
+// Runs a function when it goes out of scope (also on an exception).
+template <class F>
+class ScopeExit {
+ public:
+  explicit ScopeExit(F f) : f_(std::move(f)) {}
+  ~ScopeExit() { f_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  F f_;
+};
+
+void CopyWhole(Bitmap& dst, const Bitmap& src) { BlockCopy(dst, 0, 0, src.width(), src.height(), src, 0, 0); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TPicture
+
+void TPicture::SetGraphic(Bitmap graphic) {
+  graphic_ = std::move(graphic);
+  Changed();
+}
+
+void TPicture::Assign(const TPicture& source) {
+  if (&source == this) return;
+  graphic_ = source.graphic_;
+  Changed();
+}
+
+void TPicture::Clear() {
+  graphic_.reset();
+  Changed();
+}
+
+void TPicture::Changed() {
+  if (OnChange) OnChange();
+}
+
+// ---------------------------------------------------------------------------
+// TAnimateThread
+
+TAnimateThread::TAnimateThread(TCustomSlideView* AOwner) : Owner(AOwner) {
+  thread_ = std::thread(&TAnimateThread::Run, this, AOwner->ThreadPriority());
+}
+
+TAnimateThread::~TAnimateThread() {
+  Terminate();
+  if (thread_.joinable()) thread_.join();
+}
+
+void TAnimateThread::Run(TThreadPriority priority) {
+  Owner->Host.SetCurrentThreadPriority(priority);
+  try {
+    Execute();
+  } catch (...) {
+    // A failure ends the worker; the transition is finished on the window
+    // thread as if it had completed.
+  }
+  Owner->Host.PostAnimationDone();
+  TSlideViewHost& host = Owner->Host;
+  finished_ = true;
+  // From here on the owner may free this object at any moment.
+  host.WorkerEnded();
+}
+
+void TAnimateThread::Execute() {
+  Started = true;
+  int s = Owner->Step();
+  while (!Terminated()) {
+    const TCustomSlideView::TStepResult step = Owner->StepProgress(s);
+    if (!step.More) {
+      Terminate();
+    } else if (!Terminated()) {
+      const std::int64_t r = std::int64_t{Owner->Delay()} - step.Elapsed;
+      if (r >= 0) {
+        Owner->Host.Sleep(static_cast<std::uint32_t>(r));
+        s = Owner->Step();
+      } else if (Owner->ExactTiming()) {
+        s = Owner->LateStep(step.Elapsed);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TCustomSlideView: life
+
+TCustomSlideView::TCustomSlideView(TSlideViewHost& host) : Host(host) {
+  FPicture.OnChange = [this] { PictureChanged(); };
+  FBgPicture.OnChange = [this] { BgPictureChanged(); };
+}
+
+TCustomSlideView::~TCustomSlideView() {
+  Destroying();
+  try {
+    Stop();
+  } catch (...) {
+  }
+  FPicture.OnChange = nullptr;
+  FBgPicture.OnChange = nullptr;
+}
+
+TSlideView::~TSlideView() {
+  Destroying();
+  try {
+    Stop();
+  } catch (...) {
+  }
+}
+
+Rect TCustomSlideView::DisplayRect() const {
+  std::lock_guard<std::mutex> g(FGeometryLock);
+  return FDisplayRect;
+}
+
+Rect TCustomSlideView::PictureRect() const {
+  std::lock_guard<std::mutex> g(FGeometryLock);
+  return FPictureRect;
+}
+
+Rect TCustomSlideView::ClientRect() const {
+  const TWindowSize size = Host.ClientSize();
+  return {0, 0, size.Width, size.Height};
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+void TCustomSlideView::SetBgMode(TBackgroundMode Value) {
+  if (Value == FBgMode) return;
+  FBgMode = Value;
+  if (FBgPicture.HasGraphic()) {
+    if (FOldFrameIsBackground && FOldFrameBitmap) RebuildOldFrame();
+    Host.Invalidate(nullptr);
+  }
+}
+
+void TCustomSlideView::SetFrameColor(TColor Value) {
+  if (Value == FFrameColor) return;
+  FFrameColor = Value;
+  if (FFrameWidth != 0 && !FScreenBitmap.isEmpty()) Host.Invalidate(nullptr);
+}
+
+void TCustomSlideView::SetFrameWidth(std::uint32_t Value) {
+  if (Value == FFrameWidth) return;
+  FFrameWidth = Value;
+  if (FAutoSize) AdjustSize();
+  if (!FScreenBitmap.isEmpty()) {
+    CalculateDisplayRect();
+    Host.Invalidate(nullptr);
+  }
+}
+
+void TCustomSlideView::SetCenter(bool Value) {
+  if (Value == FCenter) return;
+  FCenter = Value;
+  CalculateDisplayRect();
+  if (!FScreenBitmap.isEmpty()) Host.Invalidate(nullptr);
+}
+
+void TCustomSlideView::SetStretch(bool Value) {
+  if (Value == FStretch) return;
+  FStretch = Value;
+  CalculateDisplayRect();
+  if (!FScreenBitmap.isEmpty()) Host.Invalidate(nullptr);
+}
+
+void TCustomSlideView::SetProportional(bool Value) {
+  if (Value == FProportional) return;
+  FProportional = Value;
+  CalculateDisplayRect();
+  if (!FScreenBitmap.isEmpty()) Host.Invalidate(nullptr);
+}
+
+void TCustomSlideView::SetColor(TColor Value) {
+  if (Value == FColor) return;
+  FColor = Value;
+  Host.Invalidate(nullptr);
+}
+
+void TCustomSlideView::SetAutoSize(bool Value) {
+  if (Value == FAutoSize) return;
+  FAutoSize = Value;
+  if (Value) AdjustSize();
+}
+
+void TCustomSlideView::SetStep(int Value) { FStep = std::clamp(Value, 1, 100); }
+
+void TCustomSlideView::SetStyle(int Value) {
+  if (Value == FStyle || Value < 0 || Value > kEffectCount) return;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock);
+    FStyle = Value;
+  }
+  if (FBusy && FManual && !FStopping) {
+    {
+      std::lock_guard<std::recursive_mutex> g(Lock);
+      ComposeFrame();
+    }
+    const Rect r = DisplayRect();
+    Host.Invalidate(&r);
+  }
+}
+
+std::string TCustomSlideView::StyleName() const { return std::string(EffectName(FStyle)); }
+
+void TCustomSlideView::SetStyleName(std::string_view Value) {
+  const int n = FindEffect(Value);
+  if (n >= 0) SetStyle(n);
+}
+
+void TCustomSlideView::SetManual(bool Value) {
+  if (Value == FManual) return;
+  FManual = Value;
+  StopThread();
+  if (!FBusy)
+    FProgress = FReverse ? 100 : 0;
+  else if (!FManual)
+    Animate();
+}
+
+void TCustomSlideView::PictureChanged() {
+  if (FDestroying) return;
+  if (FPicture.HasGraphic() && FAutoSize) AdjustSize();
+  DoChange();
+}
+
+void TCustomSlideView::BgPictureChanged() {
+  if (FBgMode == bmNone) return;
+  if (FOldFrameIsBackground && FOldFrameBitmap) RebuildOldFrame();
+  Host.Invalidate(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void TCustomSlideView::DoChange() { Fire(OnChange); }
+void TCustomSlideView::DoProgress() { Fire(OnProgress); }
+void TCustomSlideView::DoCustomDraw(Bitmap& Picture, Bitmap& Screen) { Fire(OnCustomDraw, Picture, Screen); }
+void TCustomSlideView::DoBeforeNewFrame(Bitmap& Picture, Bitmap& Screen) { Fire(OnBeforeNewFrame, Picture, Screen); }
+void TCustomSlideView::DoAfterNewFrame(Bitmap& Picture, Bitmap& Screen) { Fire(OnAfterNewFrame, Picture, Screen); }
+void TCustomSlideView::DoComplete() { Fire(OnComplete); }
+void TCustomSlideView::DoStart(Bitmap& Picture, Bitmap& Screen) { Fire(OnStart, Picture, Screen); }
+void TCustomSlideView::DoStop() { Fire(OnStop); }
+
+void TCustomSlideView::CMMouseEnter() { Fire(OnMouseEnter); }
+void TCustomSlideView::CMMouseLeave() { Fire(OnMouseLeave); }
+
+// ---------------------------------------------------------------------------
+// Placement and auto-size
+
+void TCustomSlideView::CalculateDisplayRect() {
+  const TWindowSize client = Host.ClientSize();
+  const int frame = static_cast<int>(std::min<std::uint32_t>(FFrameWidth, std::numeric_limits<int>::max() / 4));
+  const int CW = client.Width - 2 * frame;
+  const int CH = client.Height - 2 * frame;
+  Rect pictureRect = PictureRect();
+  int w = pictureRect.width();
+  int h = pictureRect.height();
+  if (FProportional && w > 0 && h > 0 && (FStretch || CW < w || CH < h)) {
+    if (static_cast<double>(CH) / h > static_cast<double>(CW) / w) {
+      h = MulDiv(h, CW, w);
+      w = CW;
+    } else {
+      w = MulDiv(w, CH, h);
+      h = CH;
+    }
+  } else if (FStretch) {
+    w = CW;
+    h = CH;
+  }
+  int dx = frame, dy = frame;
+  if (FCenter) {
+    dx = frame + (CW - w) / 2;
+    dy = frame + (CH - h) / 2;
+  }
+  {
+    std::lock_guard<std::mutex> g(FGeometryLock);
+    FDisplayRect = Rect::fromSize(dx, dy, w, h);
+  }
+  if (FOldFrameIsBackground && FOldFrameBitmap) RebuildOldFrame();
+}
+
+void TCustomSlideView::AdjustSize() {
+  if (!FAutoSize) return;
+  const TWindowSize now = Host.WindowSize();
+  int w = now.Width, h = now.Height;
+  if (CanAutoSize(w, h) && (w != now.Width || h != now.Height)) Host.SetWindowSize({w, h});
+}
+
+bool TCustomSlideView::CanAutoSize(int& NewWidth, int& NewHeight) {
+  if (!FPicture.HasGraphic() || FAlign == alClient) return true;
+  const TWindowSize outer = Host.WindowSize();
+  const TWindowSize client = Host.ClientSize();
+  const int frame = static_cast<int>(std::min<std::uint32_t>(FFrameWidth, std::numeric_limits<int>::max() / 4));
+  if (FAlign != alTop && FAlign != alBottom)
+    NewWidth = FPicture.Width() + 2 * frame + (outer.Width - client.Width);
+  if (FAlign != alLeft && FAlign != alRight)
+    NewHeight = FPicture.Height() + 2 * frame + (outer.Height - client.Height);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void TCustomSlideView::DrawBackground(TCanvas& Canvas, const Rect& R) {
+  if (!Canvas.RectVisible(R)) return;
+  TDetachedNotification detached(FBgPicture);
+  const Bitmap* graphic = FBgPicture.Graphic();
+  const TBackgroundMode mode = graphic && !graphic->isEmpty() ? FBgMode : bmNone;
+  switch (mode) {
+    case bmTiled:
+      TileDraw(Canvas, R, *graphic);
+      break;
+    case bmStretched:
+      Canvas.StretchDraw(R, *graphic);
+      break;
+    case bmCentered: {
+      const Rect R2 = Rect::fromSize(R.left + (R.width() - graphic->width()) / 2,
+                                     R.top + (R.height() - graphic->height()) / 2, graphic->width(),
+                                     graphic->height());
+      Canvas.Draw(R2.left, R2.top, *graphic);
+      TSavedCanvasState saved(Canvas);
+      Canvas.ExcludeClipRect(R2);
+      Canvas.FillRect(R, FColor);
+      break;
+    }
+    case bmNone:
+      Canvas.FillRect(R, FColor);
+      break;
+  }
+}
+
+void TCustomSlideView::TileDraw(TCanvas& Canvas, const Rect& R, const Bitmap& Graphic) {
+  TSavedCanvasState saved(Canvas);
+  Canvas.IntersectClipRect(R);
+  Rect A = Canvas.ClipBox();
+  if (A.isEmpty()) return;
+  const int gw = Graphic.width(), gh = Graphic.height();
+  // Back to the tile grid anchored at R's top-left corner.
+  A.left -= (A.left - R.left) % gw;
+  A.top -= (A.top - R.top) % gh;
+  for (int y = A.top; y < A.bottom; y += gh)
+    for (int x = A.left; x < A.right; x += gw)
+      if (Canvas.RectVisible(Rect::fromSize(x, y, gw, gh))) Canvas.Draw(x, y, Graphic);
+}
+
+void TCustomSlideView::PaintContent(TCanvas& Canvas) {
+  const Rect client = ClientRect();
+  if (FScreenBitmap.isEmpty()) {
+    DrawBackground(Canvas, client);
+    return;
+  }
+  const Rect display = DisplayRect();
+  if (Canvas.RectVisible(display)) {
+    TCanvasLock locked(FScreenBitmap);
+    Canvas.CopyRect(display, FScreenBitmap, PictureRect());
+  }
+  Rect R = display;
+  if (FFrameWidth != 0) {
+    const int frame = static_cast<int>(std::min<std::uint32_t>(FFrameWidth, std::numeric_limits<int>::max() / 4));
+    R = R.inflatedBy(frame);
+    if (Canvas.RectVisible(R)) Canvas.FrameRectInside(R, frame, FFrameColor);
+  }
+  TSavedCanvasState saved(Canvas);
+  Canvas.ExcludeClipRect(R);
+  DrawBackground(Canvas, client);
+}
+
+int TCustomSlideView::WMPaint(TPaintDevice& device, const Rect& area) {
+  if (FPainting) return 1;
+  FPainting = true;
+  ScopeExit done([this] { FPainting = false; });
+  const Rect display = DisplayRect();
+  if (!FScreenBitmap.isEmpty() && display.contains(area)) {
+    TCanvasLock locked(FScreenBitmap);
+    device.StretchFrame(display, FScreenBitmap, FScreenBitmap.bounds());
+  } else {
+    Paint(device.Canvas());
+  }
+  return 0;
+}
+
+void TCustomSlideView::WMSize() {
+  CalculateDisplayRect();
+  if (!FScreenBitmap.isEmpty()) Host.Invalidate(nullptr);
+}
+
+void TCustomSlideView::WMDestroy() { Stop(); }
+
+void TCustomSlideView::RebuildOldFrame() {
+  const Rect display = DisplayRect();
+  Bitmap background(std::max(0, display.width()), std::max(0, display.height()));
+  {
+    TCanvas canvas(background);
+    canvas.SetViewportOrg({-display.left, -display.top});
+    DrawBackground(canvas, ClientRect());
+    canvas.SetViewportOrg({0, 0});
+  }
+  {
+    TCanvasLock locked(*FOldFrameBitmap);
+    const Rect picture = PictureRect();
+    StretchCopy(*FOldFrameBitmap, picture.left, picture.top, picture.width(), picture.height(), background, 0, 0,
+                background.width(), background.height());
+  }
+  if (FBusy && FManual && !FStopping) {
+    std::lock_guard<std::recursive_mutex> g(Lock);
+    ComposeFrame();
+  }
+}
+
+void TCustomSlideView::Clear() {
+  if (FBusy || FScreenBitmap.isEmpty()) return;
+  {
+    TCanvasLock locked(FScreenBitmap);
+    FScreenBitmap.resize(0, 0);
+  }
+  {
+    std::lock_guard<std::mutex> g(FGeometryLock);
+    FPictureRect = {};
+    FDisplayRect = {};
+  }
+  Host.Invalidate(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The transition driver
+
+void TCustomSlideView::Execute() {
+  if (!FPicture.HasGraphic() || FBusy) return;
+  FBusy = true;
+  ++FRunCount;
+  try {
+    Host.HandleNeeded();
+    Prepare();
+    if (!FManual && !FStopping) Animate();
+  } catch (...) {
+    FPictureBitmap.reset();
+    FOldFrameBitmap.reset();
+    FBusy = false;
+    throw;
+  }
+}
+
+void TCustomSlideView::Prepare() {
+  const int W = FPicture.Width(), H = FPicture.Height();
+  if (FOverDraw && !FScreenBitmap.isEmpty() && FScreenBitmap.width() == W && FScreenBitmap.height() == H) {
+    FOldFrameIsBackground = false;
+    TCanvasLock locked(FScreenBitmap);
+    FOldFrameBitmap = std::make_unique<TBitmap>(static_cast<const Bitmap&>(FScreenBitmap));
+  } else {
+    FOldFrameIsBackground = true;
+    FOldFrameBitmap = std::make_unique<TBitmap>(W, H);
+  }
+  FPictureBitmap = std::make_unique<TBitmap>(W, H, FColor);
+  {
+    TDetachedNotification detached(FPicture);
+    CopyWhole(*FPictureBitmap, *FPicture.Graphic());
+  }
+  {
+    TCanvasLock locked(FScreenBitmap);
+    FScreenBitmap.resize(W, H);
+  }
+  {
+    std::lock_guard<std::mutex> g(FGeometryLock);
+    FPictureRect = {0, 0, W, H};
+  }
+  CalculateDisplayRect();
+  {
+    TCanvasLock locked(FScreenBitmap);
+    CopyWhole(FScreenBitmap, *FOldFrameBitmap);
+  }
+  FProgress = FReverse ? 100 : 0;
+  Host.Invalidate(nullptr);
+  DoStart(*FPictureBitmap, *FOldFrameBitmap);
+}
+
+void TCustomSlideView::Animate() {
+  if (FThreaded) {
+    FThread = std::make_unique<TAnimateThread>(this);
+    return;
+  }
+  const unsigned run = FRunCount;
+  // This transition is over or frozen (or another one has taken its place).
+  auto leave = [&] { return FManual || FStopping || !FBusy || FRunCount != run; };
+  int s = FStep;
+  for (;;) {
+    const TStepResult step = StepProgress(s);
+    if (!step.More || leave()) break;
+    const std::int64_t r = std::int64_t{FDelay} - step.Elapsed;
+    if (r >= 0) {
+      const std::uint32_t deadline = Host.TickCount() + static_cast<std::uint32_t>(r);
+      for (;;) {
+        Host.ProcessMessages();
+        if (leave()) break;
+        // Compared as a signed difference, so that the tick counter wrapping
+        // around cannot make the wait last for weeks.
+        const std::int32_t left = static_cast<std::int32_t>(deadline - Host.TickCount());
+        if (left <= 0) break;
+        Host.WaitForMessages(static_cast<std::uint32_t>(left));
+      }
+      if (leave()) break;
+      s = FStep;
+    } else if (FExactTiming) {
+      s = LateStep(step.Elapsed);
+    }
+  }
+  if (!FBusy || FRunCount != run) return;
+  if (FStopping || !FManual) Finish();
+}
+
+int TCustomSlideView::LateStep(std::uint32_t elapsed) const {
+  const int step = FStep, delay = FDelay;
+  // With no delay there is nothing to scale by.
+  if (delay == 0) return step;
+  const int e = static_cast<int>(std::min<std::uint32_t>(elapsed, 1u << 20));
+  return MulDiv(step, e, delay);
+}
+
+TCustomSlideView::TStepResult TCustomSlideView::StepProgress(int s) {
+  const std::uint32_t t0 = Host.TickCount();
+  const int p = FProgress;
+  int value;
+  if (FReverse)
+    value = s >= p ? 0 : p - s;
+  else
+    value = p >= 100 - s ? 100 : p + s;
+  SetProgress(value);
+  TStepResult result;
+  result.More = !(FReverse && FProgress == 0) && !(!FReverse && FProgress == 100);
+  result.Elapsed = Host.TickCount() - t0;
+  return result;
+}
+
+void TCustomSlideView::SetProgress(int Value) {
+  Value = std::clamp(Value, 0, 100);
+  if (!FBusy || Value == FProgress) return;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock);
+    FProgress = Value;
+    ComposeFrame();
+  }
+  if (Host.HandleAllocated()) Host.RepaintNow(DisplayRect());
+  DoProgress();
+}
+
+void TCustomSlideView::ComposeFrame() {
+  TBitmap& picture = *FPictureBitmap;
+  TBitmap& screen = FScreenBitmap;
+  TCanvasLock pictureLocked(picture);
+  TCanvasLock screenLocked(screen);
+  {
+    TCanvasLock oldLocked(*FOldFrameBitmap);
+    CopyWhole(screen, *FOldFrameBitmap);
+  }
+  if (OnBeforeNewFrame) DoBeforeNewFrame(picture, screen);
+  DrawTransitionStep(screen, picture, FStyle, FProgress, [&] { DoCustomDraw(picture, screen); });
+  if (OnAfterNewFrame) DoAfterNewFrame(picture, screen);
+}
+
+void TCustomSlideView::Finish() {
+  const bool stopped = FStopping || FStopRequested.exchange(false);
+  FBusy = false;
+  FPictureBitmap.reset();
+  FOldFrameBitmap.reset();
+  if (FDestroying) return;
+  if (!stopped) DoComplete();
+  DoStop();
+}
+
+void TCustomSlideView::WMAnimationDone() {
+  // A late message whose worker is already gone finishes nothing.
+  if (!FThread) return;
+  FThread.reset();
+  if (FStopping || FStopRequested || !FManual) Finish();
+}
+
+bool TCustomSlideView::StopThread() {
+  if (!FThread) return false;
+  TAnimateThread* thread = FThread.get();
+  thread->Terminate();
+  if (std::this_thread::get_id() == thread->ThreadId()) {
+    // Called by a handler on the worker itself, which cannot wait for its own
+    // end: the worker ends after this step, and its WM_ANIMATIONDONE finishes
+    // the transition as stopped.
+    if (FStopping) FStopRequested = true;
+    return true;
+  }
+  Host.WaitForWorker([thread] { return thread->Finished(); });
+  if (thread->Started) {
+    while (FThread) {
+      // The message is posted before the worker ends; should it be missing
+      // (the window is gone), handle it directly.
+      if (!Host.DispatchAnimationDone()) WMAnimationDone();
+    }
+  } else {
+    WMAnimationDone();
+  }
+  return true;
+}
+
+void TCustomSlideView::Stop() {
+  if (!FBusy || FStopping) return;
+  FStopping = true;
+  ScopeExit done([this] { FStopping = false; });
+  if (FManual || !StopThread()) Finish();
+}
+
+}  // namespace lmv

@@ -1,0 +1,7 @@
+#include "engine/effects/Families.h"
+
+namespace lmv {
+
+void RegisterCurvedReveals(TEffect* rows) {}
+
+}  // namespace lmv

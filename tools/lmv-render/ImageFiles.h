@@ -1,0 +1,29 @@
+// Reading and writing the pictures lmv-render works with: PNG (libpng) and
+// uncompressed BMP in, PNG out, plus built-in test patterns.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/raster/Bitmap.h"
+
+namespace lmv::render {
+
+struct ImageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A PNG or BMP file, told apart by its first bytes. Transparent PNG pixels
+// are composed over black.
+Bitmap ReadImage(const std::filesystem::path& path);
+Bitmap ReadBmp(std::string_view bytes);
+void WritePng(const std::filesystem::path& path, const Bitmap& bitmap);
+
+// "pattern:grid", "pattern:gradient", "pattern:checker" or
+// "pattern:solid:RRGGBB" at the given size.
+bool IsPattern(std::string_view input);
+Bitmap MakePattern(std::string_view input, int width, int height);
+
+}  // namespace lmv::render

@@ -1,0 +1,336 @@
+// The slide-view control as a real Win32 window: threaded and in-line
+// transitions, Stop from the window thread while the worker asks for
+// repaints, and the pixels that reach the screen.
+#include "win/SlideViewControl.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace lmv::win {
+namespace {
+
+// Pictures whose screen pixels (24 bits) tell picture, column and row apart.
+constexpr Pixel kOldTag = 0xA00000, kNewTag = 0x500000;
+Bitmap Picture(int w, int h, Pixel tag) {
+  Bitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.setPixel(x, y, tag | static_cast<Pixel>(y) << 12 | static_cast<Pixel>(x));
+  return b;
+}
+
+// Ends the process if a test hangs (a deadlock would otherwise hold the run
+// until CTest's time-out).
+class Watchdog {
+ public:
+  explicit Watchdog(int seconds) : thread_([this, seconds] {
+    std::unique_lock<std::mutex> l(m_);
+    if (!cv_.wait_for(l, std::chrono::seconds(seconds), [this] { return done_; })) {
+      std::fprintf(stderr, "watchdog: the test hangs\n");
+      std::fflush(stderr);
+      std::_Exit(3);
+    }
+  }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+class HostWindow {
+ public:
+  HostWindow(int clientW, int clientH) {
+    static const bool registered = [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+      wc.lpszClassName = L"LumiverSlideViewTestHost";
+      return RegisterClassExW(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    RECT r{0, 0, clientW, clientH};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    hwnd = CreateWindowExW(WS_EX_TOPMOST, L"LumiverSlideViewTestHost", L"slide view", WS_OVERLAPPEDWINDOW, 20, 20,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+  }
+  ~HostWindow() { DestroyWindow(hwnd); }
+  HWND hwnd;
+};
+
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 20000) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (cond()) return true;
+    if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
+// The client area of a window as it is on screen (24 bits per pixel).
+Bitmap ReadBack(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const int w = client.right, h = client.bottom;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(hwnd);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  Bitmap out(w, h);
+  std::memcpy(out.run(), bits, static_cast<std::size_t>(w) * h * 4);
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(hwnd, screen);
+  for (std::size_t i = 0; i < out.pixelCount(); ++i) out.run()[i] &= 0xFFFFFF;
+  return out;
+}
+
+// A 32-bit BMP file, to look at what the test saw.
+void SaveBmp(const char* name, const Bitmap& b) {
+  std::ofstream f(name, std::ios::binary);
+  auto put32 = [&f](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto put16 = [&f](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  const std::uint32_t size = static_cast<std::uint32_t>(b.pixelCount() * 4);
+  f.write("BM", 2);
+  put32(54 + size);
+  put32(0);
+  put32(54);
+  put32(40);
+  put32(static_cast<std::uint32_t>(b.width()));
+  put32(static_cast<std::uint32_t>(b.height()));
+  put16(1);
+  put16(32);
+  put32(0);
+  put32(size);
+  put32(2835);
+  put32(2835);
+  put32(0);
+  put32(0);
+  f.write(reinterpret_cast<const char*>(b.run()), size);
+}
+
+struct Events {
+  std::mutex m;
+  std::vector<int> progress;
+  std::vector<DWORD> progressThreads;
+  std::atomic<int> complete{0}, stop{0};
+  void Hook(TSlideView& view) {
+    view.OnProgress = [this](TCustomSlideView& v) {
+      std::lock_guard<std::mutex> g(m);
+      progress.push_back(v.Progress());
+      progressThreads.push_back(GetCurrentThreadId());
+    };
+    view.OnComplete = [this](TCustomSlideView&) { ++complete; };
+    view.OnStop = [this](TCustomSlideView&) { ++stop; };
+  }
+  int Last() {
+    std::lock_guard<std::mutex> g(m);
+    return progress.empty() ? -1 : progress.back();
+  }
+};
+
+TEST(SlideViewControl, AThreadedTransitionRunsToTheEndAndShowsThePicture) {
+  Watchdog watchdog(60);
+  HostWindow host(320, 240);
+  SlideViewControl control(host.hwnd, 0, 0, 200, 150);
+  TSlideView& view = control.view();
+  Events events;
+  events.Hook(view);
+  view.SetStyle(5);
+  view.SetStep(10);
+  view.SetDelay(10);
+  const Bitmap picture = Picture(200, 150, kNewTag);
+  view.Picture().SetGraphic(picture);
+  view.Execute();
+  EXPECT_TRUE(view.Busy());
+  ASSERT_TRUE(PumpUntil([&] { return !view.Busy(); }));
+  EXPECT_EQ(events.progress, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+  for (DWORD t : events.progressThreads) EXPECT_NE(t, GetCurrentThreadId());
+  EXPECT_EQ(events.complete, 1);
+  EXPECT_EQ(events.stop, 1);
+  EXPECT_EQ(view.Thread(), nullptr);
+  PumpUntil([] { return false; }, 200);
+  const Bitmap shot = ReadBack(control.hwnd());
+  SaveBmp("slideview-threaded.bmp", shot);
+  int wrong = 0;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x) wrong += shot.pixel(x, y) != picture.pixel(x, y);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(SlideViewControl, StopFromTheWindowThreadDuringATransitionReturns) {
+  Watchdog watchdog(60);
+  HostWindow host(320, 240);
+  SlideViewControl control(host.hwnd, 0, 0, 200, 150);
+  TSlideView& view = control.view();
+  view.SetStyle(2);
+  view.SetStep(1);
+  // With no delay the worker asks for a repaint almost all the time, so the
+  // Stop finds it waiting for the window thread.
+  for (int delay : {0, 0, 0, 15}) {
+    SCOPED_TRACE(delay);
+    Events events;
+    events.Hook(view);
+    view.SetDelay(static_cast<std::uint16_t>(delay));
+    view.Picture().SetGraphic(Picture(200, 150, delay ? kOldTag : kNewTag));
+    view.Execute();
+    ASSERT_TRUE(PumpUntil([&] { return events.Last() >= 5; }));
+    view.Stop();
+    EXPECT_FALSE(view.Busy());
+    EXPECT_EQ(view.Thread(), nullptr);
+    EXPECT_EQ(events.stop, 1);
+    EXPECT_EQ(events.complete, 0);
+    EXPECT_LT(view.Progress(), 100);
+    EXPECT_EQ(events.Last(), view.Progress());
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(events.stop, 1);
+  }
+}
+
+TEST(SlideViewControl, AnInlineTransitionEndsWhenATimerStopsIt) {
+  Watchdog watchdog(60);
+  HostWindow host(320, 240);
+  SlideViewControl control(host.hwnd, 0, 0, 200, 150);
+  static TSlideView* view = &control.view();
+  Events events;
+  events.Hook(*view);
+  view->SetThreaded(false);
+  view->SetStep(1);
+  view->SetDelay(20);
+  view->Picture().SetGraphic(Picture(200, 150, kNewTag));
+  const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) { view->Stop(); });
+  view->Execute();  // returns once the timer has stopped the loop
+  KillTimer(nullptr, timer);
+  EXPECT_FALSE(view->Busy());
+  EXPECT_EQ(events.stop, 1);
+  EXPECT_EQ(events.complete, 0);
+  EXPECT_GT(events.Last(), 0);
+  EXPECT_LT(events.Last(), 100);
+  for (DWORD t : events.progressThreads) EXPECT_EQ(t, GetCurrentThreadId());
+  // The next transition runs normally.
+  view->SetStep(25);
+  view->SetDelay(0);
+  view->Execute();
+  EXPECT_EQ(events.complete, 1);
+  EXPECT_EQ(events.stop, 2);
+}
+
+// Compares a screenshot with expected(x, y); reports the first differences.
+void ExpectShot(const Bitmap& shot, const std::function<Pixel(int, int)>& expected) {
+  int wrong = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixel(x, y) != expected(x, y) && ++wrong <= 5)
+        ADD_FAILURE() << "(" << x << ", " << y << ") is " << std::hex << shot.pixel(x, y) << ", expected "
+                      << expected(x, y);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(SlideViewControl, TheScreenShowsFrameBorderAndBackgroundAndTheStretchedFrame) {
+  HostWindow host(440, 340);
+  SlideViewControl control(host.hwnd, 0, 0, 400, 300);
+  TSlideView& view = control.view();
+  constexpr Pixel kColor = 0x204060, kFrame = 0xC0C000;
+  view.SetColor(kColor);
+  view.SetFrameColor(kFrame);
+  view.SetFrameWidth(10);
+  view.SetCenter(true);
+  view.SetStyle(5);  // "Reveal from left"
+  const Bitmap first = Picture(200, 150, kOldTag), second = Picture(200, 150, kNewTag);
+  view.SetManual(true);
+  view.Picture().SetGraphic(first);
+  view.Execute();
+  view.SetProgress(100);
+  view.Stop();
+  view.Picture().SetGraphic(second);
+  view.Execute();
+  view.SetProgress(50);  // picture columns 0..99 are new
+  PumpUntil([] { return false; }, 300);
+  const Rect display{100, 75, 300, 225}, band{90, 65, 310, 235};
+  ASSERT_EQ(view.DisplayRect(), display);
+  Bitmap shot = ReadBack(control.hwnd());
+  SaveBmp("slideview-screenshot.bmp", shot);
+  ExpectShot(shot, [&](int x, int y) {
+    if (display.contains(x, y)) {
+      const int px = x - display.left, py = y - display.top;
+      return (px < 100 ? second : first).pixel(px, py);
+    }
+    return band.contains(x, y) ? kFrame : kColor;
+  });
+
+  // Stretched twice over the whole control; the next frame takes the
+  // one-stretch path to the screen.
+  view.SetFrameWidth(0);
+  view.SetCenter(false);
+  view.SetStretch(true);
+  view.SetProgress(60);  // picture columns 0..119 are new
+  PumpUntil([] { return false; }, 300);
+  ASSERT_EQ(view.DisplayRect(), (Rect{0, 0, 400, 300}));
+  shot = ReadBack(control.hwnd());
+  SaveBmp("slideview-stretched.bmp", shot);
+  ExpectShot(shot, [&](int x, int y) { return (x / 2 < 120 ? second : first).pixel(x / 2, y / 2); });
+  view.Stop();
+}
+
+TEST(SlideViewControl, MouseAndClickMessagesReachTheCallbacks) {
+  HostWindow host(320, 240);
+  SlideViewControl control(host.hwnd, 0, 0, 200, 150);
+  std::string got;
+  control.view().OnMouseEnter = [&](TCustomSlideView&) { got += "view-enter "; };
+  control.view().OnMouseLeave = [&](TCustomSlideView&) { got += "view-leave "; };
+  control.onMouseEnter = [&] { got += "enter "; };
+  control.onMouseLeave = [&] { got += "leave "; };
+  control.onClick = [&] { got += "click "; };
+  control.onDblClick = [&] { got += "dblclick "; };
+  HWND h = control.hwnd();
+  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(11, 10));
+  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  SendMessageW(h, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  SendMessageW(h, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(got, "view-enter enter click dblclick view-leave leave ");
+}
+
+}  // namespace
+}  // namespace lmv::win
