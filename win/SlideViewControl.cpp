@@ -33,21 +33,6 @@ Rect FromRECT(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
-void SlideViewControl::RegisterWindowClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &SlideViewControl::WindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    wc.hbrBackground = nullptr;                                  // opaque: nothing is erased
-    wc.lpszClassName = SlideViewControl::kClassName;
-    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  if (!registered) throw std::runtime_error("cannot register the slide-view window class");
-}
-
 namespace {
 
 // The paint cycle of one WM_PAINT: begun only when something is drawn, so
@@ -107,73 +92,58 @@ class PaintDevice : public TPaintDevice {
 
 }  // namespace
 
-SlideViewControl::SlideViewControl(HWND parent, int x, int y, int width, int height, int id)
-    : parent_(parent), id_(id), initial_{x, y, x + width, y + height} {
-  RegisterWindowClass();
+SlideViewControl::SlideViewControl() {
   workerEnded_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (!workerEnded_) throw std::runtime_error("cannot create an event");
   TSlideViewHost& host = *this;
   view_ = std::make_unique<TSlideView>(host);
   view_->SetColor(FromColorRef(GetSysColor(COLOR_WINDOW)));
   view_->SetFrameColor(FromColorRef(GetSysColor(COLOR_ACTIVEBORDER)));
-  CreateHandle();
 }
 
 SlideViewControl::~SlideViewControl() {
   view_->Destroying();
-  if (HWND h = hwnd_) DestroyWindow(h);
+  Destroy();  // WM_DESTROY stops a running transition while the view still exists
   view_.reset();
   CloseHandle(workerEnded_);
 }
 
-void SlideViewControl::CreateHandle() {
+void SlideViewControl::Create(Window* parent, const CreateArgs& args) {
+  RegisterClassOnce(kClassName, CS_DBLCLKS);
   windowThread_ = GetCurrentThreadId();
-  HWND h = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, initial_.left, initial_.top,
-                           initial_.right - initial_.left, initial_.bottom - initial_.top, parent_,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), this);
-  if (!h) throw std::runtime_error("cannot create the slide-view window");
+  CreateSpec spec;
+  spec.parent = parent;
+  spec.className = kClassName;
+  spec.ownClass = true;
+  spec.bounds = args.bounds;
+  spec.align = args.align;
+  spec.visible = args.visible;
+  Window::Create(spec);
+  handle_ = hwnd();
   view_->WMSize();
 }
 
-void SlideViewControl::SetBounds(int x, int y, int width, int height) {
-  initial_ = {x, y, x + width, y + height};
-  if (hwnd_) MoveWindow(hwnd_, x, y, width, height, TRUE);
-}
+void SlideViewControl::Create(Window* parent) { Create(parent, CreateArgs{}); }
 
-LRESULT CALLBACK SlideViewControl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* self = static_cast<SlideViewControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->hwnd_ = hwnd;
-  }
-  auto* self = reinterpret_cast<SlideViewControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self || !self->view_) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  return self->Handle(msg, wParam, lParam);
-}
-
-LRESULT SlideViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
-  HWND h = hwnd_;
+LRESULT SlideViewControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND:
-      return 1;
+      return 1;  // opaque: every pixel is painted by WM_PAINT
     case WM_PAINT:
-      return Paint(reinterpret_cast<HDC>(wParam));
+      return PaintNow(reinterpret_cast<HDC>(wp));
     case WM_LMV_UPDATE:
-      UpdateWindow(h);
+      UpdateWindow(hwnd());
       return 0;
     case WM_SIZE:
       view_->WMSize();
-      return 0;
+      break;
     case WM_ANIMATIONDONE:
       view_->WMAnimationDone();
       return 0;
     case WM_MOUSEMOVE:
       if (!mouseInside_) {
         mouseInside_ = true;
-        TRACKMOUSEEVENT track{};
-        track.cbSize = sizeof track;
-        track.dwFlags = TME_LEAVE;
-        track.hwndTrack = h;
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd(), 0};
         TrackMouseEvent(&track);
         view_->CMMouseEnter();
         if (onMouseEnter) onMouseEnter();
@@ -182,41 +152,19 @@ LRESULT SlideViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
       mouseInside_ = false;
       view_->CMMouseLeave();
-      if (onMouseLeave) onMouseLeave();
-      return 0;
-    case WM_LBUTTONDOWN:
-      leftDown_ = true;
-      SetCapture(h);
-      return 0;
-    case WM_LBUTTONUP: {
-      const bool wasDown = leftDown_;
-      leftDown_ = false;
-      ReleaseCapture();
-      RECT client;
-      GetClientRect(h, &client);
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (wasDown && PtInRect(&client, p) && onClick) onClick();
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK:
-      if (onDblClick) onDblClick();
-      return 0;
+      break;
     case WM_DESTROY:
       view_->WMDestroy();
+      handle_ = nullptr;
       break;
-    case WM_NCDESTROY: {
-      const LRESULT r = DefWindowProcW(h, msg, wParam, lParam);
-      SetWindowLongPtrW(h, GWLP_USERDATA, 0);
-      hwnd_ = nullptr;
-      return r;
-    }
     default:
       break;
   }
-  return DefWindowProcW(h, msg, wParam, lParam);
+  return Window::HandleMessage(msg, wp, lp);
 }
 
-LRESULT SlideViewControl::Paint(HDC given) {
+LRESULT SlideViewControl::PaintNow(HDC given) {
+  HWND h = hwnd();
   Rect area;
   if (given) {
     RECT box;
@@ -224,16 +172,16 @@ LRESULT SlideViewControl::Paint(HDC given) {
     area = FromRECT(box);
   } else {
     RECT update;
-    if (!GetUpdateRect(hwnd_, &update, FALSE)) {
+    if (!GetUpdateRect(h, &update, FALSE)) {
       // Nothing to paint; end the (empty) paint cycle so the message stops.
       PAINTSTRUCT ps;
-      BeginPaint(hwnd_, &ps);
-      EndPaint(hwnd_, &ps);
+      BeginPaint(h, &ps);
+      EndPaint(h, &ps);
       return 0;
     }
     area = FromRECT(update);
   }
-  PaintDevice device(hwnd_, given, area);
+  PaintDevice device(h, given, area);
   const int result = view_->WMPaint(device, area);
   device.Flush();
   return result;
@@ -242,32 +190,39 @@ LRESULT SlideViewControl::Paint(HDC given) {
 // --- TSlideViewHost ---------------------------------------------------------
 
 void SlideViewControl::HandleNeeded() {
-  if (!hwnd_) CreateHandle();
+  if (!handle_) throw std::logic_error("the slide-view control has no window; call Create first");
 }
 
 TWindowSize SlideViewControl::ClientSize() const {
   RECT r{};
-  if (HWND h = hwnd_)
+  if (HWND h = handle_) {
     GetClientRect(h, &r);
-  else
-    r = {0, 0, initial_.right - initial_.left, initial_.bottom - initial_.top};
+  } else {
+    const Bounds b = GetBounds();
+    r = {0, 0, Scale(b.w), Scale(b.h)};
+  }
   return {r.right - r.left, r.bottom - r.top};
 }
 
 TWindowSize SlideViewControl::WindowSize() const {
-  RECT r = initial_;
-  if (HWND h = hwnd_) GetWindowRect(h, &r);
+  RECT r{};
+  if (HWND h = handle_) {
+    GetWindowRect(h, &r);
+  } else {
+    const Bounds b = GetBounds();
+    r = {0, 0, Scale(b.w), Scale(b.h)};
+  }
   return {r.right - r.left, r.bottom - r.top};
 }
 
 void SlideViewControl::SetWindowSize(TWindowSize size) {
-  initial_.right = initial_.left + size.Width;
-  initial_.bottom = initial_.top + size.Height;
-  if (HWND h = hwnd_) SetWindowPos(h, nullptr, 0, 0, size.Width, size.Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!handle_) return;
+  const RECT r = BoundsPx();
+  SetBoundsPx(r.left, r.top, size.Width, size.Height);
 }
 
 void SlideViewControl::Invalidate(const Rect* r) {
-  HWND h = hwnd_;
+  HWND h = handle_;
   if (!h) return;
   if (r) {
     const RECT rr = ToRECT(*r);
@@ -278,7 +233,7 @@ void SlideViewControl::Invalidate(const Rect* r) {
 }
 
 void SlideViewControl::RepaintNow(const Rect& r) {
-  HWND h = hwnd_;
+  HWND h = handle_;
   if (!h) return;
   const RECT rr = ToRECT(r);
   InvalidateRect(h, &rr, FALSE);
@@ -289,11 +244,11 @@ void SlideViewControl::RepaintNow(const Rect& r) {
 }
 
 void SlideViewControl::PostAnimationDone() {
-  if (HWND h = hwnd_) PostMessageW(h, WM_ANIMATIONDONE, 0, 0);
+  if (HWND h = handle_) PostMessageW(h, WM_ANIMATIONDONE, 0, 0);
 }
 
 bool SlideViewControl::DispatchAnimationDone() {
-  HWND h = hwnd_;
+  HWND h = handle_;
   if (!h) return false;
   MSG msg;
   if (!PeekMessageW(&msg, h, WM_ANIMATIONDONE, WM_ANIMATIONDONE, PM_REMOVE)) return false;

@@ -16,38 +16,42 @@
 #include <functional>
 #include <memory>
 
+#include "win/Window.h"
+
 namespace lmv::win {
 
-class SlideViewControl : private TSlideViewHost {
+class SlideViewControl : public Window, private TSlideViewHost {
  public:
   static constexpr const wchar_t* kClassName = L"LumiverSlideView";
 
-  // Creates the child window, by default 100 x 100 pixels.
-  explicit SlideViewControl(HWND parent, int x = 0, int y = 0, int width = 100, int height = 100, int id = 0);
+  struct CreateArgs {
+    Bounds bounds{0, 0, 100, 100};  // a new control is 100 x 100
+    Align align = Align::None;
+    bool visible = true;
+  };
+
+  // The view exists at once; the window comes with Create.
+  SlideViewControl();
   ~SlideViewControl() override;
-  SlideViewControl(const SlideViewControl&) = delete;
-  SlideViewControl& operator=(const SlideViewControl&) = delete;
 
-  HWND hwnd() const { return hwnd_; }
+  void Create(Window* parent, const CreateArgs& args);
+  void Create(Window* parent);
+
   TSlideView& view() { return *view_; }
-  void SetBounds(int x, int y, int width, int height);
 
-  // Window events for the host program (the view has its own OnMouseEnter and
-  // OnMouseLeave, which fire first).
-  std::function<void()> onClick;
-  std::function<void()> onDblClick;
+  // Called after the view's own OnMouseEnter. The window's onClick,
+  // onDblClick and onMouseLeave (after the view's OnMouseLeave) come from
+  // Window.
   std::function<void()> onMouseEnter;
-  std::function<void()> onMouseLeave;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
-  static void RegisterWindowClass();
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
-  void CreateHandle();
-  LRESULT Paint(HDC given);
+  LRESULT PaintNow(HDC given);
 
   // TSlideViewHost
-  bool HandleAllocated() const override { return hwnd_ != nullptr; }
+  bool HandleAllocated() const override { return handle_ != nullptr; }
   void HandleNeeded() override;
   TWindowSize ClientSize() const override;
   TWindowSize WindowSize() const override;
@@ -64,14 +68,11 @@ class SlideViewControl : private TSlideViewHost {
   void WaitForWorker(const std::function<bool()>& ended) override;
   void WorkerEnded() override;
 
-  HWND parent_;
-  int id_;
-  RECT initial_;
-  std::atomic<HWND> hwnd_{nullptr};
+  // The window handle as the worker thread reads it.
+  std::atomic<HWND> handle_{nullptr};
   DWORD windowThread_ = 0;
   HANDLE workerEnded_ = nullptr;
   bool mouseInside_ = false;
-  bool leftDown_ = false;
   std::unique_ptr<TSlideView> view_;
 };
 

@@ -2,6 +2,7 @@
 // transitions, Stop from the window thread while the worker asks for
 // repaints, and the pixels that reach the screen.
 #include "win/SlideViewControl.h"
+#include "win/Form.h"
 
 #include <gtest/gtest.h>
 
@@ -61,25 +62,12 @@ class Watchdog {
 class HostWindow {
  public:
   HostWindow(int clientW, int clientH) {
-    static const bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = DefWindowProcW;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-      wc.lpszClassName = L"LumiverSlideViewTestHost";
-      return RegisterClassExW(&wc) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    RECT r{0, 0, clientW, clientH};
-    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    hwnd = CreateWindowExW(WS_EX_TOPMOST, L"LumiverSlideViewTestHost", L"slide view", WS_OVERLAPPEDWINDOW, 20, 20,
-                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ShowWindow(hwnd, SW_SHOW);
-    UpdateWindow(hwnd);
+    form.Create({.caption = L"slide view", .clientWidth = clientW, .clientHeight = clientH, .stayOnTop = true,
+                 .position = FormPosition::ScreenCenter});
+    form.Show();
+    UpdateWindow(form.hwnd());
   }
-  ~HostWindow() { DestroyWindow(hwnd); }
-  HWND hwnd;
+  Form form;
 };
 
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 20000) {
@@ -171,7 +159,8 @@ struct Events {
 TEST(SlideViewControl, AThreadedTransitionRunsToTheEndAndShowsThePicture) {
   Watchdog watchdog(60);
   HostWindow host(320, 240);
-  SlideViewControl control(host.hwnd, 0, 0, 200, 150);
+  SlideViewControl control;
+  control.Create(&host.form, {.bounds = {0, 0, 200, 150}});
   TSlideView& view = control.view();
   Events events;
   events.Hook(view);
@@ -200,7 +189,8 @@ TEST(SlideViewControl, AThreadedTransitionRunsToTheEndAndShowsThePicture) {
 TEST(SlideViewControl, StopFromTheWindowThreadDuringATransitionReturns) {
   Watchdog watchdog(60);
   HostWindow host(320, 240);
-  SlideViewControl control(host.hwnd, 0, 0, 200, 150);
+  SlideViewControl control;
+  control.Create(&host.form, {.bounds = {0, 0, 200, 150}});
   TSlideView& view = control.view();
   view.SetStyle(2);
   view.SetStep(1);
@@ -229,7 +219,8 @@ TEST(SlideViewControl, StopFromTheWindowThreadDuringATransitionReturns) {
 TEST(SlideViewControl, AnInlineTransitionEndsWhenATimerStopsIt) {
   Watchdog watchdog(60);
   HostWindow host(320, 240);
-  SlideViewControl control(host.hwnd, 0, 0, 200, 150);
+  SlideViewControl control;
+  control.Create(&host.form, {.bounds = {0, 0, 200, 150}});
   static TSlideView* view = &control.view();
   Events events;
   events.Hook(*view);
@@ -267,7 +258,8 @@ void ExpectShot(const Bitmap& shot, const std::function<Pixel(int, int)>& expect
 
 TEST(SlideViewControl, TheScreenShowsFrameBorderAndBackgroundAndTheStretchedFrame) {
   HostWindow host(440, 340);
-  SlideViewControl control(host.hwnd, 0, 0, 400, 300);
+  SlideViewControl control;
+  control.Create(&host.form, {.bounds = {0, 0, 400, 300}});
   TSlideView& view = control.view();
   constexpr Pixel kColor = 0x204060, kFrame = 0xC0C000;
   view.SetColor(kColor);
@@ -313,7 +305,8 @@ TEST(SlideViewControl, TheScreenShowsFrameBorderAndBackgroundAndTheStretchedFram
 
 TEST(SlideViewControl, MouseAndClickMessagesReachTheCallbacks) {
   HostWindow host(320, 240);
-  SlideViewControl control(host.hwnd, 0, 0, 200, 150);
+  SlideViewControl control;
+  control.Create(&host.form, {.bounds = {0, 0, 200, 150}});
   std::string got;
   control.view().OnMouseEnter = [&](TCustomSlideView&) { got += "view-enter "; };
   control.view().OnMouseLeave = [&](TCustomSlideView&) { got += "view-leave "; };
