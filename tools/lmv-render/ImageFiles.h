@@ -1,5 +1,5 @@
-// Reading and writing the pictures lmv-render works with: PNG (libpng) and
-// uncompressed BMP in, PNG out, plus built-in test patterns.
+// Reading and writing the pictures lmv-render works with: PNG, BMP and JPEG
+// in, PNG out, plus built-in test patterns.
 #pragma once
 
 #include <filesystem>
@@ -15,10 +15,10 @@ struct ImageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A PNG or BMP file, told apart by its first bytes. Transparent PNG pixels
-// are composed over black.
+// A PNG, BMP or JPEG file, told apart by its first bytes, decoded as the
+// programs decode pictures.
 Bitmap ReadImage(const std::filesystem::path& path);
-Bitmap ReadBmp(std::string_view bytes);
+Bitmap DecodeImageBytes(std::string_view bytes);
 void WritePng(const std::filesystem::path& path, const Bitmap& bitmap);
 
 // "pattern:grid", "pattern:gradient", "pattern:checker" or
