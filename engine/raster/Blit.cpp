@@ -1,0 +1,182 @@
+#include "Blit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace lmv {
+namespace {
+
+// The common part of two rectangles in 64 bits, so that sizes near the int
+// limits cannot overflow; empty when they do not meet.
+struct Box {
+  long long left, top, right, bottom;
+  bool empty() const { return right <= left || bottom <= top; }
+  Box cut(const Box& o) const {
+    return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+  }
+  Rect rect() const {
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+  }
+};
+Box BoxOf(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// Calls f(y, x0, x1) for every run of pixels [x0, x1) of row y inside `area`
+// and inside `clip` (when not null). Rows come top down or bottom up, and the
+// runs of one row left to right or right to left, as asked: a copy within one
+// bitmap picks the order in which no pixel is written before it is read.
+template <class F>
+void ForEachRun(const Region* clip, const Rect& area, bool bottomUp, bool rightToLeft, F&& f) {
+  if (area.isEmpty()) return;
+  if (!clip) {
+    for (int i = 0; i < area.height(); ++i) f(bottomUp ? area.bottom - 1 - i : area.top + i, area.left, area.right);
+    return;
+  }
+  const std::size_t n = clip->BandCount();
+  for (std::size_t bi = 0; bi < n; ++bi) {
+    const Region::BandView band = clip->BandAt(bottomUp ? n - 1 - bi : bi);
+    const int top = std::max(band.top, area.top), bottom = std::min(band.bottom, area.bottom);
+    if (top >= bottom) {
+      if (!bottomUp && band.top >= area.bottom) break;
+      if (bottomUp && band.bottom <= area.top) break;
+      continue;
+    }
+    // The spans of this band cut to the area, once for all of its rows.
+    Region::Span cut[16];
+    std::vector<Region::Span> many;
+    Region::Span* runs = cut;
+    std::size_t count = 0;
+    if (band.spans.size() > 16) {
+      many.resize(band.spans.size());
+      runs = many.data();
+    }
+    for (const Region::Span& s : band.spans) {
+      const int l = std::max(s.left, area.left), r = std::min(s.right, area.right);
+      if (l < r) runs[count++] = {l, r};
+    }
+    if (count == 0) continue;
+    for (int i = 0; i < bottom - top; ++i) {
+      const int y = bottomUp ? bottom - 1 - i : top + i;
+      for (std::size_t k = 0; k < count; ++k) {
+        const Region::Span& s = runs[rightToLeft ? count - 1 - k : k];
+        f(y, s.left, s.right);
+      }
+    }
+  }
+}
+
+// One axis of a stretch: the destination pixels [first, last) (counted from
+// the block's start, already cut to what is visible) and for each one the
+// source pixel, counted from the bitmap's edge.
+struct AxisMap {
+  int first = 0;  // block-relative index of the first drawn destination pixel
+  std::vector<int> source;
+};
+
+long long SourceIndex(long long i, long long d, long long s) {
+  if (d == s) return i;
+  if (d > s) return (2 * i + 1) * s / (2 * d);
+  return ((2 * i + 2) * s - d) / (2 * d);
+}
+
+// Maps destination pixels of a block of d pixels starting at `start` (already
+// normalised to a positive size) onto a source block of s pixels at `sstart`;
+// `mirror` reverses the source. Only destination pixels in [0, dlimit) whose
+// source lies in [0, slimit) are kept; they form one run because the mapping
+// is monotonic.
+AxisMap MapAxis(long long start, long long d, long long sstart, long long s, bool mirror, int dlimit, int slimit) {
+  AxisMap m;
+  const long long lo = std::max<long long>(0, -start), hi = std::min<long long>(d, dlimit - start);
+  if (lo >= hi) return m;
+  long long i = lo;
+  for (; i < hi; ++i) {
+    const long long j = SourceIndex(i, d, s);
+    const long long sx = sstart + (mirror ? s - 1 - j : j);
+    if (sx >= 0 && sx < slimit) {
+      if (m.source.empty()) m.first = static_cast<int>(i);
+      m.source.push_back(static_cast<int>(sx));
+    } else if (!m.source.empty()) {
+      break;
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, const Region* clip) {
+  if (w <= 0 || h <= 0 || dst.isEmpty() || src.isEmpty()) return;
+  const long long ox = static_cast<long long>(dx) - sx, oy = static_cast<long long>(dy) - sy;
+  Box area = Box{dx, dy, static_cast<long long>(dx) + w, static_cast<long long>(dy) + h}.cut(BoxOf(dst.bounds()));
+  area = area.cut({ox, oy, ox + src.width(), oy + src.height()});
+  if (area.empty()) return;
+  const int shiftX = static_cast<int>(ox), shiftY = static_cast<int>(oy);
+  const bool same = &dst == &src;
+  // Within one bitmap, write the rows (and the runs of a row) that are read
+  // later last: a move down goes bottom up, a move right goes right to left.
+  const bool bottomUp = same && shiftY > 0;
+  const bool rightToLeft = same && shiftY == 0 && shiftX > 0;
+  ForEachRun(clip, area.rect(), bottomUp, rightToLeft, [&](int y, int x0, int x1) {
+    Pixel* d = dst.scanLine(y) + x0;
+    const Pixel* s = src.scanLine(y - shiftY) + (x0 - shiftX);
+    if (same)
+      std::memmove(d, s, static_cast<std::size_t>(x1 - x0) * sizeof(Pixel));
+    else
+      std::memcpy(d, s, static_cast<std::size_t>(x1 - x0) * sizeof(Pixel));
+  });
+}
+
+void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy, int sw, int sh,
+                 const Region* clip) {
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || dst.isEmpty() || src.isEmpty()) return;
+  // A negative size covers the pixels from x + size + 1 to x, in reverse order.
+  const long long dx0 = dw < 0 ? static_cast<long long>(dx) + dw + 1 : dx;
+  const long long dy0 = dh < 0 ? static_cast<long long>(dy) + dh + 1 : dy;
+  const long long sx0 = sw < 0 ? static_cast<long long>(sx) + sw + 1 : sx;
+  const long long sy0 = sh < 0 ? static_cast<long long>(sy) + sh + 1 : sy;
+  const long long adw = dw < 0 ? -static_cast<long long>(dw) : dw, adh = dh < 0 ? -static_cast<long long>(dh) : dh;
+  const long long asw = sw < 0 ? -static_cast<long long>(sw) : sw, ash = sh < 0 ? -static_cast<long long>(sh) : sh;
+  if (adw == asw && adh == ash && dw > 0 && sw > 0 && dh > 0 && sh > 0) {
+    BlockCopy(dst, dx, dy, dw, dh, src, sx, sy, clip);
+    return;
+  }
+  // The mapping is worked out on the blocks as if both ran forwards; a mirror
+  // on either side reverses the source order.
+  const AxisMap xm = MapAxis(dx0, adw, sx0, asw, (dw < 0) != (sw < 0), dst.width(), src.width());
+  const AxisMap ym = MapAxis(dy0, adh, sy0, ash, (dh < 0) != (sh < 0), dst.height(), src.height());
+  if (xm.source.empty() || ym.source.empty()) return;
+
+  // Read from a copy when the source is the destination itself.
+  const Bitmap* from = &src;
+  Bitmap copy;
+  std::vector<int> xs = xm.source, ys = ym.source;
+  if (&src == &dst) {
+    const auto [xmin, xmax] = std::minmax_element(xs.begin(), xs.end());
+    const auto [ymin, ymax] = std::minmax_element(ys.begin(), ys.end());
+    const int cx = *xmin, cy = *ymin, cw = *xmax - cx + 1, ch = *ymax - cy + 1;
+    copy = Bitmap(cw, ch);
+    BlockCopy(copy, 0, 0, cw, ch, src, cx, cy);
+    for (int& v : xs) v -= cx;
+    for (int& v : ys) v -= cy;
+    from = &copy;
+  }
+  const int left = static_cast<int>(dx0 + xm.first), top = static_cast<int>(dy0 + ym.first);
+  const Rect area{left, top, left + static_cast<int>(xs.size()), top + static_cast<int>(ys.size())};
+  ForEachRun(clip, area, false, false, [&](int y, int x0, int x1) {
+    Pixel* d = dst.scanLine(y);
+    const Pixel* s = from->scanLine(ys[static_cast<std::size_t>(y - top)]);
+    const int* xtab = xs.data() + (x0 - left);
+    for (int x = x0; x < x1; ++x) d[x] = s[*xtab++];
+  });
+}
+
+void FillRect(Bitmap& dst, const Rect& r, Pixel p, const Region* clip) {
+  const Rect area = r.intersected(dst.bounds());
+  ForEachRun(clip, area, false, false,
+             [&](int y, int x0, int x1) { std::fill(dst.scanLine(y) + x0, dst.scanLine(y) + x1, p); });
+}
+
+Region ClipExcluding(const Bitmap& bm, const Rect& r) { return Region(bm.bounds()) - Region(r); }
+
+}  // namespace lmv

@@ -1,0 +1,49 @@
+// Copies between bitmaps with the rules of GDI's BitBlt and StretchBlt on
+// memory bitmaps, optionally through a clip region.
+//
+// Common rules:
+//   - rectangles are given as (x, y, width, height) with (x, y) the top-left
+//     pixel, in the coordinates of the bitmap they belong to;
+//   - only pixels inside the destination bitmap, and inside `clip` when it is
+//     not null, are written; nothing else of the destination changes;
+//   - a destination pixel whose source pixel lies outside the source bitmap
+//     keeps its value;
+//   - source and destination may be the same bitmap, with overlapping
+//     rectangles: the source is read as it was before the copy.
+#pragma once
+
+#include "Bitmap.h"
+#include "Region.h"
+
+namespace lmv {
+
+// BitBlt with SRCCOPY: the w x h block at (sx, sy) of src goes to (dx, dy) of
+// dst. Zero or negative sizes copy nothing.
+void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy,
+               const Region* clip = nullptr);
+
+// StretchBlt in the COLORONCOLOR mode: the sw x sh block at (sx, sy) of src
+// is scaled onto the dw x dh block at (dx, dy) of dst by dropping or repeating
+// whole pixels. The scale is that of the whole destination block, also where
+// it reaches outside dst; only the part inside is drawn.
+//
+// Each axis maps destination pixel i (0 <= i < d) to source pixel j:
+//   d == s: j = i;
+//   d >  s (enlarging): j = floor((2i + 1) * s / (2d)), the source pixel under
+//          the destination pixel's centre;
+//   d <  s (shrinking): j = floor(((2i + 2) * s - d) / (2d)), the source pixel
+//          nearest to the end of the destination pixel's share of the source.
+// A negative width or height mirrors that side: the block then covers
+// x + w + 1 .. x (or y + h + 1 .. y), read or written in reverse order. A zero
+// size on either side copies nothing.
+void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy, int sw, int sh,
+                 const Region* clip = nullptr);
+
+// Fills the part of r inside dst (and inside clip, when given) with p.
+void FillRect(Bitmap& dst, const Rect& r, Pixel p, const Region* clip = nullptr);
+
+// The whole bitmap less the rectangle r: the clip that excludes r from drawing
+// onto bm (ExcludeClipRect on a surface without a clip region).
+Region ClipExcluding(const Bitmap& bm, const Rect& r);
+
+}  // namespace lmv
