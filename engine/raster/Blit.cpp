@@ -1,6 +1,7 @@
 #include "Blit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -106,7 +107,16 @@ AxisMap MapAxis(long long start, long long d, long long sstart, long long s, boo
 }  // namespace
 
 void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, const Region* clip) {
-  if (w <= 0 || h <= 0 || dst.isEmpty() || src.isEmpty()) return;
+  if (w == 0 || h == 0 || dst.isEmpty() || src.isEmpty()) return;
+  // A negative size on both sides covers x + size + 1 .. x there and here.
+  if (w < 0) {
+    if (w == INT_MIN) return;
+    dx += w + 1, sx += w + 1, w = -w;
+  }
+  if (h < 0) {
+    if (h == INT_MIN) return;
+    dy += h + 1, sy += h + 1, h = -h;
+  }
   const long long ox = static_cast<long long>(dx) - sx, oy = static_cast<long long>(dy) - sy;
   Box area = Box{dx, dy, static_cast<long long>(dx) + w, static_cast<long long>(dy) + h}.cut(BoxOf(dst.bounds()));
   area = area.cut({ox, oy, ox + src.width(), oy + src.height()});

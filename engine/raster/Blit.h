@@ -18,7 +18,8 @@
 namespace lmv {
 
 // BitBlt with SRCCOPY: the w x h block at (sx, sy) of src goes to (dx, dy) of
-// dst. Zero or negative sizes copy nothing.
+// dst. A zero size copies nothing; a negative one covers x + w + 1 .. x (and
+// y + h + 1 .. y) on both sides, as a stretch with equal sizes would.
 void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy,
                const Region* clip = nullptr);
 
