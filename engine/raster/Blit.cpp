@@ -75,9 +75,11 @@ struct AxisMap {
   std::vector<int> source;
 };
 
-long long SourceIndex(long long i, long long d, long long s) {
+// Source pixel j (0 <= j < s) for destination pixel i (0 <= i < d); see Blit.h.
+long long SourceIndex(long long i, long long d, long long s, bool vertical) {
   if (d == s) return i;
-  if (d > s) return (2 * i + 1) * s / (2 * d);
+  if (d > s) return ((2 * i + 1) * s - 1) / (2 * d);
+  if (vertical) return (2 * i * s + d) / (2 * d);
   return ((2 * i + 2) * s - d) / (2 * d);
 }
 
@@ -86,13 +88,14 @@ long long SourceIndex(long long i, long long d, long long s) {
 // `mirror` reverses the source. Only destination pixels in [0, dlimit) whose
 // source lies in [0, slimit) are kept; they form one run because the mapping
 // is monotonic.
-AxisMap MapAxis(long long start, long long d, long long sstart, long long s, bool mirror, int dlimit, int slimit) {
+AxisMap MapAxis(long long start, long long d, long long sstart, long long s, bool mirror, bool vertical, int dlimit,
+                int slimit) {
   AxisMap m;
   const long long lo = std::max<long long>(0, -start), hi = std::min<long long>(d, dlimit - start);
   if (lo >= hi) return m;
   long long i = lo;
   for (; i < hi; ++i) {
-    const long long j = SourceIndex(i, d, s);
+    const long long j = SourceIndex(i, d, s, vertical);
     const long long sx = sstart + (mirror ? s - 1 - j : j);
     if (sx >= 0 && sx < slimit) {
       if (m.source.empty()) m.first = static_cast<int>(i);
@@ -153,8 +156,8 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
   }
   // The mapping is worked out on the blocks as if both ran forwards; a mirror
   // on either side reverses the source order.
-  const AxisMap xm = MapAxis(dx0, adw, sx0, asw, (dw < 0) != (sw < 0), dst.width(), src.width());
-  const AxisMap ym = MapAxis(dy0, adh, sy0, ash, (dh < 0) != (sh < 0), dst.height(), src.height());
+  const AxisMap xm = MapAxis(dx0, adw, sx0, asw, (dw < 0) != (sw < 0), false, dst.width(), src.width());
+  const AxisMap ym = MapAxis(dy0, adh, sy0, ash, (dh < 0) != (sh < 0), true, dst.height(), src.height());
   if (xm.source.empty() || ym.source.empty()) return;
 
   // Read from a copy when the source is the destination itself.

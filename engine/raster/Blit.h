@@ -30,10 +30,13 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
 //
 // Each axis maps destination pixel i (0 <= i < d) to source pixel j:
 //   d == s: j = i;
-//   d >  s (enlarging): j = floor((2i + 1) * s / (2d)), the source pixel under
-//          the destination pixel's centre;
-//   d <  s (shrinking): j = floor(((2i + 2) * s - d) / (2d)), the source pixel
-//          nearest to the end of the destination pixel's share of the source.
+//   d >  s (enlarging): j = floor(((2i + 1) * s - 1) / (2d)), the source pixel
+//          under the destination pixel's centre (the left one on a tie);
+//   d <  s (shrinking), across: j = floor(((2i + 2) * s - d) / (2d)), the
+//          source pixel nearest to the end of the destination pixel's share;
+//   d <  s (shrinking), down:   j = floor((2i * s + d) / (2d)), the source
+//          pixel nearest to the start of the destination pixel's share
+//          (GDI rounds the two axes differently; the engine keeps its choice).
 // A negative width or height mirrors that side: the block then covers
 // x + w + 1 .. x (or y + h + 1 .. y), read or written in reverse order. A zero
 // size on either side copies nothing.

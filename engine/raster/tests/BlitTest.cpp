@@ -17,9 +17,10 @@ Bitmap Numbered(int w, int h, Pixel base) {
 }
 
 // The slow obvious stretch: every destination pixel on its own, the mapping of Blit.h.
-long long Map(long long i, long long d, long long s) {
+long long Map(long long i, long long d, long long s, bool vertical) {
   if (d == s) return i;
-  if (d > s) return (2 * i + 1) * s / (2 * d);
+  if (d > s) return ((2 * i + 1) * s - 1) / (2 * d);
+  if (vertical) return (2 * i * s + d) / (2 * d);
   return ((2 * i + 2) * s - d) / (2 * d);
 }
 void NaiveStretch(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& srcIn, int sx, int sy, int sw, int sh,
@@ -33,7 +34,7 @@ void NaiveStretch(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src
     for (int k = 0; k < adw; ++k) {
       const int x = dx0 + k, y = dy0 + i;
       if (!dst.bounds().contains(x, y) || (clip && !clip->Contains(x, y))) continue;
-      long long jx = Map(k, adw, asw), jy = Map(i, adh, ash);
+      long long jx = Map(k, adw, asw, false), jy = Map(i, adh, ash, true);
       if ((dw < 0) != (sw < 0)) jx = asw - 1 - jx;
       if ((dh < 0) != (sh < 0)) jy = ash - 1 - jy;
       const long long u = sx0 + jx, v = sy0 + jy;
@@ -109,6 +110,14 @@ TEST(StretchCopy, PixelChoicesPinnedFromGdi) {
       EXPECT_EQ(dst.pixel(static_cast<int>(i), 0), c.want[i] < 0 ? 0xFFFFFFu : static_cast<Pixel>(c.want[i]))
           << c.dx << " " << c.dw << " <- " << c.sx << " " << c.sw << " at " << i;
   }
+  // An enlarging centre that falls exactly on a source pixel edge takes the pixel before it.
+  Bitmap dst(300, 1);
+  StretchCopy(dst, 0, 0, 222, 1, src, 0, 0, 200, 1);
+  Bitmap wide(256, 1);
+  for (int x = 0; x < 256; ++x) wide.setPixel(x, 0, static_cast<Pixel>(x));
+  StretchCopy(dst, 0, 0, 222, 1, wide, 0, 0, 200, 1);
+  EXPECT_EQ(dst.pixel(55, 0), 49u);
+  EXPECT_EQ(dst.pixel(166, 0), 149u);
 }
 
 TEST(StretchCopy, AgreesWithThePerPixelRule) {
