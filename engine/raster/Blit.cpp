@@ -23,17 +23,19 @@ struct Box {
 };
 Box BoxOf(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-// Calls f(y, x0, x1) for every run of pixels [x0, x1) of row y inside `area`
-// and inside `clip` (when not null). Rows come top down or bottom up, and the
-// runs of one row left to right or right to left, as asked: a copy within one
-// bitmap picks the order in which no pixel is written before it is read.
+// Calls f(top, bottom, runs, count) for every band of `clip` (or the single
+// band of `area` when clip is null) cut to `area`: the rows top <= y < bottom
+// all hold the same runs of pixels [left, right), sorted left to right. Bands
+// come top down, or bottom up when asked.
 template <class F>
-void ForEachRun(const Region* clip, const Rect& area, bool bottomUp, bool rightToLeft, F&& f) {
+void ForEachBandIn(const Region* clip, const Rect& area, bool bottomUp, F&& f) {
   if (area.isEmpty()) return;
   if (!clip) {
-    for (int i = 0; i < area.height(); ++i) f(bottomUp ? area.bottom - 1 - i : area.top + i, area.left, area.right);
+    const Region::Span run{area.left, area.right};
+    f(area.top, area.bottom, &run, std::size_t{1});
     return;
   }
+  std::vector<Region::Span> runs;
   const std::size_t n = clip->BandCount();
   for (std::size_t bi = 0; bi < n; ++bi) {
     const Region::BandView band = clip->BandAt(bottomUp ? n - 1 - bi : bi);
@@ -43,20 +45,22 @@ void ForEachRun(const Region* clip, const Rect& area, bool bottomUp, bool rightT
       if (bottomUp && band.bottom <= area.top) break;
       continue;
     }
-    // The spans of this band cut to the area, once for all of its rows.
-    Region::Span cut[16];
-    std::vector<Region::Span> many;
-    Region::Span* runs = cut;
-    std::size_t count = 0;
-    if (band.spans.size() > 16) {
-      many.resize(band.spans.size());
-      runs = many.data();
-    }
+    runs.clear();
     for (const Region::Span& s : band.spans) {
       const int l = std::max(s.left, area.left), r = std::min(s.right, area.right);
-      if (l < r) runs[count++] = {l, r};
+      if (l < r) runs.push_back({l, r});
     }
-    if (count == 0) continue;
+    if (!runs.empty()) f(top, bottom, runs.data(), runs.size());
+  }
+}
+
+// Calls f(y, x0, x1) for every run of pixels [x0, x1) of row y inside `area`
+// and inside `clip` (when not null). Rows come top down or bottom up, and the
+// runs of one row left to right or right to left, as asked: a copy within one
+// bitmap picks the order in which no pixel is written before it is read.
+template <class F>
+void ForEachRun(const Region* clip, const Rect& area, bool bottomUp, bool rightToLeft, F&& f) {
+  ForEachBandIn(clip, area, bottomUp, [&](int top, int bottom, const Region::Span* runs, std::size_t count) {
     for (int i = 0; i < bottom - top; ++i) {
       const int y = bottomUp ? bottom - 1 - i : top + i;
       for (std::size_t k = 0; k < count; ++k) {
@@ -64,7 +68,7 @@ void ForEachRun(const Region* clip, const Rect& area, bool bottomUp, bool rightT
         f(y, s.left, s.right);
       }
     }
-  }
+  });
 }
 
 // One axis of a stretch: the destination pixels [first, last) (counted from
@@ -128,15 +132,37 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
   const bool same = &dst == &src;
   // Within one bitmap, write the rows (and the runs of a row) that are read
   // later last: a move down goes bottom up, a move right goes right to left.
-  const bool bottomUp = same && shiftY > 0;
+  // Between two bitmaps go bottom up too: that is the order of the rows in memory.
+  const bool bottomUp = !same || shiftY > 0;
   const bool rightToLeft = same && shiftY == 0 && shiftX > 0;
-  ForEachRun(clip, area.rect(), bottomUp, rightToLeft, [&](int y, int x0, int x1) {
-    Pixel* d = dst.scanLine(y) + x0;
-    const Pixel* s = src.scanLine(y - shiftY) + (x0 - shiftX);
-    if (same)
-      std::memmove(d, s, static_cast<std::size_t>(x1 - x0) * sizeof(Pixel));
-    else
-      std::memcpy(d, s, static_cast<std::size_t>(x1 - x0) * sizeof(Pixel));
+  // Rows that are whole in both bitmaps lie back to back in memory: a band of
+  // them is one block.
+  const bool wholeRows = shiftX == 0 && src.width() == dst.width();
+  const std::size_t rowBytes = static_cast<std::size_t>(dst.width()) * sizeof(Pixel);
+  ForEachBandIn(clip, area.rect(), bottomUp, [&](int top, int bottom, const Region::Span* runs, std::size_t count) {
+    if (wholeRows && count == 1 && runs[0].left == 0 && runs[0].right == dst.width()) {
+      // The band's bottom row comes first in memory.
+      Pixel* d = dst.scanLine(bottom - 1);
+      const Pixel* s = src.scanLine(bottom - 1 - shiftY);
+      if (same)
+        std::memmove(d, s, rowBytes * static_cast<std::size_t>(bottom - top));
+      else
+        std::memcpy(d, s, rowBytes * static_cast<std::size_t>(bottom - top));
+      return;
+    }
+    for (int i = 0; i < bottom - top; ++i) {
+      const int y = bottomUp ? bottom - 1 - i : top + i;
+      Pixel* drow = dst.scanLine(y);
+      const Pixel* srow = src.scanLine(y - shiftY);
+      for (std::size_t k = 0; k < count; ++k) {
+        const Region::Span& r = runs[rightToLeft ? count - 1 - k : k];
+        const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * sizeof(Pixel);
+        if (same)
+          std::memmove(drow + r.left, srow + (r.left - shiftX), bytes);
+        else
+          std::memcpy(drow + r.left, srow + (r.left - shiftX), bytes);
+      }
+    }
   });
 }
 

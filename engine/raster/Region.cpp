@@ -10,47 +10,81 @@ namespace lmv {
 // Builds a region band by band, from the top down, keeping the band rules:
 // empty bands are dropped and a band that touches the previous one with the
 // same spans is merged into it.
+//
+// The bands and spans grow in per-thread scratch vectors that keep their
+// capacity from one region to the next, and the result gets one exact-size
+// copy: a frame's mask then costs no reallocation and no fresh pages. (A
+// writer made while another one is alive on the thread uses vectors of its own.)
 class RegionWriter {
  public:
+  RegionWriter() {
+    if (!scratchInUse_) {
+      scratchInUse_ = true;
+      owner_ = true;
+      bands_ = &scratch_.bands;
+      spans_ = &scratch_.spans;
+    } else {
+      bands_ = &own_.bands;
+      spans_ = &own_.spans;
+    }
+    bands_->clear();
+    spans_->clear();
+  }
+  ~RegionWriter() {
+    if (owner_) scratchInUse_ = false;
+  }
+  RegionWriter(const RegionWriter&) = delete;
+  RegionWriter& operator=(const RegionWriter&) = delete;
+
   void Reserve(std::size_t bands, std::size_t spans) {
-    r_.bands_.reserve(bands);
-    r_.spans_.reserve(spans);
+    bands_->reserve(bands);
+    spans_->reserve(spans);
   }
 
   // Spans must already be sorted, non-empty and neither overlapping nor touching;
   // top must not be above the bottom of the band added before.
   void AddBand(int top, int bottom, const Region::Span* s, std::size_t n) {
     if (n == 0 || top >= bottom) return;
-    if (!r_.bands_.empty()) {
-      Region::Band& last = r_.bands_.back();
-      if (last.bottom == top && last.count == n &&
-          std::equal(s, s + n, r_.spans_.begin() + last.first)) {
+    if (!bands_->empty()) {
+      Region::Band& last = bands_->back();
+      if (last.bottom == top && last.count == n && std::equal(s, s + n, spans_->begin() + last.first)) {
         last.bottom = bottom;
         return;
       }
     }
-    r_.bands_.push_back({top, bottom, static_cast<std::uint32_t>(r_.spans_.size()), static_cast<std::uint32_t>(n)});
-    r_.spans_.insert(r_.spans_.end(), s, s + n);
+    bands_->push_back({top, bottom, static_cast<std::uint32_t>(spans_->size()), static_cast<std::uint32_t>(n)});
+    spans_->insert(spans_->end(), s, s + n);
   }
 
   Region Finish() {
-    if (r_.bands_.empty()) {
-      r_.spans_.clear();
-      r_.bounds_ = {};
-      return std::move(r_);
-    }
+    Region r;
+    if (bands_->empty()) return r;
+    r.bands_.assign(bands_->begin(), bands_->end());
+    r.spans_.assign(spans_->begin(), spans_->end());
     int left = INT_MAX, right = INT_MIN;
-    for (const Region::Band& b : r_.bands_) {
-      left = std::min(left, r_.spans_[b.first].left);
-      right = std::max(right, r_.spans_[b.first + b.count - 1].right);
+    for (const Region::Band& b : r.bands_) {
+      left = std::min(left, r.spans_[b.first].left);
+      right = std::max(right, r.spans_[b.first + b.count - 1].right);
     }
-    r_.bounds_ = {left, r_.bands_.front().top, right, r_.bands_.back().bottom};
-    return std::move(r_);
+    r.bounds_ = {left, r.bands_.front().top, right, r.bands_.back().bottom};
+    return r;
   }
 
  private:
-  Region r_;
+  struct Buffers {
+    std::vector<Region::Band> bands;
+    std::vector<Region::Span> spans;
+  };
+  static thread_local Buffers scratch_;
+  static thread_local bool scratchInUse_;
+  Buffers own_;
+  std::vector<Region::Band>* bands_;
+  std::vector<Region::Span>* spans_;
+  bool owner_ = false;
 };
+
+thread_local RegionWriter::Buffers RegionWriter::scratch_;
+thread_local bool RegionWriter::scratchInUse_ = false;
 
 namespace {
 
@@ -291,47 +325,81 @@ Region Region::Combine(const Region& a, const Region& b, RegionOp op) {
 }
 
 Region Region::FromRects(std::span<const Rect> rects) {
-  std::vector<Rect> rs;
-  rs.reserve(rects.size());
-  for (const Rect& r : rects)
-    if (!r.isEmpty()) rs.push_back(r);
-  if (rs.empty()) return {};
-  if (rs.size() == 1) return Region(rs[0]);
-  std::sort(rs.begin(), rs.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
-
-  // Sweep down: `active` holds the rectangles that cover the current rows,
-  // sorted by left edge; each stretch of rows where that set does not change
-  // becomes one band, the union of the active x-ranges.
+  // Per-thread scratch, reused from one call to the next (nothing here calls
+  // FromRects again).
   struct Active {
     int left, right, bottom;
   };
-  std::vector<Active> active;
-  std::vector<Span> spans;
+  static thread_local std::vector<Rect> rs, sorted;
+  static thread_local std::vector<std::uint32_t> start;
+  static thread_local std::vector<Active> active, merged;
+  static thread_local std::vector<Span> spans;
+  rs.clear();
+  int minTop = INT_MAX, maxTop = INT_MIN;
+  for (const Rect& r : rects)
+    if (!r.isEmpty()) {
+      rs.push_back(r);
+      minTop = std::min(minTop, r.top);
+      maxTop = std::max(maxTop, r.top);
+    }
+  if (rs.empty()) return {};
+  if (rs.size() == 1) return Region(rs[0]);
+  // By top, then by left. Rectangles of one mask usually start on few rows: a
+  // counting pass by row is cheaper than a comparison sort then.
+  const auto byLeft = [](const Rect& a, const Rect& b) { return a.left < b.left; };
+  const long long rowsSpanned = static_cast<long long>(maxTop) - minTop + 1;
+  if (rowsSpanned <= 4 * static_cast<long long>(rs.size()) + 64) {
+    start.assign(static_cast<std::size_t>(rowsSpanned) + 1, 0);
+    for (const Rect& r : rs) ++start[static_cast<std::size_t>(r.top - minTop) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    sorted.resize(rs.size());
+    for (const Rect& r : rs) sorted[start[static_cast<std::size_t>(r.top - minTop)]++] = r;
+    rs.swap(sorted);
+  } else {
+    std::sort(rs.begin(), rs.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
+  }
+
+  // Sweep down: `active` holds the rectangles that cover the current rows,
+  // sorted by left edge; each stretch of rows where that set does not change
+  // becomes one band, the union of the active x-ranges. Rectangles starting
+  // at a row are merged into `active` in the same pass that drops the ended
+  // ones and unites the rest.
+  active.clear();
   RegionWriter w;
   std::size_t next = 0;
   int y = rs[0].top;
   while (next < rs.size() || !active.empty()) {
     if (active.empty() && y < rs[next].top) y = rs[next].top;
-    while (next < rs.size() && rs[next].top == y) {
-      const Rect& r = rs[next++];
-      const Active a{r.left, r.right, r.bottom};
-      auto pos = std::upper_bound(active.begin(), active.end(), a.left,
-                                  [](int v, const Active& e) { return v < e.left; });
-      active.insert(pos, a);
-    }
+    const std::size_t batch = next;
+    while (next < rs.size() && rs[next].top == y) ++next;
+    std::sort(rs.begin() + static_cast<std::ptrdiff_t>(batch), rs.begin() + static_cast<std::ptrdiff_t>(next), byLeft);
+
     int y1 = next < rs.size() ? rs[next].top : INT_MAX;
-    for (const Active& a : active) y1 = std::min(y1, a.bottom);
+    int lastBottom = INT_MIN;
     spans.clear();
-    for (const Active& a : active) {
+    merged.clear();
+    std::size_t i = 0, j = batch;
+    while (i < active.size() || j < next) {
+      Active a;
+      if (j >= next || (i < active.size() && active[i].left <= rs[j].left)) {
+        a = active[i++];
+        if (a.bottom <= y) continue;  // ended above this row
+      } else {
+        a = {rs[j].left, rs[j].right, rs[j].bottom};
+        ++j;
+      }
+      merged.push_back(a);
+      y1 = std::min(y1, a.bottom);
+      lastBottom = std::max(lastBottom, a.bottom);
       if (!spans.empty() && a.left <= spans.back().right)
         spans.back().right = std::max(spans.back().right, a.right);
       else
         spans.push_back({a.left, a.right});
     }
+    active.swap(merged);
     w.AddBand(y, y1, spans.data(), spans.size());
     y = y1;
-    active.erase(std::remove_if(active.begin(), active.end(), [y](const Active& a) { return a.bottom <= y; }),
-                 active.end());
+    if (lastBottom <= y) active.clear();  // every rectangle ended: jump to the next top
   }
   return w.Finish();
 }
