@@ -71,11 +71,10 @@ void ForEachRun(const Region* clip, const Rect& area, bool bottomUp, bool rightT
   });
 }
 
-// One axis of a stretch: the destination pixels [first, last) (counted from
-// the block's start, already cut to what is visible) and for each one the
-// source pixel, counted from the bitmap's edge.
+// One axis of a stretch: the visible destination pixels [first, first + n)
+// and the source pixel of each one.
 struct AxisMap {
-  int first = 0;  // block-relative index of the first drawn destination pixel
+  int first = 0;  // first destination pixel drawn, in bitmap coordinates
   std::vector<int> source;
 };
 
@@ -87,26 +86,45 @@ long long SourceIndex(long long i, long long d, long long s, bool vertical) {
   return ((2 * i + 2) * s - d) / (2 * d);
 }
 
-// Maps destination pixels of a block of d pixels starting at `start` (already
-// normalised to a positive size) onto a source block of s pixels at `sstart`;
-// `mirror` reverses the source. Only destination pixels in [0, dlimit) whose
-// source lies in [0, slimit) are kept; they form one run because the mapping
-// is monotonic.
-AxisMap MapAxis(long long start, long long d, long long sstart, long long s, bool mirror, bool vertical, int dlimit,
+// One axis: destination pixel k of the block (k = 0 at `dorg`, counting in the
+// direction of the sign of dsize) takes source pixel SourceIndex(k) counted
+// from `sorg` in the direction of the sign of ssize. Only destination pixels
+// in [0, dlimit) whose source lies in [0, slimit) are kept; they form one run
+// because the mapping is monotonic.
+AxisMap MapAxis(long long dorg, long long dsize, long long sorg, long long ssize, bool vertical, int dlimit,
                 int slimit) {
   AxisMap m;
-  const long long lo = std::max<long long>(0, -start), hi = std::min<long long>(d, dlimit - start);
+  const long long d = dsize < 0 ? -dsize : dsize, s = ssize < 0 ? -ssize : ssize;
+  const long long dstep = dsize < 0 ? -1 : 1, sstep = ssize < 0 ? -1 : 1;
+  // The block's pixels inside [0, dlimit), as a range of k.
+  long long lo, hi;
+  if (dstep > 0) {
+    lo = std::max<long long>(0, -dorg);
+    hi = std::min<long long>(d, dlimit - dorg);
+  } else {
+    lo = std::max<long long>(0, dorg - (dlimit - 1));
+    hi = std::min<long long>(d, dorg + 1);
+  }
   if (lo >= hi) return m;
-  long long i = lo;
-  for (; i < hi; ++i) {
-    const long long j = SourceIndex(i, d, s, vertical);
-    const long long sx = sstart + (mirror ? s - 1 - j : j);
-    if (sx >= 0 && sx < slimit) {
-      if (m.source.empty()) m.first = static_cast<int>(i);
-      m.source.push_back(static_cast<int>(sx));
-    } else if (!m.source.empty()) {
+  std::vector<int> run;
+  for (long long k = lo; k < hi; ++k) {
+    const long long src = sorg + sstep * SourceIndex(k, d, s, vertical);
+    if (src >= 0 && src < slimit) {
+      if (run.empty()) m.first = static_cast<int>(k);
+      run.push_back(static_cast<int>(src));
+    } else if (!run.empty()) {
       break;
     }
+  }
+  if (run.empty()) return m;
+  // Store the run in destination order, left to right (top down).
+  const long long k0 = m.first, k1 = m.first + static_cast<long long>(run.size()) - 1;
+  if (dstep > 0) {
+    m.first = static_cast<int>(dorg + k0);
+    m.source = std::move(run);
+  } else {
+    m.first = static_cast<int>(dorg - k1);
+    m.source.assign(run.rbegin(), run.rend());
   }
   return m;
 }
@@ -169,21 +187,12 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
 void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy, int sw, int sh,
                  const Region* clip) {
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || dst.isEmpty() || src.isEmpty()) return;
-  // A negative size covers the pixels from x + size + 1 to x, in reverse order.
-  const long long dx0 = dw < 0 ? static_cast<long long>(dx) + dw + 1 : dx;
-  const long long dy0 = dh < 0 ? static_cast<long long>(dy) + dh + 1 : dy;
-  const long long sx0 = sw < 0 ? static_cast<long long>(sx) + sw + 1 : sx;
-  const long long sy0 = sh < 0 ? static_cast<long long>(sy) + sh + 1 : sy;
-  const long long adw = dw < 0 ? -static_cast<long long>(dw) : dw, adh = dh < 0 ? -static_cast<long long>(dh) : dh;
-  const long long asw = sw < 0 ? -static_cast<long long>(sw) : sw, ash = sh < 0 ? -static_cast<long long>(sh) : sh;
-  if (adw == asw && adh == ash && dw > 0 && sw > 0 && dh > 0 && sh > 0) {
+  if (dw == sw && dh == sh && dw > 0 && dh > 0) {
     BlockCopy(dst, dx, dy, dw, dh, src, sx, sy, clip);
     return;
   }
-  // The mapping is worked out on the blocks as if both ran forwards; a mirror
-  // on either side reverses the source order.
-  const AxisMap xm = MapAxis(dx0, adw, sx0, asw, (dw < 0) != (sw < 0), false, dst.width(), src.width());
-  const AxisMap ym = MapAxis(dy0, adh, sy0, ash, (dh < 0) != (sh < 0), true, dst.height(), src.height());
+  const AxisMap xm = MapAxis(dx, dw, sx, sw, false, dst.width(), src.width());
+  const AxisMap ym = MapAxis(dy, dh, sy, sh, true, dst.height(), src.height());
   if (xm.source.empty() || ym.source.empty()) return;
 
   // Read from a copy when the source is the destination itself.
@@ -200,7 +209,7 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
     for (int& v : ys) v -= cy;
     from = &copy;
   }
-  const int left = static_cast<int>(dx0 + xm.first), top = static_cast<int>(dy0 + ym.first);
+  const int left = xm.first, top = ym.first;
   const Rect area{left, top, left + static_cast<int>(xs.size()), top + static_cast<int>(ys.size())};
   ForEachRun(clip, area, false, false, [&](int y, int x0, int x1) {
     Pixel* d = dst.scanLine(y);

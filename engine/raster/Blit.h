@@ -37,9 +37,10 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
 //   d <  s (shrinking), down:   j = floor((2i * s + d) / (2d)), the source
 //          pixel nearest to the start of the destination pixel's share
 //          (GDI rounds the two axes differently; the engine keeps its choice).
-// A negative width or height mirrors that side: the block then covers
-// x + w + 1 .. x (or y + h + 1 .. y), read or written in reverse order. A zero
-// size on either side copies nothing.
+// Pixel i counts from the block's origin (x, y) in the direction of the sign
+// of its size: a negative width or height mirrors that side, the block then
+// covering x + w + 1 .. x (or y + h + 1 .. y) from its origin backwards. A
+// zero size on either side copies nothing.
 void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy, int sw, int sh,
                  const Region* clip = nullptr);
 

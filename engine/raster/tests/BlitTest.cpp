@@ -28,16 +28,12 @@ void NaiveStretch(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src
   if (!dw || !dh || !sw || !sh) return;
   const Bitmap src = srcIn;  // read as before the copy
   const int adw = std::abs(dw), adh = std::abs(dh), asw = std::abs(sw), ash = std::abs(sh);
-  const int dx0 = dw < 0 ? dx + dw + 1 : dx, dy0 = dh < 0 ? dy + dh + 1 : dy;
-  const int sx0 = sw < 0 ? sx + sw + 1 : sx, sy0 = sh < 0 ? sy + sh + 1 : sy;
+  const int xd = dw < 0 ? -1 : 1, yd = dh < 0 ? -1 : 1, xs = sw < 0 ? -1 : 1, ys = sh < 0 ? -1 : 1;
   for (int i = 0; i < adh; ++i)
     for (int k = 0; k < adw; ++k) {
-      const int x = dx0 + k, y = dy0 + i;
+      const int x = dx + xd * k, y = dy + yd * i;
       if (!dst.bounds().contains(x, y) || (clip && !clip->Contains(x, y))) continue;
-      long long jx = Map(k, adw, asw, false), jy = Map(i, adh, ash, true);
-      if ((dw < 0) != (sw < 0)) jx = asw - 1 - jx;
-      if ((dh < 0) != (sh < 0)) jy = ash - 1 - jy;
-      const long long u = sx0 + jx, v = sy0 + jy;
+      const long long u = sx + xs * Map(k, adw, asw, false), v = sy + ys * Map(i, adh, ash, true);
       if (u < 0 || v < 0 || u >= src.width() || v >= src.height()) continue;
       dst.setPixel(x, y, src.pixel(static_cast<int>(u), static_cast<int>(v)));
     }
@@ -118,6 +114,13 @@ TEST(StretchCopy, PixelChoicesPinnedFromGdi) {
   StretchCopy(dst, 0, 0, 222, 1, wide, 0, 0, 200, 1);
   EXPECT_EQ(dst.pixel(55, 0), 49u);
   EXPECT_EQ(dst.pixel(166, 0), 149u);
+  // Shrinking down the rows rounds from the start of each share, not from its end.
+  Bitmap column(1, 150);
+  for (int y = 0; y < 150; ++y) column.setPixel(0, y, static_cast<Pixel>(y));
+  Bitmap rows(1, 43);
+  StretchCopy(rows, 0, 0, 1, 43, column, 0, 0, 1, 150);
+  const Pixel firstRows[] = {0, 3, 7, 10, 14};
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(rows.pixel(0, y), firstRows[y]) << y;
 }
 
 TEST(StretchCopy, AgreesWithThePerPixelRule) {
