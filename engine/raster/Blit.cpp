@@ -191,14 +191,15 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
     BlockCopy(dst, dx, dy, dw, dh, src, sx, sy, clip);
     return;
   }
-  const AxisMap xm = MapAxis(dx, dw, sx, sw, false, dst.width(), src.width());
-  const AxisMap ym = MapAxis(dy, dh, sy, sh, true, dst.height(), src.height());
+  AxisMap xm = MapAxis(dx, dw, sx, sw, false, dst.width(), src.width());
+  AxisMap ym = MapAxis(dy, dh, sy, sh, true, dst.height(), src.height());
   if (xm.source.empty() || ym.source.empty()) return;
+  std::vector<int>& xs = xm.source;  // source column of each drawn destination column
+  std::vector<int>& ys = ym.source;  // source row of each drawn destination row
 
   // Read from a copy when the source is the destination itself.
   const Bitmap* from = &src;
   Bitmap copy;
-  std::vector<int> xs = xm.source, ys = ym.source;
   if (&src == &dst) {
     const auto [xmin, xmax] = std::minmax_element(xs.begin(), xs.end());
     const auto [ymin, ymax] = std::minmax_element(ys.begin(), ys.end());

@@ -7,7 +7,9 @@
 //   - only pixels inside the destination bitmap, and inside `clip` when it is
 //     not null, are written; nothing else of the destination changes;
 //   - a destination pixel whose source pixel lies outside the source bitmap
-//     keeps its value;
+//     keeps its value (for scaled copies GDI instead cuts the source block to
+//     the bitmap and scales again, which moves that edge by a pixel; nothing
+//     here copies from outside its source);
 //   - source and destination may be the same bitmap, with overlapping
 //     rectangles: the source is read as it was before the copy.
 #pragma once

@@ -155,7 +155,9 @@ bool Less(U128 a, U128 b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
 // pixel at offsets (X, Y) from the centre is inside when the midpoint below it,
 // (X, Y - 1/2), is inside the ellipse; where it is steep, when the midpoint
 // beside it, (X - 1/2, Y), is strictly inside. All in doubled coordinates, so
-// that the half pixels stay whole numbers.
+// that the half pixels stay whole numbers. This gives GDI's circles and
+// ellipses of moderate eccentricity pixel for pixel; on flat ones GDI's outline
+// runs a little inside and a few row ends come out one pixel shorter there.
 std::vector<int> EllipseInsets(int w, int h) {
   std::vector<int> inset;
   if (w < 2 || h < 2) return inset;
