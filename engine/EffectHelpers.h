@@ -8,7 +8,9 @@
 // reach outside a bitmap are cut to it (nothing outside is read or written).
 #pragma once
 
+#include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "engine/RegionBuilder.h"
 #include "engine/raster/Bitmap.h"
@@ -39,6 +41,9 @@ Region CreateSpeckleRegion(int XSize, int YSize, int W, int H, int XStyle, int Y
 Region CreateSectorRegion(int CX, int CY, int Radius, long double StartAngle, long double EndAngle, int Count);
 // The polygon (Coords[0], Coords[1]), (Coords[2], Coords[3]), ...; winding fill.
 Region CreatePolygonRegion(std::span<const int> Coords);
+inline Region CreatePolygonRegion(std::initializer_list<int> Coords) {
+  return CreatePolygonRegion(std::span<const int>(Coords));
+}
 
 // The points of CreateSectorRegion (exposed for tests and effects that draw them).
 std::vector<Point> SectorPoints(int CX, int CY, int Radius, long double StartAngle, long double EndAngle, int Count);

@@ -42,7 +42,8 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
 // Pixel i counts from the block's origin (x, y) in the direction of the sign
 // of its size: a negative width or height mirrors that side, the block then
 // covering x + w + 1 .. x (or y + h + 1 .. y) from its origin backwards. A
-// zero size on either side copies nothing.
+// zero size on either side copies nothing. A mirror copy of r columns, column
+// D - k receiving column S + k: StretchCopy(dst, D, 0, -r, h, src, S, 0, r, h).
 void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy, int sw, int sh,
                  const Region* clip = nullptr);
 

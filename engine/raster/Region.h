@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -57,6 +58,7 @@ class Region {
   // whole y, a pixel belongs to the span that starts at or left of it and ends
   // right of it. Fewer than three points give the empty region.
   static Region Polygon(std::span<const Point> points);
+  static Region Polygon(std::initializer_list<Point> points) { return Polygon(std::span<const Point>(points)); }
   // CreateEllipticRgn: the ellipse inscribed in the box (edges in any order).
   // Like GDI it covers at most (width - 1) x (height - 1) pixels.
   static Region Ellipse(const Rect& box);

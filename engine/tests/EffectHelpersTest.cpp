@@ -191,6 +191,7 @@ TEST(CreateSectorRegion, PointsStartAtTheCentreAndStopOneStepShort) {
 TEST(CreatePolygonRegion, ReadsCoordinatePairs) {
   const int coords[] = {0, 0, 800, 0, 0, 600, 77};  // an odd count: the last number is ignored
   EXPECT_EQ(CreatePolygonRegion(coords), Region::Polygon(std::vector<Point>{{0, 0}, {800, 0}, {0, 600}}));
+  EXPECT_EQ(CreatePolygonRegion({0, 0, 800, 0, 0, 600}), Region::Polygon({{0, 0}, {800, 0}, {0, 600}}));
 }
 
 TEST(CreateBarsRegion, FullSizeCoversEveryBand) {
