@@ -470,6 +470,27 @@ TEST(GdiOracle, StretchCopiesMatch) {
               outsideDiff);
 }
 
+TEST(GdiOracle, BlockCopiesReachingOutsideMatch) {
+  const int W = 160, H = 120;
+  const Bitmap pic = Numbered(W, H, 0x10000), old = Numbered(W, H, 0x800000);
+  Surface src(W, H), dst(W, H);
+  src.load(pic);
+  struct Case {
+    int dx, dy, w, h, sx, sy;
+  } cases[] = {
+      {0, 0, W, H, -30, 20},  {0, 0, W, H, 40, -25},   {-20, -10, W, H, 0, 0}, {100, 70, W, H, 0, 0},
+      {10, 10, 50, 40, 140, 100}, {-500, 0, W, H, 0, 0}, {0, 0, W, H, 500, 0},  {5, 5, -40, -30, 60, 50},
+  };
+  for (const Case& c : cases) {
+    dst.load(old);
+    BitBlt(dst.dc(), c.dx, c.dy, c.w, c.h, src.dc(), c.sx, c.sy, SRCCOPY);
+    Bitmap ours = old;
+    BlockCopy(ours, c.dx, c.dy, c.w, c.h, pic, c.sx, c.sy);
+    EXPECT_EQ(DiffPixels(ours, dst.read()), 0) << "BlockCopy(dst, " << c.dx << ", " << c.dy << ", " << c.w << ", " << c.h
+                                               << ", src, " << c.sx << ", " << c.sy << ")";
+  }
+}
+
 TEST(GdiOracle, CopiesWithinOneBitmapMatch) {
   const int W = 120, H = 90;
   const Bitmap start = Numbered(W, H, 0x30000);
