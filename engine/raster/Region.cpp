@@ -181,12 +181,20 @@ std::vector<int> EllipseInsets(int w, int h) {
   const int rows = h - 1;
   for (int k = 0; k < (rows + 1) / 2; ++k) {
     const std::uint64_t Y = static_cast<std::uint64_t>(std::llabs(2LL * k - static_cast<long long>(B)));
-    int value;
-    if (!inside(X, Y)) {
-      value = w;  // empty row (only at the very top of narrow ellipses)
-    } else {
+    int value = w;  // an empty row (only at the very top of narrow ellipses)
+    if (inside(X, Y)) {
       while (X + 2 <= A && inside(X + 2, Y)) X += 2;
       value = static_cast<int>((A - X) / 2);
+    } else {
+      // Narrower than the row above (where the two rules meet): look inwards.
+      for (std::uint64_t x = X; x >= 2;) {
+        x -= 2;
+        if (inside(x, Y)) {
+          X = x;
+          value = static_cast<int>((A - X) / 2);
+          break;
+        }
+      }
     }
     inset[static_cast<std::size_t>(k)] = value;
     inset[static_cast<std::size_t>(rows - 1 - k)] = value;
