@@ -1,110 +1,231 @@
 #include "Blit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
-#include <optional>
+#include <cstring>
 #include <vector>
 
 namespace lmv {
 namespace {
 
-// Calls f(rect) for every part of `area` (already inside dst) that the clip lets through.
+// The common part of two rectangles in 64 bits, so that sizes near the int
+// limits cannot overflow; empty when they do not meet.
+struct Box {
+  long long left, top, right, bottom;
+  bool empty() const { return right <= left || bottom <= top; }
+  Box cut(const Box& o) const {
+    return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+  }
+  Rect rect() const {
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+  }
+};
+Box BoxOf(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// Calls f(top, bottom, runs, count) for every band of `clip` (or the single
+// band of `area` when clip is null) cut to `area`: the rows top <= y < bottom
+// all hold the same runs of pixels [left, right), sorted left to right. Bands
+// come top down, or bottom up when asked.
 template <class F>
-void ForEachClipped(const Rect& area, const Region* clip, F&& f) {
+void ForEachBandIn(const Region* clip, const Rect& area, bool bottomUp, F&& f) {
   if (area.isEmpty()) return;
   if (!clip) {
-    f(area);
+    const Region::Span run{area.left, area.right};
+    f(area.top, area.bottom, &run, std::size_t{1});
     return;
   }
-  clip->ForEachRect([&](const Rect& r) {
-    Rect part = r.intersected(area);
-    if (!part.isEmpty()) f(part);
+  std::vector<Region::Span> runs;
+  const std::size_t n = clip->BandCount();
+  for (std::size_t bi = 0; bi < n; ++bi) {
+    const Region::BandView band = clip->BandAt(bottomUp ? n - 1 - bi : bi);
+    const int top = std::max(band.top, area.top), bottom = std::min(band.bottom, area.bottom);
+    if (top >= bottom) {
+      if (!bottomUp && band.top >= area.bottom) break;
+      if (bottomUp && band.bottom <= area.top) break;
+      continue;
+    }
+    runs.clear();
+    for (const Region::Span& s : band.spans) {
+      const int l = std::max(s.left, area.left), r = std::min(s.right, area.right);
+      if (l < r) runs.push_back({l, r});
+    }
+    if (!runs.empty()) f(top, bottom, runs.data(), runs.size());
+  }
+}
+
+// Calls f(y, x0, x1) for every run of pixels [x0, x1) of row y inside `area`
+// and inside `clip` (when not null). Rows come top down or bottom up, and the
+// runs of one row left to right or right to left, as asked: a copy within one
+// bitmap picks the order in which no pixel is written before it is read.
+template <class F>
+void ForEachRun(const Region* clip, const Rect& area, bool bottomUp, bool rightToLeft, F&& f) {
+  ForEachBandIn(clip, area, bottomUp, [&](int top, int bottom, const Region::Span* runs, std::size_t count) {
+    for (int i = 0; i < bottom - top; ++i) {
+      const int y = bottomUp ? bottom - 1 - i : top + i;
+      for (std::size_t k = 0; k < count; ++k) {
+        const Region::Span& s = runs[rightToLeft ? count - 1 - k : k];
+        f(y, s.left, s.right);
+      }
+    }
   });
 }
 
-// Nearest source pixel of destination pixel i of a run of dn pixels mapped onto sn source pixels.
-int NearestSource(std::int64_t i, std::int64_t dn, std::int64_t sn) { return static_cast<int>((2 * i + 1) * sn / (2 * dn)); }
+// One axis of a stretch: the visible destination pixels [first, first + n)
+// and the source pixel of each one.
+struct AxisMap {
+  int first = 0;  // first destination pixel drawn, in bitmap coordinates
+  std::vector<int> source;
+};
+
+// Source pixel j (0 <= j < s) for destination pixel i (0 <= i < d); see Blit.h.
+long long SourceIndex(long long i, long long d, long long s, bool vertical) {
+  if (d == s) return i;
+  if (d > s) return ((2 * i + 1) * s - 1) / (2 * d);
+  if (vertical) return (2 * i * s + d) / (2 * d);
+  return ((2 * i + 2) * s - d) / (2 * d);
+}
+
+// One axis: destination pixel k of the block (k = 0 at `dorg`, counting in the
+// direction of the sign of dsize) takes source pixel SourceIndex(k) counted
+// from `sorg` in the direction of the sign of ssize. Only destination pixels
+// in [0, dlimit) whose source lies in [0, slimit) are kept; they form one run
+// because the mapping is monotonic.
+AxisMap MapAxis(long long dorg, long long dsize, long long sorg, long long ssize, bool vertical, int dlimit,
+                int slimit) {
+  AxisMap m;
+  const long long d = dsize < 0 ? -dsize : dsize, s = ssize < 0 ? -ssize : ssize;
+  const long long dstep = dsize < 0 ? -1 : 1, sstep = ssize < 0 ? -1 : 1;
+  // The block's pixels inside [0, dlimit), as a range of k.
+  long long lo, hi;
+  if (dstep > 0) {
+    lo = std::max<long long>(0, -dorg);
+    hi = std::min<long long>(d, dlimit - dorg);
+  } else {
+    lo = std::max<long long>(0, dorg - (dlimit - 1));
+    hi = std::min<long long>(d, dorg + 1);
+  }
+  if (lo >= hi) return m;
+  std::vector<int> run;
+  for (long long k = lo; k < hi; ++k) {
+    const long long src = sorg + sstep * SourceIndex(k, d, s, vertical);
+    if (src >= 0 && src < slimit) {
+      if (run.empty()) m.first = static_cast<int>(k);
+      run.push_back(static_cast<int>(src));
+    } else if (!run.empty()) {
+      break;
+    }
+  }
+  if (run.empty()) return m;
+  // Store the run in destination order, left to right (top down).
+  const long long k0 = m.first, k1 = m.first + static_cast<long long>(run.size()) - 1;
+  if (dstep > 0) {
+    m.first = static_cast<int>(dorg + k0);
+    m.source = std::move(run);
+  } else {
+    m.first = static_cast<int>(dorg - k1);
+    m.source.assign(run.rbegin(), run.rend());
+  }
+  return m;
+}
 
 }  // namespace
 
 void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, const Region* clip) {
-  if (w <= 0 || h <= 0) return;
-  std::optional<Bitmap> copy;
-  const Bitmap* from = &src;
-  if (&src == &dst) {
-    copy.emplace(src);
-    from = &*copy;
+  if (w == 0 || h == 0 || dst.isEmpty() || src.isEmpty()) return;
+  // A negative size on both sides covers x + size + 1 .. x there and here.
+  if (w < 0) {
+    if (w == INT_MIN) return;
+    dx += w + 1, sx += w + 1, w = -w;
   }
-  // The destination pixels whose source lies inside src.
-  Rect area = Rect::fromSize(dx, dy, w, h).intersected(dst.bounds());
-  area = area.intersected(from->bounds().offsetBy(dx - sx, dy - sy));
-  ForEachClipped(area, clip, [&](const Rect& r) {
-    for (int y = r.top; y < r.bottom; ++y) {
-      const Pixel* s = from->scanLine(y - dy + sy) + (r.left - dx + sx);
-      std::copy(s, s + r.width(), dst.scanLine(y) + r.left);
+  if (h < 0) {
+    if (h == INT_MIN) return;
+    dy += h + 1, sy += h + 1, h = -h;
+  }
+  const long long ox = static_cast<long long>(dx) - sx, oy = static_cast<long long>(dy) - sy;
+  Box area = Box{dx, dy, static_cast<long long>(dx) + w, static_cast<long long>(dy) + h}.cut(BoxOf(dst.bounds()));
+  area = area.cut({ox, oy, ox + src.width(), oy + src.height()});
+  if (area.empty()) return;
+  const int shiftX = static_cast<int>(ox), shiftY = static_cast<int>(oy);
+  const bool same = &dst == &src;
+  // Within one bitmap, write the rows (and the runs of a row) that are read
+  // later last: a move down goes bottom up, a move right goes right to left.
+  // Between two bitmaps go bottom up too: that is the order of the rows in memory.
+  const bool bottomUp = !same || shiftY > 0;
+  const bool rightToLeft = same && shiftY == 0 && shiftX > 0;
+  // Rows that are whole in both bitmaps lie back to back in memory: a band of
+  // them is one block.
+  const bool wholeRows = shiftX == 0 && src.width() == dst.width();
+  const std::size_t rowBytes = static_cast<std::size_t>(dst.width()) * sizeof(Pixel);
+  ForEachBandIn(clip, area.rect(), bottomUp, [&](int top, int bottom, const Region::Span* runs, std::size_t count) {
+    if (wholeRows && count == 1 && runs[0].left == 0 && runs[0].right == dst.width()) {
+      // The band's bottom row comes first in memory.
+      Pixel* d = dst.scanLine(bottom - 1);
+      const Pixel* s = src.scanLine(bottom - 1 - shiftY);
+      if (same)
+        std::memmove(d, s, rowBytes * static_cast<std::size_t>(bottom - top));
+      else
+        std::memcpy(d, s, rowBytes * static_cast<std::size_t>(bottom - top));
+      return;
+    }
+    for (int i = 0; i < bottom - top; ++i) {
+      const int y = bottomUp ? bottom - 1 - i : top + i;
+      Pixel* drow = dst.scanLine(y);
+      const Pixel* srow = src.scanLine(y - shiftY);
+      for (std::size_t k = 0; k < count; ++k) {
+        const Region::Span& r = runs[rightToLeft ? count - 1 - k : k];
+        const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * sizeof(Pixel);
+        if (same)
+          std::memmove(drow + r.left, srow + (r.left - shiftX), bytes);
+        else
+          std::memcpy(drow + r.left, srow + (r.left - shiftX), bytes);
+      }
     }
   });
 }
 
 void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy, int sw, int sh,
                  const Region* clip) {
-  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-  std::optional<Bitmap> copy;
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || dst.isEmpty() || src.isEmpty()) return;
+  if (dw == sw && dh == sh && dw > 0 && dh > 0) {
+    BlockCopy(dst, dx, dy, dw, dh, src, sx, sy, clip);
+    return;
+  }
+  AxisMap xm = MapAxis(dx, dw, sx, sw, false, dst.width(), src.width());
+  AxisMap ym = MapAxis(dy, dh, sy, sh, true, dst.height(), src.height());
+  if (xm.source.empty() || ym.source.empty()) return;
+  std::vector<int>& xs = xm.source;  // source column of each drawn destination column
+  std::vector<int>& ys = ym.source;  // source row of each drawn destination row
+
+  // Read from a copy when the source is the destination itself.
   const Bitmap* from = &src;
+  Bitmap copy;
   if (&src == &dst) {
-    copy.emplace(src);
-    from = &*copy;
+    const auto [xmin, xmax] = std::minmax_element(xs.begin(), xs.end());
+    const auto [ymin, ymax] = std::minmax_element(ys.begin(), ys.end());
+    const int cx = *xmin, cy = *ymin, cw = *xmax - cx + 1, ch = *ymax - cy + 1;
+    copy = Bitmap(cw, ch);
+    BlockCopy(copy, 0, 0, cw, ch, src, cx, cy);
+    for (int& v : xs) v -= cx;
+    for (int& v : ys) v -= cy;
+    from = &copy;
   }
-  const Rect area = Rect{dx, dy, static_cast<int>(std::min<std::int64_t>(std::int64_t{dx} + dw, INT32_MAX)),
-                         static_cast<int>(std::min<std::int64_t>(std::int64_t{dy} + dh, INT32_MAX))}
-                        .intersected(dst.bounds());
-  if (area.isEmpty()) return;
-  std::vector<int> xs(area.width());
-  for (int x = area.left; x < area.right; ++x) xs[x - area.left] = sx + NearestSource(x - dx, dw, sw);
-  // The source columns grow with x, so the columns whose source lies inside
-  // src are one run [validLeft, validRight).
-  int validLeft = area.right, validRight = area.left;
-  for (int x = area.left; x < area.right; ++x) {
-    const int s = xs[x - area.left];
-    if (s >= 0 && s < from->width()) {
-      validLeft = std::min(validLeft, x);
-      validRight = x + 1;
-    }
-  }
-  const bool oneToOne = sw == dw;
-  ForEachClipped(area, clip, [&](const Rect& r) {
-    const int left = std::max(r.left, validLeft), right = std::min(r.right, validRight);
-    if (left >= right) return;
-    int previousSource = -1;
-    for (int y = r.top; y < r.bottom; ++y) {
-      const int syy = sy + NearestSource(y - dy, dh, sh);
-      if (syy < 0 || syy >= from->height()) {
-        previousSource = -1;
-        continue;
-      }
-      Pixel* d = dst.scanLine(y);
-      if (syy == previousSource) {
-        // The same source row as the row above: repeat it.
-        const Pixel* above = dst.scanLine(y - 1);
-        std::copy(above + left, above + right, d + left);
-        continue;
-      }
-      previousSource = syy;
-      const Pixel* s = from->scanLine(syy);
-      if (oneToOne) {
-        std::copy(s + xs[left - area.left], s + xs[left - area.left] + (right - left), d + left);
-      } else {
-        const int* map = xs.data() - area.left;
-        for (int x = left; x < right; ++x) d[x] = s[map[x]];
-      }
-    }
+  const int left = xm.first, top = ym.first;
+  const Rect area{left, top, left + static_cast<int>(xs.size()), top + static_cast<int>(ys.size())};
+  ForEachRun(clip, area, false, false, [&](int y, int x0, int x1) {
+    Pixel* d = dst.scanLine(y);
+    const Pixel* s = from->scanLine(ys[static_cast<std::size_t>(y - top)]);
+    const int* xtab = xs.data() + (x0 - left);
+    for (int x = x0; x < x1; ++x) d[x] = s[*xtab++];
   });
 }
 
-void FillRect(Bitmap& dst, const Rect& r, Pixel color, const Region* clip) {
-  ForEachClipped(r.intersected(dst.bounds()), clip, [&](const Rect& part) {
-    for (int y = part.top; y < part.bottom; ++y) std::fill_n(dst.scanLine(y) + part.left, part.width(), color);
-  });
+void FillRect(Bitmap& dst, const Rect& r, Pixel p, const Region* clip) {
+  const Rect area = r.intersected(dst.bounds());
+  ForEachRun(clip, area, false, false,
+             [&](int y, int x0, int x1) { std::fill(dst.scanLine(y) + x0, dst.scanLine(y) + x1, p); });
 }
+
+Region ClipExcluding(const Bitmap& bm, const Rect& r) { return Region(bm.bounds()) - Region(r); }
 
 }  // namespace lmv

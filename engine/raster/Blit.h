@@ -1,6 +1,17 @@
-// Copies between bitmaps, in the coordinates of the bitmaps (x to the right,
-// y downwards), optionally restricted to a clip region of the destination.
-// Whatever falls outside the destination or the source is left out.
+// Copies between bitmaps with the rules of GDI's BitBlt and StretchBlt on
+// memory bitmaps, optionally through a clip region.
+//
+// Common rules:
+//   - rectangles are given as (x, y, width, height) with (x, y) the top-left
+//     pixel, in the coordinates of the bitmap they belong to;
+//   - only pixels inside the destination bitmap, and inside `clip` when it is
+//     not null, are written; nothing else of the destination changes;
+//   - a destination pixel whose source pixel lies outside the source bitmap
+//     keeps its value (for scaled copies GDI instead cuts the source block to
+//     the bitmap and scales again, which moves that edge by a pixel; nothing
+//     here copies from outside its source);
+//   - source and destination may be the same bitmap, with overlapping
+//     rectangles: the source is read as it was before the copy.
 #pragma once
 
 #include "Bitmap.h"
@@ -8,18 +19,39 @@
 
 namespace lmv {
 
-// Copies the w x h block at (sx, sy) of src to (dx, dy) of dst, unscaled.
-// src and dst may be the same bitmap, with overlapping blocks.
+// BitBlt with SRCCOPY: the w x h block at (sx, sy) of src goes to (dx, dy) of
+// dst. A zero size copies nothing; a negative one covers x + w + 1 .. x (and
+// y + h + 1 .. y) on both sides, as a stretch with equal sizes would.
 void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy,
                const Region* clip = nullptr);
 
-// Scales the source rectangle onto the destination rectangle by nearest pixel
-// (no blending: whole pixels are dropped or repeated). The scale is that of the
-// whole destination rectangle, even where it reaches outside dst; only the part
-// inside dst is drawn. src and dst may be the same bitmap.
+// StretchBlt in the COLORONCOLOR mode: the sw x sh block at (sx, sy) of src
+// is scaled onto the dw x dh block at (dx, dy) of dst by dropping or repeating
+// whole pixels. The scale is that of the whole destination block, also where
+// it reaches outside dst; only the part inside is drawn.
+//
+// Each axis maps destination pixel i (0 <= i < d) to source pixel j:
+//   d == s: j = i;
+//   d >  s (enlarging): j = floor(((2i + 1) * s - 1) / (2d)), the source pixel
+//          under the destination pixel's centre (the left one on a tie);
+//   d <  s (shrinking), across: j = floor(((2i + 2) * s - d) / (2d)), the
+//          source pixel nearest to the end of the destination pixel's share;
+//   d <  s (shrinking), down:   j = floor((2i * s + d) / (2d)), the source
+//          pixel nearest to the start of the destination pixel's share
+//          (GDI rounds the two axes differently; the engine keeps its choice).
+// Pixel i counts from the block's origin (x, y) in the direction of the sign
+// of its size: a negative width or height mirrors that side, the block then
+// covering x + w + 1 .. x (or y + h + 1 .. y) from its origin backwards. A
+// zero size on either side copies nothing. A mirror copy of r columns, column
+// D - k receiving column S + k: StretchCopy(dst, D, 0, -r, h, src, S, 0, r, h).
 void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy, int sw, int sh,
                  const Region* clip = nullptr);
 
-void FillRect(Bitmap& dst, const Rect& r, Pixel color, const Region* clip = nullptr);
+// Fills the part of r inside dst (and inside clip, when given) with p.
+void FillRect(Bitmap& dst, const Rect& r, Pixel p, const Region* clip = nullptr);
+
+// The whole bitmap less the rectangle r: the clip that excludes r from drawing
+// onto bm (ExcludeClipRect on a surface without a clip region).
+Region ClipExcluding(const Bitmap& bm, const Rect& r);
 
 }  // namespace lmv

@@ -1,238 +1,512 @@
 #include "Region.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <climits>
+#include <cstdlib>
+#include <utility>
 
 namespace lmv {
+
+// Builds a region band by band, from the top down, keeping the band rules:
+// empty bands are dropped and a band that touches the previous one with the
+// same spans is merged into it.
+//
+// The bands and spans grow in per-thread scratch vectors that keep their
+// capacity from one region to the next, and the result gets one exact-size
+// copy: a frame's mask then costs no reallocation and no fresh pages. (A
+// writer made while another one is alive on the thread uses vectors of its own.)
+class RegionWriter {
+ public:
+  RegionWriter() {
+    if (!scratchInUse_) {
+      scratchInUse_ = true;
+      owner_ = true;
+      bands_ = &scratch_.bands;
+      spans_ = &scratch_.spans;
+    } else {
+      bands_ = &own_.bands;
+      spans_ = &own_.spans;
+    }
+    bands_->clear();
+    spans_->clear();
+  }
+  ~RegionWriter() {
+    if (owner_) scratchInUse_ = false;
+  }
+  RegionWriter(const RegionWriter&) = delete;
+  RegionWriter& operator=(const RegionWriter&) = delete;
+
+  void Reserve(std::size_t bands, std::size_t spans) {
+    bands_->reserve(bands);
+    spans_->reserve(spans);
+  }
+
+  // Spans must already be sorted, non-empty and neither overlapping nor touching;
+  // top must not be above the bottom of the band added before.
+  void AddBand(int top, int bottom, const Region::Span* s, std::size_t n) {
+    if (n == 0 || top >= bottom) return;
+    if (!bands_->empty()) {
+      Region::Band& last = bands_->back();
+      if (last.bottom == top && last.count == n && std::equal(s, s + n, spans_->begin() + last.first)) {
+        last.bottom = bottom;
+        return;
+      }
+    }
+    bands_->push_back({top, bottom, static_cast<std::uint32_t>(spans_->size()), static_cast<std::uint32_t>(n)});
+    spans_->insert(spans_->end(), s, s + n);
+  }
+
+  Region Finish() {
+    Region r;
+    if (bands_->empty()) return r;
+    r.bands_.assign(bands_->begin(), bands_->end());
+    r.spans_.assign(spans_->begin(), spans_->end());
+    int left = INT_MAX, right = INT_MIN;
+    for (const Region::Band& b : r.bands_) {
+      left = std::min(left, r.spans_[b.first].left);
+      right = std::max(right, r.spans_[b.first + b.count - 1].right);
+    }
+    r.bounds_ = {left, r.bands_.front().top, right, r.bands_.back().bottom};
+    return r;
+  }
+
+ private:
+  struct Buffers {
+    std::vector<Region::Band> bands;
+    std::vector<Region::Span> spans;
+  };
+  static thread_local Buffers scratch_;
+  static thread_local bool scratchInUse_;
+  Buffers own_;
+  std::vector<Region::Band>* bands_;
+  std::vector<Region::Span>* spans_;
+  bool owner_ = false;
+};
+
+thread_local RegionWriter::Buffers RegionWriter::scratch_;
+thread_local bool RegionWriter::scratchInUse_ = false;
+
 namespace {
 
-using Span = std::pair<int, int>;
+using Span = Region::Span;
 
-// Sorts spans and merges those that overlap or touch.
-std::vector<Span> Normalize(std::vector<Span> spans) {
-  std::sort(spans.begin(), spans.end());
-  std::vector<Span> out;
-  for (const Span& s : spans) {
-    if (s.second <= s.first) continue;
-    if (!out.empty() && s.first <= out.back().second)
-      out.back().second = std::max(out.back().second, s.second);
-    else
-      out.push_back(s);
-  }
-  return out;
-}
-
-bool Apply(RegionOp op, bool a, bool b) {
+bool Keep(RegionOp op, bool inA, bool inB) {
   switch (op) {
-    case RegionOp::Or: return a || b;
-    case RegionOp::And: return a && b;
-    case RegionOp::Xor: return a != b;
-    case RegionOp::Diff: return a && !b;
+    case RegionOp::Or: return inA || inB;
+    case RegionOp::And: return inA && inB;
+    case RegionOp::Xor: return inA != inB;
+    case RegionOp::Diff: return inA && !inB;
   }
   return false;
 }
 
-std::vector<Span> CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, RegionOp op) {
-  std::vector<int> xs;
-  for (const Span& s : a) xs.insert(xs.end(), {s.first, s.second});
-  for (const Span& s : b) xs.insert(xs.end(), {s.first, s.second});
-  std::sort(xs.begin(), xs.end());
-  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-  auto inside = [](const std::vector<Span>& spans, int x) {
-    for (const Span& s : spans)
-      if (x >= s.first && x < s.second) return true;
-    return false;
-  };
-  std::vector<Span> out;
-  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-    if (!Apply(op, inside(a, xs[i]), inside(b, xs[i]))) continue;
-    if (!out.empty() && out.back().second == xs[i])
-      out.back().second = xs[i + 1];
-    else
-      out.emplace_back(xs[i], xs[i + 1]);
+// Combines two span lists of one band. Walks the span edges of both lists in x
+// order; an edge toggles "inside" for its list, and a span of the result starts
+// or ends wherever the operation's answer changes. Edges of the two lists at the
+// same x are taken together, so results that touch come out as one span.
+void MergeSpans(std::span<const Span> a, std::span<const Span> b, RegionOp op, std::vector<Span>& out) {
+  out.clear();
+  const std::size_t na = a.size() * 2, nb = b.size() * 2;
+  std::size_t i = 0, j = 0;
+  bool inA = false, inB = false, inside = false;
+  int start = 0;
+  while (i < na || j < nb) {
+    const int xa = i < na ? (i & 1 ? a[i / 2].right : a[i / 2].left) : INT_MAX;
+    const int xb = j < nb ? (j & 1 ? b[j / 2].right : b[j / 2].left) : INT_MAX;
+    const int x = std::min(xa, xb);
+    if (xa == x) inA = !(i++ & 1);
+    if (xb == x) inB = !(j++ & 1);
+    const bool now = Keep(op, inA, inB);
+    if (now != inside) {
+      if (now)
+        start = x;
+      else
+        out.push_back({start, x});
+      inside = now;
+    }
   }
-  return out;
 }
 
-// Pixels x whose centre x + 0.5 lies in [left, right).
-Span CentreSpan(double left, double right) {
-  return {static_cast<int>(std::ceil(left - 0.5)), static_cast<int>(std::ceil(right - 0.5))};
+// a * b for non-negative values below 2^63, as 128 bits; for the exact ellipse tests.
+struct U128 {
+  std::uint64_t hi = 0;
+  std::uint64_t lo = 0;
+};
+U128 Mul(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const std::uint64_t mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), (mid << 32) | (p00 & 0xFFFFFFFFu)};
+}
+U128 Add(U128 a, U128 b) {
+  U128 r{a.hi + b.hi, a.lo + b.lo};
+  if (r.lo < a.lo) ++r.hi;
+  return r;
+}
+bool Less(U128 a, U128 b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
+
+// The rows of the ellipse GDI inscribes in a box of w x h: it covers the
+// (w - 1) x (h - 1) pixels from the box's top-left corner, and row k spans
+// [inset[k], w - 1 - inset[k]); an inset of w or more marks an empty row.
+//
+// The outline follows a midpoint trace of the ellipse through the centres of
+// the outermost pixels (radii a = (w - 2) / 2, b = (h - 2) / 2, centre on the
+// pixel grid or between pixels). Where the outline is flat (|slope| < 1) a
+// pixel at offsets (X, Y) from the centre is inside when the midpoint below it,
+// (X, Y - 1/2), is inside the ellipse; where it is steep, when the midpoint
+// beside it, (X - 1/2, Y), is strictly inside. All in doubled coordinates, so
+// that the half pixels stay whole numbers. This gives GDI's circles and
+// ellipses of moderate eccentricity pixel for pixel; on flat ones GDI's outline
+// runs a little inside and a few row ends come out one pixel shorter there.
+std::vector<int> EllipseInsets(int w, int h) {
+  std::vector<int> inset;
+  if (w < 2 || h < 2) return inset;
+  inset.assign(static_cast<std::size_t>(h - 1), 0);
+  if (w == 2 || h == 2) return inset;  // one pixel wide or high: full column or row
+  const std::uint64_t A = static_cast<std::uint64_t>(w - 2), B = static_cast<std::uint64_t>(h - 2);
+  const std::uint64_t A2 = A * A, B2 = B * B;
+  const U128 AB = Mul(A2, B2);
+  auto inside = [&](std::uint64_t X, std::uint64_t Y) {
+    if (Less(Mul(B2, X), Mul(A2, Y))) {
+      // flat: the midpoint below, (X, Y - 1/2), inside or on the ellipse
+      const std::uint64_t y1 = Y == 0 ? 1 : Y - 1;
+      return !Less(AB, Add(Mul(X * X, B2), Mul(y1 * y1, A2)));
+    }
+    // steep: the midpoint beside, (X - 1/2, Y), strictly inside
+    const std::uint64_t x1 = X == 0 ? 1 : X - 1;
+    return Less(Add(Mul(x1 * x1, B2), Mul(Y * Y, A2)), AB);
+  };
+  // Rows from the top to the middle: the extent only grows, so one walk does.
+  std::uint64_t X = A & 1;  // smallest doubled offset on this pixel grid
+  const int rows = h - 1;
+  for (int k = 0; k < (rows + 1) / 2; ++k) {
+    const std::uint64_t Y = static_cast<std::uint64_t>(std::llabs(2LL * k - static_cast<long long>(B)));
+    int value = w;  // an empty row (only at the very top of narrow ellipses)
+    if (inside(X, Y)) {
+      while (X + 2 <= A && inside(X + 2, Y)) X += 2;
+      value = static_cast<int>((A - X) / 2);
+    } else {
+      // Narrower than the row above (where the two rules meet): look inwards.
+      for (std::uint64_t x = X; x >= 2;) {
+        x -= 2;
+        if (inside(x, Y)) {
+          X = x;
+          value = static_cast<int>((A - X) / 2);
+          break;
+        }
+      }
+    }
+    inset[static_cast<std::size_t>(k)] = value;
+    inset[static_cast<std::size_t>(rows - 1 - k)] = value;
+  }
+  return inset;
 }
 
-Rect Normalized(const Rect& r) {
-  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-          std::max(r.top, r.bottom)};
+long long FloorDiv(long long a, long long b) {  // b > 0
+  long long q = a / b;
+  if ((a % b) != 0 && a < 0) --q;
+  return q;
 }
 
 }  // namespace
 
 Region::Region(const Rect& r) {
-  if (!r.isEmpty()) bands_.push_back({r.top, r.bottom, {{r.left, r.right}}});
+  if (r.isEmpty()) return;
+  bands_.push_back({r.top, r.bottom, 0, 1});
+  spans_.push_back({r.left, r.right});
+  bounds_ = r;
 }
 
-void Region::AppendBand(int top, int bottom, std::vector<Span>&& spans) {
-  if (spans.empty() || bottom <= top) return;
-  if (!bands_.empty() && bands_.back().bottom == top && bands_.back().spans == spans) {
-    bands_.back().bottom = bottom;
-    return;
-  }
-  bands_.push_back({top, bottom, std::move(spans)});
-}
-
-const Region::Band* Region::BandAt(int y) const {
-  for (const Band& b : bands_)
-    if (y >= b.top && y < b.bottom) return &b;
-  return nullptr;
-}
-
-Region Region::FromRects(std::span<const Rect> rects) {
-  std::vector<int> ys;
-  for (const Rect& r : rects)
-    if (!r.isEmpty()) ys.insert(ys.end(), {r.top, r.bottom});
-  std::sort(ys.begin(), ys.end());
-  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  Region out;
-  for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
-    std::vector<Span> spans;
-    for (const Rect& r : rects)
-      if (!r.isEmpty() && r.top <= ys[i] && r.bottom > ys[i]) spans.emplace_back(r.left, r.right);
-    out.AppendBand(ys[i], ys[i + 1], Normalize(std::move(spans)));
-  }
+std::vector<Rect> Region::Rects() const {
+  std::vector<Rect> out;
+  out.reserve(spans_.size());
+  ForEachRect([&](const Rect& r) { out.push_back(r); });
   return out;
 }
 
-Region Region::Polygon(std::span<const Point> points) {
-  Region out;
-  if (points.size() < 3) return out;
-  int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
-  for (const Point& p : points) {
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
+bool operator==(const Region& a, const Region& b) {
+  if (a.bands_.size() != b.bands_.size() || a.spans_ != b.spans_) return false;
+  for (std::size_t i = 0; i < a.bands_.size(); ++i) {
+    const Region::Band &x = a.bands_[i], &y = b.bands_[i];
+    if (x.top != y.top || x.bottom != y.bottom || x.count != y.count) return false;
   }
-  const std::size_t n = points.size();
-  for (int y = top; y < bottom; ++y) {
-    const double yc = y + 0.5;
-    std::vector<std::pair<double, int>> crossings;  // x, winding direction
-    for (std::size_t i = 0; i < n; ++i) {
-      const Point& a = points[i];
-      const Point& b = points[(i + 1) % n];
-      if (a.y == b.y) continue;
-      const bool down = b.y > a.y;
-      const double y0 = down ? a.y : b.y, y1 = down ? b.y : a.y;
-      if (yc < y0 || yc >= y1) continue;
-      const double x = a.x + (yc - a.y) * (b.x - a.x) / double(b.y - a.y);
-      crossings.emplace_back(x, down ? 1 : -1);
-    }
-    std::sort(crossings.begin(), crossings.end());
-    std::vector<Span> spans;
-    int winding = 0;
-    for (std::size_t i = 0; i < crossings.size(); ++i) {
-      const int before = winding;
-      winding += crossings[i].second;
-      if (before == 0 && winding != 0) {
-        // Find where the winding returns to zero.
-        std::size_t j = i + 1;
-        int w = winding;
-        for (; j < crossings.size(); ++j) {
-          w += crossings[j].second;
-          if (w == 0) break;
-        }
-        if (j >= crossings.size()) break;
-        spans.push_back(CentreSpan(crossings[i].first, crossings[j].first));
-        winding = 0;
-        i = j;
-      }
-    }
-    out.AppendBand(y, y + 1, Normalize(std::move(spans)));
-  }
-  return out;
-}
-
-Region Region::Ellipse(const Rect& rect) {
-  const Rect r = Normalized(rect);
-  return RoundRect(r, r.width(), r.height());
-}
-
-Region Region::RoundRect(const Rect& rect, int ellipseWidth, int ellipseHeight) {
-  const Rect r = Normalized(rect);
-  Region out;
-  if (r.isEmpty()) return out;
-  const double a = std::min(std::abs(ellipseWidth), r.width()) / 2.0;
-  const double b = std::min(std::abs(ellipseHeight), r.height()) / 2.0;
-  if (a <= 0 || b <= 0) return Region(r);
-  for (int y = r.top; y < r.bottom; ++y) {
-    const double yc = y + 0.5;
-    double dy = 0;
-    if (yc < r.top + b)
-      dy = r.top + b - yc;
-    else if (yc > r.bottom - b)
-      dy = yc - (r.bottom - b);
-    if (dy == 0) {
-      // The straight middle part: one band down to where the lower corners begin.
-      int last = y;
-      while (last + 1 < r.bottom && !(last + 1 + 0.5 > r.bottom - b)) ++last;
-      out.AppendBand(y, last + 1, {{r.left, r.right}});
-      y = last;
-      continue;
-    }
-    const double t = dy / b;
-    const double dx = t >= 1 ? 0 : a * std::sqrt(1 - t * t);
-    Span s = CentreSpan(r.left + a - dx, r.right - a + dx);
-    std::vector<Span> spans;
-    if (s.second > s.first) spans.push_back(s);
-    out.AppendBand(y, y + 1, std::move(spans));
-  }
-  return out;
-}
-
-Region Region::Combine(const Region& a, const Region& b, RegionOp op) {
-  std::vector<int> ys;
-  for (const Band& band : a.bands_) ys.insert(ys.end(), {band.top, band.bottom});
-  for (const Band& band : b.bands_) ys.insert(ys.end(), {band.top, band.bottom});
-  std::sort(ys.begin(), ys.end());
-  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  static const std::vector<Span> kNone;
-  Region out;
-  std::size_t ia = 0, ib = 0;
-  for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
-    const int y = ys[i];
-    while (ia < a.bands_.size() && a.bands_[ia].bottom <= y) ++ia;
-    while (ib < b.bands_.size() && b.bands_[ib].bottom <= y) ++ib;
-    const std::vector<Span>& sa = ia < a.bands_.size() && a.bands_[ia].top <= y ? a.bands_[ia].spans : kNone;
-    const std::vector<Span>& sb = ib < b.bands_.size() && b.bands_[ib].top <= y ? b.bands_[ib].spans : kNone;
-    out.AppendBand(y, ys[i + 1], CombineSpans(sa, sb, op));
-  }
-  return out;
-}
-
-Rect Region::Bounds() const {
-  if (bands_.empty()) return {};
-  Rect r{std::numeric_limits<int>::max(), bands_.front().top, std::numeric_limits<int>::min(), bands_.back().bottom};
-  for (const Band& b : bands_) {
-    r.left = std::min(r.left, b.spans.front().first);
-    r.right = std::max(r.right, b.spans.back().second);
-  }
-  return r;
+  return true;
 }
 
 bool Region::Contains(int x, int y) const {
-  const Band* b = BandAt(y);
-  if (!b) return false;
-  for (const Span& s : b->spans)
-    if (x >= s.first && x < s.second) return true;
-  return false;
+  if (!bounds_.contains(x, y)) return false;
+  auto band = std::upper_bound(bands_.begin(), bands_.end(), y, [](int v, const Band& b) { return v < b.top; });
+  if (band == bands_.begin()) return false;
+  --band;
+  if (y >= band->bottom) return false;
+  auto first = spans_.begin() + band->first, last = first + band->count;
+  auto s = std::upper_bound(first, last, x, [](int v, const Span& sp) { return v < sp.left; });
+  if (s == first) return false;
+  --s;
+  return x < s->right;
 }
 
 void Region::Offset(int dx, int dy) {
-  for (Band& b : bands_) {
-    b.top += dy;
-    b.bottom += dy;
-    for (Span& s : b.spans) {
-      s.first += dx;
-      s.second += dx;
+  if (IsEmpty()) return;
+  for (Band& b : bands_) b.top += dy, b.bottom += dy;
+  for (Span& s : spans_) s.left += dx, s.right += dx;
+  bounds_ = bounds_.offsetBy(dx, dy);
+}
+
+Region Region::Intersected(const Rect& r) const {
+  if (IsEmpty() || r.isEmpty()) return {};
+  if (r.contains(bounds_)) return *this;
+  if (IsRect()) return Region(bounds_.intersected(r));
+  RegionWriter w;
+  std::vector<Span> tmp;
+  for (const Band& b : bands_) {
+    if (b.bottom <= r.top) continue;
+    if (b.top >= r.bottom) break;
+    tmp.clear();
+    for (std::uint32_t i = b.first; i < b.first + b.count; ++i) {
+      const int l = std::max(spans_[i].left, r.left), rt = std::min(spans_[i].right, r.right);
+      if (l < rt) tmp.push_back({l, rt});
     }
+    w.AddBand(std::max(b.top, r.top), std::min(b.bottom, r.bottom), tmp.data(), tmp.size());
   }
+  return w.Finish();
+}
+
+Region Region::Combine(const Region& a, const Region& b, RegionOp op) {
+  switch (op) {
+    case RegionOp::And:
+      if (a.IsEmpty() || b.IsEmpty() || a.bounds_.intersected(b.bounds_).isEmpty()) return {};
+      if (a.IsRect()) return b.Intersected(a.bounds_);
+      if (b.IsRect()) return a.Intersected(b.bounds_);
+      break;
+    case RegionOp::Or:
+      if (a.IsEmpty()) return b;
+      if (b.IsEmpty()) return a;
+      if (a.IsRect() && a.bounds_.contains(b.bounds_)) return a;
+      if (b.IsRect() && b.bounds_.contains(a.bounds_)) return b;
+      break;
+    case RegionOp::Xor:
+      if (a.IsEmpty()) return b;
+      if (b.IsEmpty()) return a;
+      break;
+    case RegionOp::Diff:
+      if (a.IsEmpty() || b.IsEmpty() || a.bounds_.intersected(b.bounds_).isEmpty()) return a;
+      if (b.IsRect() && b.bounds_.contains(a.bounds_)) return {};
+      break;
+  }
+
+  // Walk the bands of both regions together, cutting y into pieces where
+  // neither side changes, and combine the spans of each piece.
+  RegionWriter w;
+  w.Reserve(a.bands_.size() + b.bands_.size(), a.spans_.size() + b.spans_.size());
+  std::vector<Span> out;
+  const std::span<const Span> none;
+  std::size_t ia = 0, ib = 0;
+  const std::size_t na = a.bands_.size(), nb = b.bands_.size();
+  int y = INT_MIN;
+  while (ia < na || ib < nb) {
+    const Band* A = ia < na ? &a.bands_[ia] : nullptr;
+    const Band* B = ib < nb ? &b.bands_[ib] : nullptr;
+    if (!A && (op == RegionOp::And || op == RegionOp::Diff)) break;
+    if (!B && op == RegionOp::And) break;
+    const int ya = A ? std::max(A->top, y) : INT_MAX;
+    const int yb = B ? std::max(B->top, y) : INT_MAX;
+    const int y0 = std::min(ya, yb);
+    const bool inA = A && A->top <= y0;
+    const bool inB = B && B->top <= y0;
+    int y1 = INT_MAX;
+    if (A) y1 = std::min(y1, inA ? A->bottom : A->top);
+    if (B) y1 = std::min(y1, inB ? B->bottom : B->top);
+    const std::span<const Span> sa = inA ? std::span<const Span>(a.spans_.data() + A->first, A->count) : none;
+    const std::span<const Span> sb = inB ? std::span<const Span>(b.spans_.data() + B->first, B->count) : none;
+    if (!inA || !inB) {
+      // Only one side here: the answer is that side or nothing.
+      const std::span<const Span>& one = inA ? sa : sb;
+      if (Keep(op, inA, inB)) w.AddBand(y0, y1, one.data(), one.size());
+    } else {
+      MergeSpans(sa, sb, op, out);
+      w.AddBand(y0, y1, out.data(), out.size());
+    }
+    y = y1;
+    if (A && A->bottom <= y) ++ia;
+    if (B && B->bottom <= y) ++ib;
+  }
+  return w.Finish();
+}
+
+Region Region::FromRects(std::span<const Rect> rects) {
+  // Per-thread scratch, reused from one call to the next (nothing here calls
+  // FromRects again).
+  struct Active {
+    int left, right, bottom;
+  };
+  static thread_local std::vector<Rect> rs, sorted;
+  static thread_local std::vector<std::uint32_t> start;
+  static thread_local std::vector<Active> active, merged;
+  static thread_local std::vector<Span> spans;
+  rs.clear();
+  int minTop = INT_MAX, maxTop = INT_MIN;
+  for (const Rect& r : rects)
+    if (!r.isEmpty()) {
+      rs.push_back(r);
+      minTop = std::min(minTop, r.top);
+      maxTop = std::max(maxTop, r.top);
+    }
+  if (rs.empty()) return {};
+  if (rs.size() == 1) return Region(rs[0]);
+  // By top, then by left. Rectangles of one mask usually start on few rows: a
+  // counting pass by row is cheaper than a comparison sort then.
+  const auto byLeft = [](const Rect& a, const Rect& b) { return a.left < b.left; };
+  const long long rowsSpanned = static_cast<long long>(maxTop) - minTop + 1;
+  if (rowsSpanned <= 4 * static_cast<long long>(rs.size()) + 64) {
+    start.assign(static_cast<std::size_t>(rowsSpanned) + 1, 0);
+    for (const Rect& r : rs) ++start[static_cast<std::size_t>(r.top - minTop) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    sorted.resize(rs.size());
+    for (const Rect& r : rs) sorted[start[static_cast<std::size_t>(r.top - minTop)]++] = r;
+    rs.swap(sorted);
+  } else {
+    std::sort(rs.begin(), rs.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
+  }
+
+  // Sweep down: `active` holds the rectangles that cover the current rows,
+  // sorted by left edge; each stretch of rows where that set does not change
+  // becomes one band, the union of the active x-ranges. Rectangles starting
+  // at a row are merged into `active` in the same pass that drops the ended
+  // ones and unites the rest.
+  active.clear();
+  RegionWriter w;
+  std::size_t next = 0;
+  int y = rs[0].top;
+  while (next < rs.size() || !active.empty()) {
+    if (active.empty() && y < rs[next].top) y = rs[next].top;
+    const std::size_t batch = next;
+    while (next < rs.size() && rs[next].top == y) ++next;
+    std::sort(rs.begin() + static_cast<std::ptrdiff_t>(batch), rs.begin() + static_cast<std::ptrdiff_t>(next), byLeft);
+
+    int y1 = next < rs.size() ? rs[next].top : INT_MAX;
+    int lastBottom = INT_MIN;
+    spans.clear();
+    merged.clear();
+    std::size_t i = 0, j = batch;
+    while (i < active.size() || j < next) {
+      Active a;
+      if (j >= next || (i < active.size() && active[i].left <= rs[j].left)) {
+        a = active[i++];
+        if (a.bottom <= y) continue;  // ended above this row
+      } else {
+        a = {rs[j].left, rs[j].right, rs[j].bottom};
+        ++j;
+      }
+      merged.push_back(a);
+      y1 = std::min(y1, a.bottom);
+      lastBottom = std::max(lastBottom, a.bottom);
+      if (!spans.empty() && a.left <= spans.back().right)
+        spans.back().right = std::max(spans.back().right, a.right);
+      else
+        spans.push_back({a.left, a.right});
+    }
+    active.swap(merged);
+    w.AddBand(y, y1, spans.data(), spans.size());
+    y = y1;
+    if (lastBottom <= y) active.clear();  // every rectangle ended: jump to the next top
+  }
+  return w.Finish();
+}
+
+Region Region::Polygon(std::span<const Point> points) {
+  if (points.size() < 3) return {};
+  struct Edge {
+    int top, bottom;  // rows top <= y < bottom
+    long long x0, dx, dy;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    Point p = points[i], q = points[(i + 1) % points.size()];
+    if (p.y == q.y) continue;  // horizontal edges cross no row
+    int dir = 1;
+    if (p.y > q.y) std::swap(p, q), dir = -1;
+    edges.push_back({p.y, q.y, p.x, static_cast<long long>(q.x) - p.x, static_cast<long long>(q.y) - p.y, dir});
+  }
+  if (edges.empty()) return {};
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+
+  struct Crossing {
+    long long x;
+    int dir;
+  };
+  std::vector<const Edge*> active;
+  std::vector<Crossing> xs;
+  std::vector<Span> spans;
+  RegionWriter w;
+  std::size_t next = 0;
+  int y = edges[0].top;
+  while (next < edges.size() || !active.empty()) {
+    if (active.empty()) y = std::max(y, edges[next].top);
+    while (next < edges.size() && edges[next].top <= y) active.push_back(&edges[next++]);
+    // Crossing of each active edge with the row y: the first column at or
+    // right of the exact intersection.
+    xs.clear();
+    for (const Edge* e : active) {
+      const long long num = e->x0 * e->dy + static_cast<long long>(y - e->top) * e->dx;
+      xs.push_back({-FloorDiv(-num, e->dy), e->dir});
+    }
+    std::sort(xs.begin(), xs.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    spans.clear();
+    int wind = 0;
+    long long start = 0;
+    for (std::size_t i = 0; i < xs.size();) {
+      const long long x = xs[i].x;
+      const int before = wind;
+      for (; i < xs.size() && xs[i].x == x; ++i) wind += xs[i].dir;
+      if (before == 0 && wind != 0) start = x;
+      if (before != 0 && wind == 0 && start < x)
+        spans.push_back({static_cast<int>(std::max<long long>(start, INT_MIN)),
+                         static_cast<int>(std::min<long long>(x, INT_MAX))});
+    }
+    w.AddBand(y, y + 1, spans.data(), spans.size());
+    ++y;
+    active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->bottom <= y; }),
+                 active.end());
+  }
+  return w.Finish();
+}
+
+Region Region::RoundRect(const Rect& box, int ellipseWidth, int ellipseHeight) {
+  const int left = std::min(box.left, box.right), right = std::max(box.left, box.right);
+  const int top = std::min(box.top, box.bottom), bottom = std::max(box.top, box.bottom);
+  // GDI leaves out the right column and the bottom row.
+  const long long wide = static_cast<long long>(right) - left - 1, high = static_cast<long long>(bottom) - top - 1;
+  if (wide <= 0 || high <= 0) return {};
+  const int ew = static_cast<int>(std::min<long long>(std::llabs(ellipseWidth), wide));
+  const int eh = static_cast<int>(std::min<long long>(std::llabs(ellipseHeight), high));
+  // The corners are the quarters of the ellipse that fills an ew x eh block of pixels.
+  const std::vector<int> inset = EllipseInsets(ew + 1, eh + 1);
+  const int cornerRows = static_cast<int>((inset.size() + 1) / 2);
+  RegionWriter w;
+  Span s;
+  auto addRow = [&](int y0, int y1, int in) {
+    s = {static_cast<int>(left + std::min<long long>(in, wide)), static_cast<int>(right - 1 - std::min<long long>(in, wide))};
+    if (s.left < s.right) w.AddBand(y0, y1, &s, 1);
+  };
+  const int lastRow = bottom - 2;
+  const int topRows = static_cast<int>(std::min<long long>(cornerRows, (high + 1) / 2));
+  for (int k = 0; k < topRows; ++k) addRow(top + k, top + k + 1, inset[static_cast<std::size_t>(k)]);
+  const int midTop = top + topRows, midBottom = lastRow + 1 - static_cast<int>(std::min<long long>(cornerRows, high / 2));
+  if (midTop < midBottom) addRow(midTop, midBottom, 0);
+  for (int y = std::max(midBottom, midTop); y <= lastRow; ++y) {
+    const int k = lastRow - y;
+    addRow(y, y + 1, k < cornerRows ? inset[static_cast<std::size_t>(k)] : 0);
+  }
+  return w.Finish();
+}
+
+Region Region::Ellipse(const Rect& box) {
+  const long long w = std::llabs(static_cast<long long>(box.right) - box.left);
+  const long long h = std::llabs(static_cast<long long>(box.bottom) - box.top);
+  return RoundRect(box, static_cast<int>(std::min<long long>(w, INT_MAX)), static_cast<int>(std::min<long long>(h, INT_MAX)));
 }
 
 }  // namespace lmv

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/raster/Blit.h"
+
+namespace lmv {
+namespace {
+
+// Every pixel different: value = its position, so a copy shows where each pixel came from.
+Bitmap Numbered(int w, int h, Pixel base) {
+  Bitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.setPixel(x, y, base + static_cast<Pixel>(y * 1000 + x));
+  return b;
+}
+
+// The slow obvious stretch: every destination pixel on its own, the mapping of Blit.h.
+long long Map(long long i, long long d, long long s, bool vertical) {
+  if (d == s) return i;
+  if (d > s) return ((2 * i + 1) * s - 1) / (2 * d);
+  if (vertical) return (2 * i * s + d) / (2 * d);
+  return ((2 * i + 2) * s - d) / (2 * d);
+}
+void NaiveStretch(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& srcIn, int sx, int sy, int sw, int sh,
+                  const Region* clip) {
+  if (!dw || !dh || !sw || !sh) return;
+  const Bitmap src = srcIn;  // read as before the copy
+  const int adw = std::abs(dw), adh = std::abs(dh), asw = std::abs(sw), ash = std::abs(sh);
+  const int xd = dw < 0 ? -1 : 1, yd = dh < 0 ? -1 : 1, xs = sw < 0 ? -1 : 1, ys = sh < 0 ? -1 : 1;
+  for (int i = 0; i < adh; ++i)
+    for (int k = 0; k < adw; ++k) {
+      const int x = dx + xd * k, y = dy + yd * i;
+      if (!dst.bounds().contains(x, y) || (clip && !clip->Contains(x, y))) continue;
+      const long long u = sx + xs * Map(k, adw, asw, false), v = sy + ys * Map(i, adh, ash, true);
+      if (u < 0 || v < 0 || u >= src.width() || v >= src.height()) continue;
+      dst.setPixel(x, y, src.pixel(static_cast<int>(u), static_cast<int>(v)));
+    }
+}
+
+TEST(BlockCopy, CopiesOnlyWhatIsInsideBothBitmaps) {
+  const Bitmap src = Numbered(8, 6, 0);
+  struct Case {
+    int dx, dy, w, h, sx, sy;
+  } cases[] = {
+      {0, 0, 8, 6, 0, 0},   {2, 1, 3, 2, 4, 3},  {-3, -2, 8, 6, 0, 0}, {5, 4, 8, 6, 0, 0},
+      {0, 0, 8, 6, -2, -1},  // source left of and above src: those pixels keep their value
+      {0, 0, 8, 6, 5, 4},   {0, 0, 0, 6, 0, 0},  {0, 0, 8, -1, 0, 0},  {100, 0, 8, 6, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Bitmap dst(8, 6, 0xABCDEF);
+    Bitmap want = dst;
+    BlockCopy(dst, c.dx, c.dy, c.w, c.h, src, c.sx, c.sy);
+    NaiveStretch(want, c.dx, c.dy, c.w, c.h, src, c.sx, c.sy, c.w, c.h, nullptr);
+    EXPECT_EQ(dst, want) << c.dx << "," << c.dy << " " << c.w << "x" << c.h << " <- " << c.sx << "," << c.sy;
+  }
+}
+
+TEST(BlockCopy, WithinOneBitmapReadsTheSourceAsBefore) {
+  // Every direction of overlap, with and without a clip of several spans per row.
+  const Region clip = Region::FromRects(std::vector<Rect>{{0, 0, 4, 20}, {6, 0, 9, 20}, {11, 3, 20, 9}});
+  for (int ox = -3; ox <= 3; ++ox)
+    for (int oy = -3; oy <= 3; ++oy)
+      for (const Region* c : {static_cast<const Region*>(nullptr), &clip}) {
+        Bitmap bm = Numbered(20, 14, 7);
+        Bitmap want = bm;
+        NaiveStretch(want, 4 + ox, 3 + oy, 12, 9, bm, 4, 3, 12, 9, c);
+        BlockCopy(bm, 4 + ox, 3 + oy, 12, 9, bm, 4, 3, c);
+        ASSERT_EQ(bm, want) << ox << "," << oy << (c ? " clipped" : "");
+      }
+}
+
+TEST(BlockCopy, ClipLimitsTheWrittenPixels) {
+  const Bitmap src = Numbered(30, 20, 0);
+  const Region clip = Region::Ellipse(Rect{-5, 2, 25, 30});
+  Bitmap dst(30, 20, 1);
+  BlockCopy(dst, 0, 0, 30, 20, src, 0, 0, &clip);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) ASSERT_EQ(dst.pixel(x, y), clip.Contains(x, y) ? src.pixel(x, y) : 1u) << x << "," << y;
+}
+
+TEST(StretchCopy, PixelChoicesPinnedFromGdi) {
+  // One row, source pixel values 0, 1, 2...; what GDI's COLORONCOLOR gives.
+  struct Case {
+    int dx, dw, sx, sw;
+    std::vector<int> want;  // source column per destination column 0.., -1 = untouched
+  } cases[] = {
+      {0, 10, 0, 3, {0, 0, 0, 1, 1, 1, 1, 2, 2, 2}},
+      {0, 3, 0, 10, {2, 6, 9}},
+      {0, 7, 0, 5, {0, 1, 1, 2, 3, 3, 4}},
+      {0, 5, 0, 7, {0, 2, 3, 5, 6}},
+      {-10, 30, 0, 7, {2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 5, 6, 6, 6, 6, -1}},
+      {-5, 20, 2, 9, {4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 8, 9, 9, 10, 10, -1}},
+      {10, -5, 0, 5, {-1, -1, -1, -1, -1, -1, 4, 3, 2, 1, 0, -1}},
+      {0, 5, 10, -5, {10, 9, 8, 7, 6, -1}},
+      {0, 10, 0, 6, {0, 0, 1, 2, 2, 3, 3, 4, 5, 5}},
+      {0, 5, 0, 64, {12, 25, 37, 50, 63}},
+  };
+  Bitmap src(64, 1);
+  for (int x = 0; x < 64; ++x) src.setPixel(x, 0, static_cast<Pixel>(x));
+  for (const Case& c : cases) {
+    Bitmap dst(64, 1, 0xFFFFFF);
+    StretchCopy(dst, c.dx, 0, c.dw, 1, src, c.sx, 0, c.sw, 1);
+    for (std::size_t i = 0; i < c.want.size(); ++i)
+      EXPECT_EQ(dst.pixel(static_cast<int>(i), 0), c.want[i] < 0 ? 0xFFFFFFu : static_cast<Pixel>(c.want[i]))
+          << c.dx << " " << c.dw << " <- " << c.sx << " " << c.sw << " at " << i;
+  }
+  // An enlarging centre that falls exactly on a source pixel edge takes the pixel before it.
+  Bitmap dst(300, 1);
+  StretchCopy(dst, 0, 0, 222, 1, src, 0, 0, 200, 1);
+  Bitmap wide(256, 1);
+  for (int x = 0; x < 256; ++x) wide.setPixel(x, 0, static_cast<Pixel>(x));
+  StretchCopy(dst, 0, 0, 222, 1, wide, 0, 0, 200, 1);
+  EXPECT_EQ(dst.pixel(55, 0), 49u);
+  EXPECT_EQ(dst.pixel(166, 0), 149u);
+  // Shrinking down the rows rounds from the start of each share, not from its end.
+  Bitmap column(1, 150);
+  for (int y = 0; y < 150; ++y) column.setPixel(0, y, static_cast<Pixel>(y));
+  Bitmap rows(1, 43);
+  StretchCopy(rows, 0, 0, 1, 43, column, 0, 0, 1, 150);
+  const Pixel firstRows[] = {0, 3, 7, 10, 14};
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(rows.pixel(0, y), firstRows[y]) << y;
+}
+
+TEST(StretchCopy, AgreesWithThePerPixelRule) {
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int> pos(-30, 40), size(-45, 60);
+  const Region clip = Region::Ellipse(Rect{-3, -6, 30, 22}) ^ Region(Rect{5, 5, 12, 9});
+  for (int iter = 0; iter < 400; ++iter) {
+    const Bitmap src = Numbered(23, 17, 3);
+    const int dx = pos(rng), dy = pos(rng), dw = size(rng), dh = size(rng);
+    const int sx = pos(rng) / 2, sy = pos(rng) / 2, sw = size(rng) / 2, sh = size(rng) / 2;
+    const Region* c = iter % 3 == 0 ? &clip : nullptr;
+    Bitmap dst(26, 19, 0xC0FFEE), want = dst;
+    StretchCopy(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, c);
+    NaiveStretch(want, dx, dy, dw, dh, src, sx, sy, sw, sh, c);
+    ASSERT_EQ(dst, want) << "StretchCopy(dst, " << dx << ", " << dy << ", " << dw << ", " << dh << ", src, " << sx
+                         << ", " << sy << ", " << sw << ", " << sh << ")" << (c ? " clipped" : "");
+  }
+}
+
+TEST(StretchCopy, WithinOneBitmapReadsTheSourceAsBefore) {
+  Bitmap bm = Numbered(40, 30, 0);
+  Bitmap want = bm;
+  NaiveStretch(want, -10, -8, 60, 50, bm, 5, 4, 20, 15, nullptr);  // a zoom about the centre, as Pixelate does
+  StretchCopy(bm, -10, -8, 60, 50, bm, 5, 4, 20, 15);
+  EXPECT_EQ(bm, want);
+  Bitmap squeeze = Numbered(40, 30, 0);
+  want = squeeze;
+  NaiveStretch(want, 12, 0, 28, 30, squeeze, 0, 0, 40, 30, nullptr);  // push and squeeze
+  StretchCopy(squeeze, 12, 0, 28, 30, squeeze, 0, 0, 40, 30);
+  EXPECT_EQ(squeeze, want);
+}
+
+TEST(FillRect, FillsTheRectangleInsideBitmapAndClip) {
+  Bitmap bm(10, 8, 0);
+  FillRect(bm, Rect{-2, 3, 5, 20}, 9);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 10; ++x) ASSERT_EQ(bm.pixel(x, y), (x < 5 && y >= 3) ? 9u : 0u);
+  const Region clip = ClipExcluding(bm, Rect{2, 2, 8, 6});
+  FillRect(bm, bm.bounds(), 4, &clip);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const bool hole = x >= 2 && x < 8 && y >= 2 && y < 6;
+      ASSERT_EQ(bm.pixel(x, y), hole ? ((x < 5 && y >= 3) ? 9u : 0u) : 4u) << x << "," << y;
+    }
+}
+
+TEST(ClipExcluding, IsTheBitmapLessTheRectangle) {
+  const Bitmap bm(400, 300);
+  const Region r = ClipExcluding(bm, Rect{50, 37, 350, 263});
+  EXPECT_EQ(r.Bounds(), (Rect{0, 0, 400, 300}));
+  EXPECT_FALSE(r.Contains(50, 37));
+  EXPECT_FALSE(r.Contains(349, 262));
+  EXPECT_TRUE(r.Contains(350, 262));
+  EXPECT_TRUE(r.Contains(49, 100));
+  EXPECT_EQ(ClipExcluding(bm, Rect{200, 150, 200, 150}), Region(bm.bounds()));  // an empty box excludes nothing
+}
+
+}  // namespace
+}  // namespace lmv

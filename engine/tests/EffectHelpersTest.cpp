@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "engine/EffectHelpers.h"
+#include "engine/RegionBuilder.h"
+#include "engine/raster/Random.h"
+
+namespace lmv {
+namespace {
+
+constexpr Pixel kGrey = 0x55808080;  // fourth byte 0x55: the helpers must leave it alone
+
+std::vector<int> ColumnOffsets(const Bitmap& bm, int left, int count, int row) {
+  std::vector<int> o;
+  for (int k = 0; k < count; ++k) o.push_back(RedOf(bm.pixel(left + k, row)) - 128);
+  return o;
+}
+
+TEST(TComplexRegion, StartsEmptyAndGivesNoRegion) {
+  TComplexRegion b;
+  EXPECT_EQ(b.Count, 0);
+  EXPECT_EQ(b.Capacity, 0);
+  EXPECT_EQ(b.Data, nullptr);
+  EXPECT_EQ(b.Bounds, (Rect{2147483647, 2147483647, -2147483647, -2147483647}));
+  EXPECT_FALSE(b.CreateRegion().has_value());
+}
+
+TEST(TComplexRegion, OnlyEmptyRectanglesGiveAnEmptyRegion) {
+  TComplexRegion b;
+  b.AddRect(5, 5, 5, 9);
+  b.AddRect(9, 9, 3, 3);  // inverted: stored as passed, adds nothing
+  EXPECT_EQ(b.Data[1], (Rect{9, 9, 3, 3}));
+  EXPECT_EQ(b.Bounds, (Rect{5, 5, 5, 9}));  // each edge on its own
+  const std::optional<Region> r = b.CreateRegion();
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(r->IsEmpty());
+}
+
+TEST(TComplexRegion, GrowsBy500AndKeepsEveryRectangle) {
+  TComplexRegion b;
+  std::vector<int> capacities;
+  for (int i = 0; i < 1200; ++i) {
+    const int before = b.Capacity;
+    b.AddRect(i % 40 * 10, i / 40 * 3, i % 40 * 10 + 5, i / 40 * 3 + 2);
+    if (b.Capacity != before) capacities.push_back(b.Capacity);
+  }
+  EXPECT_EQ(capacities, (std::vector<int>{500, 1000, 1500}));
+  EXPECT_EQ(b.Count, 1200);
+  EXPECT_EQ(b.Next, b.Data.get() + 1200);
+  EXPECT_EQ(b.Data[0], (Rect{0, 0, 5, 2}));
+  EXPECT_EQ(b.Data[1199], (Rect{390, 87, 395, 89}));
+  const std::optional<Region> r = b.CreateRegion();
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(b.Header.Count, 1200);
+  EXPECT_EQ(b.Header.Size, 32);
+  EXPECT_EQ(b.Header.Type, 1);
+  EXPECT_EQ(b.Header.Bound, (Rect{0, 0, 395, 89}));
+  for (int i = 0; i < 1200; ++i) {
+    const Rect& rc = b.Data[i];
+    ASSERT_TRUE(r->Contains(rc.left, rc.top) && r->Contains(rc.right - 1, rc.bottom - 1)) << i;
+    ASSERT_FALSE(r->Contains(rc.right, rc.top)) << i;
+  }
+  b.Clear();
+  EXPECT_EQ(b.Capacity, 0);
+  EXPECT_FALSE(b.CreateRegion().has_value());
+}
+
+TEST(ShadeColumnBand, OffsetTableClimbsToTheMiddleAndFalls) {
+  struct Case {
+    int count, depth;
+    std::vector<int> offsets;
+  } cases[] = {
+      {20, 64, {-64, -58, -52, -46, -40, -34, -28, -22, -16, -10, -4, -10, -16, -22, -28, -34, -40, -46, -52, -58}},
+      // Depth below half the count: one step every n div Depth columns.
+      {20, 3, {-3, -3, -3, -2, -2, -2, -1, -1, -1, 0, 0, 0, -1, -1, -1, -2, -2, -2, -3, -3}},
+      {2, 64, {-64, 0}},
+  };
+  for (const Case& c : cases) {
+    Bitmap bm(30, 3, kGrey);
+    ShadeColumnBand(bm, c.depth, 4, c.count);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(ColumnOffsets(bm, 4, c.count, row), c.offsets) << c.count << "/" << c.depth;
+    EXPECT_EQ(bm.pixel(3, 0), kGrey);
+    EXPECT_EQ(bm.pixel(4 + c.count, 0), kGrey);
+    EXPECT_EQ(bm.pixel(4, 1) >> 24, 0x55u);
+  }
+}
+
+TEST(ShadeColumnBand, NothingToDoAndClamping) {
+  Bitmap bm(10, 2, kGrey);
+  ShadeColumnBand(bm, 64, 2, 1);
+  ShadeColumnBand(bm, 0, 2, 6);
+  EXPECT_EQ(bm, Bitmap(10, 2, kGrey));
+  Bitmap dark(10, 1, RGB(10, 200, 5));
+  ShadeColumnBand(dark, 255, 0, 10);
+  EXPECT_EQ(dark.pixel(0, 0), RGB(0, 0, 0));
+  Bitmap light(10, 1, RGB(250, 250, 250));
+  ShadeColumnBand(light, -200, 0, 4);  // a negative depth brightens; still clamped
+  EXPECT_EQ(light.pixel(0, 0), RGB(255, 255, 255));
+  // A band reaching past the bitmap shades only the columns inside.
+  Bitmap edge(6, 2, kGrey);
+  ShadeColumnBand(edge, 64, 3, 20);
+  EXPECT_EQ(ColumnOffsets(edge, 3, 3, 0), (std::vector<int>{-64, -58, -52}));
+}
+
+TEST(ShadeRowBand, StepsFromTheBottomRowUp) {
+  Bitmap bm(3, 12, kGrey);
+  ShadeRowBand(bm, 64, 2, 4);  // c = 2: e = 1, d = 32
+  std::vector<int> rows;
+  for (int y = 0; y < 12; ++y) rows.push_back(RedOf(bm.pixel(1, y)) - 128);
+  EXPECT_EQ(rows, (std::vector<int>{0, 0, -96, -64, -32, -64, 0, 0, 0, 0, 0, 0}));
+  Bitmap slow(2, 12, kGrey);
+  ShadeRowBand(slow, 2, 0, 12);  // c = 6: e = 3, d = 1
+  rows.clear();
+  for (int y = 0; y < 12; ++y) rows.push_back(RedOf(slow.pixel(0, y)) - 128);
+  EXPECT_EQ(rows, (std::vector<int>{-3, -3, -3, -2, -2, -2, -1, -1, -1, -2, -2, -2}));
+}
+
+TEST(BlendRect, ZeroKeepsHundredCopiesHalfFloors) {
+  Bitmap pic(6, 5, 0);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) pic.setPixel(x, y, 0xEE000000u | RGB(x * 40, y * 50, 255 - x * 30));
+  const Bitmap screen0(6, 5, 0x11FF00FFu);
+  Bitmap s = screen0;
+  BlendRect(s, pic, 0, 0, 0, 6, 5);
+  EXPECT_EQ(s, screen0);
+  BlendRect(s, pic, 100, 1, 1, 3, 2);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool in = x >= 1 && x < 4 && y >= 1 && y < 3;
+      ASSERT_EQ(s.pixel(x, y), in ? ((pic.pixel(x, y) & 0xFFFFFF) | 0x11000000u) : screen0.pixel(x, y)) << x << "," << y;
+    }
+  Bitmap a(1, 1, RGB(255, 0, 0)), b(1, 1, RGB(0, 255, 0));
+  BlendRect(a, b, 50, 0, 0, 1, 1);
+  EXPECT_EQ(a.pixel(0, 0), RGB(127, 127, 0));
+}
+
+TEST(RotateBitmap, TurnsAboutThePivotCountedFromTheBottom) {
+  Bitmap src(8, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) src.setPixel(x, y, static_cast<Pixel>(100 + (5 - y) * 10 + x));  // value = 100 + 10 v + u
+  // Angle 0: Dest (x, v) takes Source (x + 1, v + 1) (the +1 of the pivot rule);
+  // the last column and the top row keep their value.
+  Bitmap dst(8, 6, 1);
+  RotateBitmap(dst, src, 3, 2, 0);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int v = 5 - y;
+      const Pixel want = (x + 1 < 8 && v + 1 < 6) ? static_cast<Pixel>(100 + (v + 1) * 10 + x + 1) : 1u;
+      ASSERT_EQ(dst.pixel(x, y), want) << x << "," << y;
+    }
+  // A quarter turn about (4, 3): s = Trunc(sin(-pi/2) * 65536) = -65536, c = 0:
+  // u = CX + dy, v = CY - dx.
+  Bitmap q(8, 6, 1);
+  RotateBitmap(q, src, 4, 3, std::numbers::pi_v<long double> / 2);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int vb = 5 - y, dx = x + 1 - 4, dy = vb + 1 - 3;
+      const int u = 4 + dy, v = 3 - dx;
+      const Pixel want = (u >= 0 && u < 8 && v >= 0 && v < 6) ? static_cast<Pixel>(100 + v * 10 + u) : 1u;
+      ASSERT_EQ(q.pixel(x, y), want) << x << "," << y;
+    }
+}
+
+TEST(RotatePoints, TurnsClockwiseOnScreen) {
+  std::vector<Point> pts{{110, 100}, {100, 80}, {103, 104}, {0, 0}};
+  RotatePoints(pts, 2, 100, 100, std::numbers::pi_v<long double> / 2);
+  EXPECT_EQ(pts[0], (Point{100, 110}));
+  EXPECT_EQ(pts[1], (Point{120, 100}));
+  EXPECT_EQ(pts[2], (Point{96, 103}));
+  EXPECT_EQ(pts[3], (Point{0, 0}));  // past High: untouched
+}
+
+TEST(CreateSectorRegion, PointsStartAtTheCentreAndStopOneStepShort) {
+  const long double pi = 3.1415926535897932385L;
+  const std::vector<Point> pts = SectorPoints(100, 80, 50, 0, pi / 2, 2);
+  const int d = static_cast<int>(std::nearbyint(50 * std::cos(pi / 4)));
+  EXPECT_EQ(pts, (std::vector<Point>{{100, 80}, {150, 80}, {100 + d, 80 + d}}));
+  // A sweep at progress 1 has one point on the circle: no area.
+  EXPECT_TRUE(CreateSectorRegion(200, 150, 250, -pi / 2, pi / 50 - pi / 2, 1).IsEmpty());
+  // At progress 26 it spans a quarter turn from the top to the right.
+  const Region q = CreateSectorRegion(200, 150, 250, -pi / 2, 26 * pi / 50 - pi / 2, 26);
+  EXPECT_TRUE(q.Contains(210, 20));
+  EXPECT_TRUE(q.Contains(380, 140));
+  EXPECT_FALSE(q.Contains(190, 20));
+  EXPECT_FALSE(q.Contains(380, 160));
+}
+
+TEST(CreatePolygonRegion, ReadsCoordinatePairs) {
+  const int coords[] = {0, 0, 800, 0, 0, 600, 77};  // an odd count: the last number is ignored
+  EXPECT_EQ(CreatePolygonRegion(coords), Region::Polygon(std::vector<Point>{{0, 0}, {800, 0}, {0, 600}}));
+  EXPECT_EQ(CreatePolygonRegion({0, 0, 800, 0, 0, 600}), Region::Polygon({{0, 0}, {800, 0}, {0, 600}}));
+}
+
+TEST(CreateBarsRegion, FullSizeCoversEveryBand) {
+  const int W = 400, H = 300;
+  EXPECT_EQ(CreateBarsRegion(2 * W, 0, W, H, 1, 0).Intersected(Rect{0, 0, W, H}), Region(Rect{0, 0, W, H}));
+  EXPECT_EQ(CreateBarsRegion(0, 2 * H, W, H, 0, 2).Intersected(Rect{0, 0, W, H}), Region(Rect{0, 0, W, H}));
+  // Half-way with style 1: the even bands (e = 7 rows) are full, the odd ones empty.
+  const Region half = CreateBarsRegion(W, 0, W, H, 1, 0);
+  EXPECT_TRUE(half.Contains(0, 0) && half.Contains(W - 1, 6));
+  EXPECT_FALSE(half.Contains(W - 1, 7));
+  EXPECT_TRUE(half.Contains(0, 14));
+  // A quarter of the way with style 2: the even bands reach half across from the left.
+  const Region quarter = CreateBarsRegion(W / 2, 0, W, H, 2, 0);
+  EXPECT_TRUE(quarter.Contains(199, 0));
+  EXPECT_FALSE(quarter.Contains(200, 0));
+  EXPECT_TRUE(CreateBarsRegion(0, 0, W, H, 0, 0).IsEmpty());
+  // The same arguments always give the same region.
+  EXPECT_EQ(CreateBarsRegion(300, 100, W, H, 3, 3), CreateBarsRegion(300, 100, W, H, 3, 3));
+}
+
+TEST(CreateShredRegion, FullSizeStripsAreExactButStillDrawRandom) {
+  const int W = 400, H = 300;  // e = 2, 150 row strips
+  SetRandSeed(42);
+  const Region r = CreateShredRegion(W, 0, W, H, 2, 0);
+  EXPECT_EQ(r, Region(Rect{0, 0, W, H}));
+  std::uint32_t seed = 42;
+  for (int i = 0; i < 150; ++i) seed = seed * 134775813u + 1u;
+  EXPECT_EQ(RandSeed(), seed);  // one Random(0) per strip
+  // Below full size the lengths vary around XSize by up to W div 10 either way.
+  SetRandSeed(7);
+  const Region ragged = CreateShredRegion(200, 0, W, H, 1, 0);
+  EXPECT_GE(ragged.Bounds().left, W - 200 - 40);
+  EXPECT_LE(ragged.Bounds().left, W - 200 + 40);
+  EXPECT_GT(ragged.BandCount(), 10u);
+  SetRandSeed(0);
+}
+
+TEST(CreateSpeckleRegion, SolidPartAndSpecksAhead) {
+  const int W = 400, H = 300;
+  SetRandSeed(3);
+  // zone 40, speck 2, 20 specks per row at most, every row has the solid part.
+  const Region r = CreateSpeckleRegion(100, 0, W, H, 2, 0);
+  EXPECT_EQ(r.Intersected(Rect{0, 0, 100, H}), Region(Rect{0, 0, 100, H}));
+  EXPECT_LE(r.Bounds().right, 100 + 40);
+  EXPECT_GT(r.Bounds().right, 100);  // speck 1 ahead is certain (chance 2/1)
+  EXPECT_TRUE(r.Contains(100, 0) && r.Contains(101, 150));
+  // Full size: no zone, nothing random but the solid part.
+  SetRandSeed(3);
+  EXPECT_EQ(CreateSpeckleRegion(0, H, W, H, 0, 1).Intersected(Rect{0, 0, W, H}), Region(Rect{0, 0, W, H}));
+  SetRandSeed(0);
+}
+
+}  // namespace
+}  // namespace lmv
