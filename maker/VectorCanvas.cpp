@@ -27,9 +27,9 @@ int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> sh
 
 }  // namespace
 
-// ---------------------------------------------------------------- Path
+// ---------------------------------------------------------------- Shape
 
-Path& Path::Polygon(std::vector<PointF> points, bool hole) {
+Shape& Shape::Polygon(std::vector<PointF> points, bool hole) {
   if (points.size() < 3) return *this;
   // Solid contours wind clockwise on the screen (positive area with y down), holes the other way.
   double area = SignedArea(points);
@@ -38,11 +38,11 @@ Path& Path::Polygon(std::vector<PointF> points, bool hole) {
   return *this;
 }
 
-Path& Path::Rect(double x, double y, double w, double h, bool hole) {
+Shape& Shape::Rect(double x, double y, double w, double h, bool hole) {
   return Polygon({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, hole);
 }
 
-Path& Path::RoundRect(double x, double y, double w, double h, double radius, bool hole) {
+Shape& Shape::RoundRect(double x, double y, double w, double h, double radius, bool hole) {
   radius = std::min({radius, w / 2, h / 2});
   if (radius <= 0) return Rect(x, y, w, h, hole);
   std::vector<PointF> pts;
@@ -59,7 +59,7 @@ Path& Path::RoundRect(double x, double y, double w, double h, double radius, boo
   return Polygon(std::move(pts), hole);
 }
 
-Path& Path::Ellipse(double cx, double cy, double rx, double ry, bool hole, double degrees) {
+Shape& Shape::Ellipse(double cx, double cy, double rx, double ry, bool hole, double degrees) {
   std::vector<PointF> pts;
   pts.reserve(kCircleSegments);
   for (int i = 0; i < kCircleSegments; ++i) {
@@ -70,7 +70,7 @@ Path& Path::Ellipse(double cx, double cy, double rx, double ry, bool hole, doubl
   return Polygon(std::move(pts), hole);
 }
 
-Path& Path::Line(PointF a, PointF b, double width, bool roundCaps) {
+Shape& Shape::Line(PointF a, PointF b, double width, bool roundCaps) {
   double dx = b.x - a.x, dy = b.y - a.y;
   double len = std::hypot(dx, dy);
   if (len <= 0) return roundCaps ? Circle(a.x, a.y, width / 2) : *this;
@@ -83,7 +83,7 @@ Path& Path::Line(PointF a, PointF b, double width, bool roundCaps) {
   return *this;
 }
 
-Path& Path::Arc(double cx, double cy, double r, double width, double fromDeg, double toDeg, bool roundCaps) {
+Shape& Shape::Arc(double cx, double cy, double r, double width, double fromDeg, double toDeg, bool roundCaps) {
   int n = std::max(2, static_cast<int>(std::ceil(std::abs(toDeg - fromDeg) / 360 * kCircleSegments)));
   double outer = r + width / 2, inner = r - width / 2;
   std::vector<PointF> pts;
@@ -124,7 +124,7 @@ VectorCanvas::VectorCanvas(int size, double units) : scale_(size / units) {
   image_.pixels.assign(static_cast<std::size_t>(size) * size, 0);
 }
 
-std::vector<float> VectorCanvas::Coverage(const Path& path) const {
+std::vector<float> VectorCanvas::Coverage(const Shape& path) const {
   const int size = image_.size;
   std::vector<float> coverage(static_cast<std::size_t>(size) * size, 0.0f);
   struct Edge {
@@ -132,7 +132,7 @@ std::vector<float> VectorCanvas::Coverage(const Path& path) const {
     int dir;
   };
   std::vector<Edge> edges;
-  for (const Path::Contour& c : path.Contours()) {
+  for (const Shape::Contour& c : path.Contours()) {
     const auto& p = c.points;
     for (std::size_t i = 0; i < p.size(); ++i) {
       PointF a{p[i].x * scale_, p[i].y * scale_};
@@ -186,7 +186,7 @@ std::vector<float> VectorCanvas::Coverage(const Path& path) const {
   return coverage;
 }
 
-void VectorCanvas::FillGradient(const Path& path, std::uint32_t top, std::uint32_t bottom) {
+void VectorCanvas::FillGradient(const Shape& path, std::uint32_t top, std::uint32_t bottom) {
   if (path.Contours().empty()) return;
   double minY = 1e300, maxY = -1e300;
   for (const auto& c : path.Contours())

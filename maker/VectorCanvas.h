@@ -31,19 +31,19 @@ struct GlyphImage {
   static int Alpha(std::uint32_t p) { return static_cast<int>(p >> 24); }
 };
 
-class Path {
+class Shape {
  public:
-  Path& Polygon(std::vector<PointF> points, bool hole = false);
-  Path& Rect(double x, double y, double w, double h, bool hole = false);
-  Path& RoundRect(double x, double y, double w, double h, double radius, bool hole = false);
+  Shape& Polygon(std::vector<PointF> points, bool hole = false);
+  Shape& Rect(double x, double y, double w, double h, bool hole = false);
+  Shape& RoundRect(double x, double y, double w, double h, double radius, bool hole = false);
   // An ellipse around (cx, cy), turned by `degrees` (clockwise on the screen).
-  Path& Ellipse(double cx, double cy, double rx, double ry, bool hole = false, double degrees = 0);
-  Path& Circle(double cx, double cy, double r, bool hole = false) { return Ellipse(cx, cy, r, r, hole); }
+  Shape& Ellipse(double cx, double cy, double rx, double ry, bool hole = false, double degrees = 0);
+  Shape& Circle(double cx, double cy, double r, bool hole = false) { return Ellipse(cx, cy, r, r, hole); }
   // A straight stroke of the given width; round caps add a disc at each end.
-  Path& Line(PointF a, PointF b, double width, bool roundCaps = false);
+  Shape& Line(PointF a, PointF b, double width, bool roundCaps = false);
   // A stroke along a circular arc from `fromDeg` to `toDeg` (0 points right,
   // 90 down), with round caps when asked.
-  Path& Arc(double cx, double cy, double r, double width, double fromDeg, double toDeg, bool roundCaps = false);
+  Shape& Arc(double cx, double cy, double r, double width, double fromDeg, double toDeg, bool roundCaps = false);
 
   struct Contour {
     std::vector<PointF> points;
@@ -66,16 +66,16 @@ class VectorCanvas {
   VectorCanvas(int size, double units);
 
   // Paints the path in a straight (not premultiplied) 0xAARRGGBB colour.
-  void Fill(const Path& path, std::uint32_t argb) { FillGradient(path, argb, argb); }
+  void Fill(const Shape& path, std::uint32_t argb) { FillGradient(path, argb, argb); }
   // Paints the path with a vertical gradient from `top` at the top of its
   // bounds to `bottom` at the bottom.
-  void FillGradient(const Path& path, std::uint32_t top, std::uint32_t bottom);
+  void FillGradient(const Shape& path, std::uint32_t top, std::uint32_t bottom);
 
   const GlyphImage& Image() const { return image_; }
   GlyphImage Take() { return std::move(image_); }
 
   // The coverage (0..1) of each pixel by a path, as Fill uses it.
-  std::vector<float> Coverage(const Path& path) const;
+  std::vector<float> Coverage(const Shape& path) const;
 
  private:
   GlyphImage image_;

@@ -20,7 +20,7 @@ double Sum(const std::vector<float>& c) {
 
 TEST(VectorCanvas, RectangleOnThePixelGridIsSharp) {
   VectorCanvas c(8, 8);
-  auto cov = c.Coverage(Path().Rect(2, 1, 3, 4));
+  auto cov = c.Coverage(Shape().Rect(2, 1, 3, 4));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       bool inside = x >= 2 && x < 5 && y >= 1 && y < 5;
@@ -30,7 +30,7 @@ TEST(VectorCanvas, RectangleOnThePixelGridIsSharp) {
 
 TEST(VectorCanvas, HalfPixelEdgesCoverHalfAPixel) {
   VectorCanvas c(4, 4);
-  auto cov = c.Coverage(Path().Rect(0.5, 0.5, 2, 2));
+  auto cov = c.Coverage(Shape().Rect(0.5, 0.5, 2, 2));
   EXPECT_FLOAT_EQ(cov[0], 0.25f);           // corner
   EXPECT_FLOAT_EQ(cov[1], 0.5f);            // top edge
   EXPECT_FLOAT_EQ(cov[1 * 4 + 1], 1.0f);    // inside
@@ -42,33 +42,33 @@ TEST(VectorCanvas, HalfPixelEdgesCoverHalfAPixel) {
 TEST(VectorCanvas, ScaleMapsDesignUnitsToPixels) {
   // 32 design units on 64 pixels: a unit square covers 2 x 2 pixels.
   VectorCanvas c(64, 32);
-  EXPECT_NEAR(Sum(c.Coverage(Path().Rect(3, 3, 1, 1))), 4.0, 1e-6);
+  EXPECT_NEAR(Sum(c.Coverage(Shape().Rect(3, 3, 1, 1))), 4.0, 1e-6);
 }
 
 TEST(VectorCanvas, CircleAreaAndHoles) {
   VectorCanvas c(64, 64);
-  EXPECT_NEAR(Sum(c.Coverage(Path().Circle(32, 32, 20))), std::numbers::pi * 400, 4.0);
+  EXPECT_NEAR(Sum(c.Coverage(Shape().Circle(32, 32, 20))), std::numbers::pi * 400, 4.0);
   // A hole cuts the disc; its order among the contours does not matter.
   double ring = std::numbers::pi * (400 - 100);
-  EXPECT_NEAR(Sum(c.Coverage(Path().Circle(32, 32, 20).Circle(32, 32, 10, true))), ring, 4.0);
-  EXPECT_NEAR(Sum(c.Coverage(Path().Circle(32, 32, 10, true).Circle(32, 32, 20))), ring, 4.0);
+  EXPECT_NEAR(Sum(c.Coverage(Shape().Circle(32, 32, 20).Circle(32, 32, 10, true))), ring, 4.0);
+  EXPECT_NEAR(Sum(c.Coverage(Shape().Circle(32, 32, 10, true).Circle(32, 32, 20))), ring, 4.0);
   // Overlapping solids unite, whichever way their points run.
-  Path p;
+  Shape p;
   p.Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}).Polygon({{15, 5}, {5, 5}, {5, 15}, {15, 15}});
   EXPECT_NEAR(Sum(c.Coverage(p)), 100 + 100 - 25, 1e-6);
 }
 
 TEST(VectorCanvas, ShapesOutsideTheCanvasAreClipped) {
   VectorCanvas c(10, 10);
-  EXPECT_NEAR(Sum(c.Coverage(Path().Rect(-5, -5, 10, 10))), 25.0, 1e-6);
-  EXPECT_NEAR(Sum(c.Coverage(Path().Rect(8, 8, 10, 10))), 4.0, 1e-6);
-  EXPECT_EQ(Sum(c.Coverage(Path().Rect(20, 20, 5, 5))), 0.0);
+  EXPECT_NEAR(Sum(c.Coverage(Shape().Rect(-5, -5, 10, 10))), 25.0, 1e-6);
+  EXPECT_NEAR(Sum(c.Coverage(Shape().Rect(8, 8, 10, 10))), 4.0, 1e-6);
+  EXPECT_EQ(Sum(c.Coverage(Shape().Rect(20, 20, 5, 5))), 0.0);
 }
 
 TEST(VectorCanvas, FillComposesPremultipliedColour) {
   VectorCanvas c(4, 4);
-  c.Fill(Path().Rect(0, 0, 4, 4), 0xFF0000FF);      // opaque blue
-  c.Fill(Path().Rect(0, 0, 2, 4), 0x80FF0000);      // half-transparent red over the left half
+  c.Fill(Shape().Rect(0, 0, 4, 4), 0xFF0000FF);      // opaque blue
+  c.Fill(Shape().Rect(0, 0, 2, 4), 0x80FF0000);      // half-transparent red over the left half
   EXPECT_EQ(c.Image().At(3, 0), 0xFF0000FFu);
   std::uint32_t mixed = c.Image().At(0, 0);
   EXPECT_EQ(GlyphImage::Alpha(mixed), 255);
@@ -76,14 +76,14 @@ TEST(VectorCanvas, FillComposesPremultipliedColour) {
   EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 127, 1);
   // On an empty canvas a half-covered pixel is half transparent and premultiplied.
   VectorCanvas e(2, 2);
-  e.Fill(Path().Rect(0, 0, 0.5, 2), 0xFFFFFFFF);
+  e.Fill(Shape().Rect(0, 0, 0.5, 2), 0xFFFFFFFF);
   EXPECT_EQ(e.Image().At(0, 0), 0x80808080u);
   EXPECT_EQ(e.Image().At(1, 0), 0u);
 }
 
 TEST(VectorCanvas, GradientRunsFromTopToBottomOfTheShape) {
   VectorCanvas tall(10, 10);
-  tall.FillGradient(Path().Rect(0, 0, 10, 10), 0xFF000000, 0xFFFFFFFF);
+  tall.FillGradient(Shape().Rect(0, 0, 10, 10), 0xFF000000, 0xFFFFFFFF);
   int top = tall.Image().At(5, 0) & 0xFF, bottom = tall.Image().At(5, 9) & 0xFF;
   EXPECT_LT(top, 20);
   EXPECT_GT(bottom, 235);
