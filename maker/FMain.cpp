@@ -1,0 +1,501 @@
+#include "maker/FMain.h"
+
+#include <shellapi.h>
+
+#include <stdexcept>
+
+#include "codec/Picture.h"
+#include "common/Text.h"
+#include "crypto/PasswordRecord.h"
+#include "engine/raster/Random.h"
+#include "maker/GlyphPaint.h"
+#include "maker/Unit2.h"
+#include "package/FileIO.h"
+#include "win/Application.h"
+#include "win/Prompt.h"
+#include "win/Shell.h"
+#include "win/Text.h"
+
+namespace lmv {
+
+namespace {
+
+// The first line of a multi-line text field.
+std::wstring FirstLine(const std::wstring& text) { return text.substr(0, text.find_first_of(L"\r\n")); }
+
+// A vertical etched line between groups of tool buttons.
+void PaintSeparator(HDC dc, const RECT& client, int dpi) {
+  RECT line = client;
+  line.left = (client.left + client.right) / 2 - 1;
+  line.right = line.left + 2;
+  InflateRect(&line, 0, -MulDiv(6, dpi, 96));
+  DrawEdge(dc, &line, EDGE_ETCHED, BF_LEFT);
+}
+
+}  // namespace
+
+int TFrmMain::ListPanelWidthFor(const win::Panel& panel) {
+  win::WindowDc dc(panel.hwnd());
+  win::SelectObjectScope font(dc, panel.FontHandleForDpi());
+  std::wstring caption = panel.Text();
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  // Centred in the list panel's inner width, the caption keeps 4 units clear of
+  // the 17-unit arrows on its right; the group box and the panel take 6 units of frame.
+  win::Dpi dpi{panel.DpiValue()};
+  return dpi.Unscale(extent.cx) + 2 * (17 + 4) + 6;
+}
+
+std::wstring TFrmMain::GetTempDir() {
+  std::wstring path(1024, L'\0');
+  for (;;) {
+    DWORD n = GetTempPathW(static_cast<DWORD>(path.size()), path.data());
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(n + 1);
+  }
+}
+
+namespace {
+
+// The full path of this program.
+std::wstring ExePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace
+
+std::wstring TFrmMain::GetExeDir() {
+  std::wstring path = ExePath();
+  auto cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? std::wstring{} : path.substr(0, cut);
+}
+
+Bitmap LoadPictureFile(const std::wstring& path) {
+  PictureKind kind = PictureKindOfName(ToUtf8(path));
+  if (kind == PictureKind::None) throw DecodeError("not a picture file: " + ToUtf8(path));
+  std::string bytes = ReadWholeFile(Path(path));
+  return DecodePicture(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), kind);
+}
+
+std::vector<std::wstring> FolderPictures(const std::wstring& folder) {
+  // A drive root comes as "C:\": no second separator before the names.
+  const std::wstring prefix = !folder.empty() && folder.back() == L'\\' ? folder : folder + L"\\";
+  std::vector<std::wstring> paths;
+  for (const wchar_t* mask : {L"*.jpg", L"*.jpeg", L"*.bmp", L"*.png"}) {
+    WIN32_FIND_DATAW found{};
+    HANDLE h = FindFirstFileExW((prefix + mask).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (found.cFileName[0] == L'.') continue;
+      paths.push_back(prefix + found.cFileName);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+  }
+  return paths;
+}
+
+// ---------------------------------------------------------------- creation
+
+TFrmMain::TFrmMain() {
+  Create({.caption = kTitle,
+          .width = 695,
+          .height = 567,
+          .minWidth = 695,
+          .minHeight = 567,
+          .position = win::FormPosition::ScreenCenter});
+  CreateComponents();
+  CreateMenus();
+  FormCreate();
+}
+
+TFrmMain::~TFrmMain() {
+  Timer2.onTimer = nullptr;
+  Timer1.onTimer = nullptr;
+  SetMenu(nullptr);
+}
+
+void TFrmMain::CreateComponents() {
+  // The toolbar: flat 48 x 48 glyph buttons; play and stop share a place.
+  Panel1.Create(this, {.bounds = {0, 0, 0, 53}, .align = win::Align::Top});
+  struct Tool {
+    win::SpeedButton* button;
+    const wchar_t* hint;
+    GlyphKind glyph;
+    void (TFrmMain::*handler)();
+    int x;
+  };
+  const Tool tools[] = {
+      {&SpeedButton2, L"Открыть проект", GlyphKind::OpenProject, &TFrmMain::SpeedButton2Click, 4},
+      {&SpeedButton3, L"Сохранить проект", GlyphKind::SaveProject, &TFrmMain::SpeedButton3Click, 54},
+      {&play, L"Проиграть", GlyphKind::Play, &TFrmMain::playClick, 104},
+      {&stop, L"Остановить", GlyphKind::Stop, &TFrmMain::stopClick, 104},
+      {&SpeedButton5, L"Создать слайдшоу", GlyphKind::BuildShow, &TFrmMain::SpeedButton5Click, 166},
+      {&SpeedButton4, L"Настройки слайдшоу", GlyphKind::Options, &TFrmMain::SpeedButton4Click, 216},
+      {&SpeedButton6, L"Добавить музыку", GlyphKind::Music, &TFrmMain::SpeedButton6Click, 266},
+      {&SpeedButton7, L"Посетить наш сайт", GlyphKind::Web, &TFrmMain::SpeedButton7Click, 328},
+      {&SpeedButton8, L"Справка", GlyphKind::Help, &TFrmMain::SpeedButton8Click, 378},
+      {&SpeedButton9, L"О программе", GlyphKind::About, &TFrmMain::SpeedButton9Click, 428},
+  };
+  for (const Tool& t : tools) {
+    t.button->Create(&Panel1, {.bounds = {t.x, 2, 48, 48},
+                               .visible = t.button != &stop,
+                               .hint = t.hint,
+                               .glyph = GlyphPainterFor(t.glyph)});
+    t.button->onClick = [this, h = t.handler] { (this->*h)(); };
+  }
+  Separator1.Create(&Panel1, {.bounds = {154, 2, 10, 48}});
+  Separator1.onPaint = PaintSeparator;
+  Separator2.Create(&Panel1, {.bounds = {316, 2, 10, 48}});
+  Separator2.onPaint = PaintSeparator;
+
+  StatusBar1.Create(this, {});
+
+  // The list panel on the right, then the splitter, then the preview.
+  GroupBox1.Create(this, {.text = L"Список картинок", .bounds = {0, 0, 227, 0}, .align = win::Align::Right});
+  panelpic.Create(&GroupBox1, {.text = L"Кол-во: 0", .bounds = {0, 0, 0, 22}, .align = win::Align::Bottom});
+  Panel2.Create(&GroupBox1,
+                {.text = L"Перемещение картинок по списку ", .bounds = {0, 0, 0, 26}, .align = win::Align::Bottom});
+  SpinButton1.Create(&Panel2, {.bounds = {0, 0, 17, 0}, .align = win::Align::Right});
+  SpinButton1.onUpClick = [this] { SpinButton1UpClick(); };
+  SpinButton1.onDownClick = [this] { SpinButton1DownClick(); };
+  ListBox1.Create(&GroupBox1, {.align = win::Align::Client, .multiSelect = true});
+  ListBox1.onClick = [this] { ListBox1Click(); };
+  ListBox1.onKeyDown = [this](int& key, win::Shift shift) { ListBox1KeyDown(key, shift); };
+  // Fonts wider than the designer's (Wine's, for one) need a wider panel for
+  // Panel2's caption to stand whole, centred, beside the arrows.
+  ListPanelWidth = std::max(227, ListPanelWidthFor(Panel2));
+  GroupBox1.SetBounds({0, 0, ListPanelWidth, 0});
+
+  Splitter1.Create(this, {.align = win::Align::Right, .size = 10, .minSize = ListPanelWidth});
+
+  SlideView1.Create(this, {.align = win::Align::Client});
+  TSlideView& view = SlideView1.view();
+  view.SetColor(0);  // black
+  view.SetCenter(true);
+  view.SetProportional(true);
+  SlideView1.onClick = [this] { SlideView1Click(); };
+  SlideView1.onDblClick = [this] { SlideView1DblClick(); };
+
+  onClick = [this] { ListBox1Click(); };
+  onShow = [this] {
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+  };
+  onDestroy = [this] { FormDestroy(); };
+  onDropFiles = [this](const std::vector<std::wstring>& paths) { WMDropFiles(paths); };
+  Timer1.onTimer = [this] { Timer1Timer(); };
+  Timer2.onTimer = [this] { Timer2Timer(); };
+}
+
+void TFrmMain::CreateMenus() {
+  auto item = [](const wchar_t* caption, const wchar_t* shortcut, std::function<void()> handler,
+                 win::MenuItem** bind, bool visible = true) {
+    return win::MenuSpec{.caption = caption, .shortcut = shortcut, .onClick = std::move(handler), .visible = visible,
+                         .bind = bind};
+  };
+  const win::MenuSpec separator{.caption = L"-"};
+  MainMenu1 = std::make_unique<win::MainMenu>(std::vector<win::MenuSpec>{
+      {.caption = L"Файл",
+       .items = {item(L"Добавить файлы", L"Ctrl+F", [this] { AddFiles1Click(); }, &AddFiles1),
+                 item(L"Добавить папку", L"Ctrl+D", [this] { AddFolder1Click(); }, &AddFolder1),
+                 separator,
+                 item(L"Открыть проект", L"Ctrl+O", [this] { Open1Click(); }, &Open1),
+                 item(L"Новый проект", L"", [this] { N6Click(); }, &N6),
+                 item(L"Сохранить проект как...", L"Ctrl+S", [this] { Save1Click(); }, &Save1),
+                 item(L"Проиграть!", L"Alt+P", [this] { plClick(); }, &pl),
+                 item(L"Остановить", L"Alt+S", [this] { sClick(); }, &s, false),
+                 separator,
+                 item(L"Выход", L"", [this] { Exit1Click(); }, &Exit1)}},
+      {.caption = L"Операции",
+       .items = {item(L"Создать слайдшоу", L"Ctrl+E", [this] { MakeEXE1Click(); }, &MakeEXE1),
+                 item(L"Настройки слайдшоу", L"Ctrl+P", [this] { Options1Click(); }, &Options1),
+                 item(L"Музыка", L"Ctrl+M", [this] { Music1Click(); }, &Music1)}},
+      {.caption = L"Справка",
+       .items = {item(L"Справка", L"F1", [this] { Help2Click(); }, &Help2),
+                 item(L"Сайт", L"", [this] { WEB1Click(); }, &WEB1),
+                 item(L"Проверить наличие обновлений", L"", [this] { N7Click(); }, &N7),
+                 item(L"Служба технической поддержки", L"", [this] { ehnicalSupport1Click(); }, &ehnicalSupport1),
+                 separator,
+                 item(L"О программе", L"", [this] { Abouy1Click(); }, &Abouy1)}}});
+  SetMenu(MainMenu1.get());
+  menu3 = std::make_unique<win::PopupMenu>(std::vector<win::MenuSpec>{
+      item(L"Добавить файлы", L"", [this] { AddFiles2Click(); }, &AddFiles2),
+      item(L"Добавить папку", L"", [this] { AddFodler1Click(); }, &AddFodler1),
+      item(L"Удалить", L"", [this] { Delete1Click(); }, &Delete1)});
+  ListBox1.SetPopupMenu(menu3.get());
+}
+
+void TFrmMain::FormCreate() {
+  ReleaseNumber = 4;
+  // One maker per user: the first one takes the event's signal and keeps it.
+  instance_ = std::make_unique<win::NamedEvent>(kSingleInstanceEvent, 10);
+  if (!instance_->Claimed()) EndSecondInstance();
+  RefreshPictureList();
+  Memo1 = std::to_wstring(Timer1.Interval());
+  TempDir = GetTempDir();
+  ExeDir = GetExeDir();
+  AcceptFiles(true);
+  TSlideView& view = SlideView1.view();
+  view.SetStep(3);
+  view.SetExactTiming(false);
+  view.SetBgMode(bmNone);
+}
+
+void TFrmMain::FormShow() {
+  // A console that started the program shows its path as the title: hide it.
+  win::HideWindow(win::FindTopLevelWindow(L"ConsoleWindowClass", ExePath()));
+  try {
+    if (!Form2) throw std::logic_error("the options dialog does not exist");
+    int step = Form2->timef.Position();
+    timeeffect = std::to_wstring(step);
+    SlideView1.view().SetStep(step);
+    int interval = Form2->tbDisplayInterval.Position();
+    Memo1 = std::to_wstring(interval);
+    Timer1.SetInterval(static_cast<UINT>(interval));
+    if (Form2->regim.ItemIndex() == 1) {
+      r = L"1";
+      ClickMode = false;
+    } else if (Form2->regim.ItemIndex() == 0) {
+      r = L"0";
+      ClickMode = true;
+    }
+  } catch (...) {
+  }
+}
+
+void TFrmMain::FormDestroy() {
+  if (hwnd()) AcceptFiles(false);
+}
+
+// ---------------------------------------------------------------- the picture list
+
+void TFrmMain::UpdateCount() { panelpic.SetCaption(L"Кол-во: " + std::to_wstring(ListBox1.Count())); }
+
+void TFrmMain::RefreshPictureList() {
+  ListBox1.BeginUpdate();
+  try {
+    ListBox1.Clear();
+    for (int i = 0; i < Archive.Count(); ++i) {
+      const std::string& name = Archive.Items(i).Name;
+      auto utf8 = FromUtf8Strict(name);
+      ListBox1.Add(utf8 ? *utf8 : win::AnsiToWide(name));
+    }
+  } catch (...) {
+    ListBox1.EndUpdate();
+    throw;
+  }
+  ListBox1.EndUpdate();
+}
+
+std::wstring TFrmMain::BrowseFolder(const std::wstring& caption) {
+  return win::CurrentPrompts().BrowseFolder(hwnd(), caption);
+}
+
+void TFrmMain::WMDropFiles(const std::vector<std::wstring>& paths) {
+  for (const std::wstring& p : paths) ListBox1.Add(p);
+  UpdateCount();
+}
+
+void TFrmMain::AddFiles() {
+  try {
+    win::FileDialogOptions options;
+    options.filter = kPicturesFilter;
+    options.multiSelect = true;
+    std::vector<std::wstring> chosen = win::CurrentPrompts().OpenFiles(hwnd(), options);
+    if (chosen.empty()) return;
+    for (const std::wstring& p : chosen) ListBox1.Add(p);
+    UpdateCount();
+    ListBox1.SetItemIndex(ListBox1.Count() - 1);
+    ListBox1Click();
+  } catch (...) {
+  }
+}
+
+void TFrmMain::AddFiles1Click() { AddFiles(); }
+void TFrmMain::AddFiles2Click() { AddFiles(); }
+
+void TFrmMain::AddFolder() {
+  LastFolder = BrowseFolder(kChooseFolder);
+  if (!LastFolder.empty()) {
+    try {
+      for (const std::wstring& p : FolderPictures(LastFolder)) ListBox1.Add(p);
+      ListBox1.SetItemIndex(0);
+      ListBox1Click();
+    } catch (...) {
+    }
+  }
+  UpdateCount();
+}
+
+void TFrmMain::AddFolder1Click() { AddFolder(); }
+void TFrmMain::AddFodler1Click() { AddFolder(); }
+
+void TFrmMain::ListBox1Click() {
+  try {
+    Bitmap picture = LoadPictureFile(ListBox1.Item(ListBox1.ItemIndex()));
+    TSlideView& view = SlideView1.view();
+    view.Picture().SetGraphic(std::move(picture));
+    view.SetStyle(Random(172));
+    view.Execute();
+  } catch (...) {
+  }
+}
+
+void TFrmMain::DeleteSelected() {
+  const std::wstring title = win::Application::Instance().Title();
+  if (ListBox1.Count() == 0) {
+    win::CurrentPrompts().MessageBox(hwnd(), kNoPictures, kTitle, MB_OK | MB_ICONWARNING);
+  } else {
+    if (win::CurrentPrompts().MessageBox(hwnd(), kConfirmDelete, title, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      std::vector<int> selected = ListBox1.SelectedIndices();
+      for (auto it = selected.rbegin(); it != selected.rend(); ++it) ListBox1.Delete(*it);
+    }
+    UpdateCount();
+    try {
+      TSlideView& view = SlideView1.view();
+      view.Picture().SetGraphic(LoadPictureFile(ListBox1.Item(ListBox1.Count() - 1)));
+      view.Execute();
+    } catch (...) {
+    }
+  }
+  if (ListBox1.Count() == 0) {
+    SlideView1.view().Stop();
+    SlideView1.view().Clear();
+  }
+}
+
+void TFrmMain::Delete1Click() { DeleteSelected(); }
+
+void TFrmMain::ListBox1KeyDown(int& key, win::Shift) {
+  if (key == VK_DELETE) DeleteSelected();
+}
+
+void TFrmMain::SpinButton1DownClick() {
+  try {
+    int n = ListBox1.Count();
+    if (n == 0) return;
+    int i = ListBox1.ItemIndex();
+    int to = i < n - 1 ? i + 1 : 0;
+    ListBox1.Move(i, to);
+    // The moved item stays the current one, so that further presses move it on.
+    ListBox1.SetItemIndex(to);
+  } catch (...) {
+  }
+}
+
+void TFrmMain::SpinButton1UpClick() {
+  try {
+    int n = ListBox1.Count();
+    if (n == 0) return;
+    int i = ListBox1.ItemIndex();
+    int to = i > 0 ? i - 1 : n - 1;
+    ListBox1.Move(i, to);
+    ListBox1.SetItemIndex(to);
+  } catch (...) {
+  }
+}
+
+void TFrmMain::N6Click() {
+  if (ListBox1.Count() == 0) return;
+  if (win::CurrentPrompts().MessageBox(hwnd(), kConfirmNewProject, win::Application::Instance().Title(),
+                                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  ListBox1.Clear();
+  music.clear();
+  SlideView1.view().Clear();
+  UpdateCount();
+}
+
+void TFrmMain::Exit1Click() { Close(); }
+
+// ---------------------------------------------------------------- options and music
+
+void TFrmMain::ShowOptions(int page) {
+  try {
+    if (!Form2) throw std::logic_error("the options dialog does not exist");
+    TForm2& f = *Form2;
+    if (r == L"0") {
+      f.regim.SetItemIndex(0);
+    } else if (r == L"1") {
+      f.regim.SetItemIndex(1);
+    }
+    if (!music.empty()) {
+      f.SpeedButton1.Show();
+      f.Edit1.Show();
+      f.CheckBox1.SetChecked(true);
+      f.Edit1.SetText(music);
+    } else {
+      f.SpeedButton1.Hide();
+      f.Edit1.Hide();
+      f.Edit1.SetText(L"");
+    }
+    if (IsPasswordRecord(ToUtf8(passtext))) {
+      f.ShowPasswordPlaceholder();
+    } else {
+      f.ClearPassword();
+    }
+    f.tbDisplayInterval.SetPosition(static_cast<int>(Timer1.Interval()));
+    auto step = ParseDecimal(FirstLine(timeeffect));
+    if (!step) throw std::invalid_argument("the transition step is not a number");
+    f.timef.SetPosition(*step);
+    f.PageControl1.SetActivePage(page);
+    f.ShowModal();
+  } catch (...) {
+  }
+}
+
+void TFrmMain::Options1Click() { ShowOptions(0); }
+void TFrmMain::SpeedButton4Click() { ShowOptions(0); }
+void TFrmMain::Music1Click() { ShowOptions(1); }
+void TFrmMain::SpeedButton6Click() { ShowOptions(1); }
+
+void TFrmMain::Timer2Timer() {
+  if (!Form2) return;
+  if (Form2->regim.ItemIndex() != 0) {
+    r = L"1";
+    ClickMode = false;
+  } else {
+    r = L"0";
+    ClickMode = true;
+  }
+}
+
+// ---------------------------------------------------------------- later work
+
+void TFrmMain::SpeedButton2Click() {}
+void TFrmMain::SpeedButton3Click() {}
+void TFrmMain::Open1Click() {}
+void TFrmMain::Save1Click() {}
+void TFrmMain::playClick() {}
+void TFrmMain::plClick() {}
+void TFrmMain::stopClick() {}
+void TFrmMain::sClick() {}
+void TFrmMain::Timer1Timer() {}
+void TFrmMain::SlideView1Click() {}
+void TFrmMain::SlideView1DblClick() {}
+void TFrmMain::SpeedButton5Click() {}
+void TFrmMain::MakeEXE1Click() {}
+void TFrmMain::SpeedButton7Click() {}
+void TFrmMain::WEB1Click() {}
+void TFrmMain::SpeedButton8Click() {}
+void TFrmMain::Help2Click() {}
+void TFrmMain::SpeedButton9Click() {}
+void TFrmMain::Abouy1Click() {}
+void TFrmMain::ehnicalSupport1Click() {}
+void TFrmMain::N7Click() {}
+
+}  // namespace lmv

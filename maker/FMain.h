@@ -1,0 +1,188 @@
+// The maker's main window: the preview, the picture list with its panels,
+// the toolbar, the menus, the hidden settings fields and the timers.
+//
+// Handlers carry the names of the controls and events they serve and do
+// their steps in the documented order; the state lives in plain members so
+// that tests can drive a window created in-process and read what it did.
+// Message boxes and file dialogs go through win::CurrentPrompts().
+#pragma once
+
+// The slide-view control comes before <windows.h> (see SlideViewControl.h).
+#include "win/SlideViewControl.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "package/QuellorArchiver.h"
+#include "win/Controls.h"
+#include "win/Form.h"
+#include "win/MediaPlayer.h"
+#include "win/Menu.h"
+#include "win/NamedEvent.h"
+#include "win/Timer.h"
+
+namespace lmv {
+
+class TForm2;
+
+class TFrmMain : public win::Form {
+ public:
+  // The texts of the window.
+  static constexpr const wchar_t* kTitle = L"Лумивер";
+  static constexpr const wchar_t* kPicturesFilter =
+      L"All Supported (*.Jpg;*.Bmp;*.Png);|*jpg;*.jpeg;*.bmp;*.png;|BMP (*.bmp);|*.bmp|JPG (*.jpg);|*.jpg|"
+      L"JPEG(*.jpeg);|*.jpeg|PNG (*.png);|*.png";
+  static constexpr const wchar_t* kChooseFolder = L"Выберите папку...";
+  static constexpr const wchar_t* kNoPictures = L"Пожалуйста выберите картинки!";
+  static constexpr const wchar_t* kConfirmDelete = L"Вы уверены, что хотите удалить выбранные картинки?";
+  static constexpr const wchar_t* kConfirmNewProject = L"Вы уверены, что хотите очистить текущий проект и создать новый?";
+  static constexpr const wchar_t* kSingleInstanceEvent = L"LMV";
+
+  // Creates the window and its components and runs FormCreate. A second
+  // maker of the same user ends its process here, silently.
+  TFrmMain();
+  // What FormCreate does when another maker runs: end the process at once.
+  // Tests replace it, so that a clash between two test processes is a failure.
+  static inline void (*EndSecondInstance)() = [] { ExitProcess(0); };
+  ~TFrmMain() override;
+
+  // The options dialog, created after the main window; FormShow, the
+  // options commands and the mode follower use it.
+  void SetOptionsDialog(TForm2* dialog) { Form2 = dialog; }
+  TForm2* OptionsDialog() const { return Form2; }
+
+  // ---- Handlers of this window.
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  void WMDropFiles(const std::vector<std::wstring>& paths);
+  void AddFiles1Click();
+  void AddFiles2Click();
+  void AddFolder1Click();
+  void AddFodler1Click();
+  void Delete1Click();
+  void ListBox1KeyDown(int& key, win::Shift shift);
+  void ListBox1Click();
+  void SpinButton1UpClick();
+  void SpinButton1DownClick();
+  void N6Click();
+  void Exit1Click();
+  // Options and music: open the options dialog on "Слайд" or "Музыка".
+  void Options1Click();
+  void SpeedButton4Click();
+  void Music1Click();
+  void SpeedButton6Click();
+  // Keeps `r` and ClickMode in step with the dialog's mode choice.
+  void Timer2Timer();
+
+  // ---- Commands bound here and carried out by later work (they do nothing yet):
+  // projects, preview, building, help, web site, support, update, about box.
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void Open1Click();
+  void Save1Click();
+  void playClick();
+  void plClick();
+  void stopClick();
+  void sClick();
+  void Timer1Timer();
+  void SlideView1Click();
+  void SlideView1DblClick();
+  void SpeedButton5Click();
+  void MakeEXE1Click();
+  void SpeedButton7Click();
+  void WEB1Click();
+  void SpeedButton8Click();
+  void Help2Click();
+  void SpeedButton9Click();
+  void Abouy1Click();
+  void ehnicalSupport1Click();
+  void N7Click();
+
+  // Fills the picture list from the items of Archive.
+  void RefreshPictureList();
+  // The folder-browse dialog; "C:" comes back as "C:\", Cancel as empty text.
+  std::wstring BrowseFolder(const std::wstring& caption);
+  // The system's temporary-files folder, ending with a backslash.
+  static std::wstring GetTempDir();
+  // The folder of this program, without a trailing backslash.
+  static std::wstring GetExeDir();
+  // The width (design units) the list panel needs for Panel2's caption in its font.
+  static int ListPanelWidthFor(const win::Panel& panel);
+
+  // ---- Components.
+  win::SlideViewControl SlideView1;
+  win::Splitter Splitter1;
+  win::GroupBox GroupBox1;
+  win::ListBox ListBox1;
+  win::Panel Panel2;
+  win::SpinButton SpinButton1;
+  win::Panel panelpic;
+  win::Panel Panel1;
+  win::SpeedButton SpeedButton2, SpeedButton3, play, stop, SpeedButton5, SpeedButton4, SpeedButton6, SpeedButton7,
+      SpeedButton8, SpeedButton9;
+  win::PaintBox Separator1, Separator2;
+  win::StatusBar StatusBar1;
+  std::unique_ptr<win::MainMenu> MainMenu1;
+  std::unique_ptr<win::PopupMenu> menu3;
+  // Menu items, for changes at run time.
+  win::MenuItem *AddFiles1 = nullptr, *AddFolder1 = nullptr, *Open1 = nullptr, *N6 = nullptr, *Save1 = nullptr,
+                *pl = nullptr, *s = nullptr, *Exit1 = nullptr, *MakeEXE1 = nullptr, *Options1 = nullptr,
+                *Music1 = nullptr, *Help2 = nullptr, *WEB1 = nullptr, *N7 = nullptr, *ehnicalSupport1 = nullptr,
+                *Abouy1 = nullptr, *AddFiles2 = nullptr, *AddFodler1 = nullptr, *Delete1 = nullptr;
+
+  // The settings fields (hidden text fields).
+  std::wstring Memo1;       // interval in milliseconds
+  std::wstring r;           // display mode: "0" click, "1" interval
+  std::wstring timeeffect;  // transition step 1..10
+  std::wstring passtext;    // password record; empty: no password
+  std::wstring music;       // music file path; empty: none
+  // Hidden helpers of later work: the lines of a project being saved, and
+  // the answer of the update check.
+  std::vector<std::wstring> save;
+  std::wstring download;
+  win::MediaPlayer mp;
+  win::Timer Timer1{{.interval = 3000, .enabled = false}};
+  win::Timer Timer2{{.interval = 1, .enabled = true}};
+
+  TQLAFile Archive;
+  bool ClickMode = false;
+
+  std::wstring TempDir;
+  std::wstring ExeDir;
+  std::wstring LastFolder;
+  int ReleaseNumber = 0;
+
+  // The width of the list panel at start and its least width: 227, or more
+  // when the interface font needs it.
+  int ListPanelWidth = 227;
+
+ private:
+  void CreateComponents();
+  void CreateMenus();
+  void UpdateCount();
+  void AddFiles();
+  void AddFolder();
+  void DeleteSelected();
+  // Opens the options dialog on a page (0 "Слайд", 1 "Музыка").
+  void ShowOptions(int page);
+
+  TForm2* Form2 = nullptr;
+  std::unique_ptr<win::NamedEvent> instance_;
+  bool shown_ = false;
+};
+
+// The picture files of one folder (not its subfolders) for the add-folder
+// command: for each mask in the order "*.jpg", "*.jpeg", "*.bmp", "*.png",
+// every entry the system finds, folders and hidden files included, except
+// names that begin with "."; each as `folder` + "\" + name.
+std::vector<std::wstring> FolderPictures(const std::wstring& folder);
+
+// Decodes a picture file by its extension (".jpg", ".jpeg", ".bmp", ".png").
+// Throws for an unknown extension, a file that cannot be read or a damaged picture.
+Bitmap LoadPictureFile(const std::wstring& path);
+
+}  // namespace lmv

@@ -1,0 +1,61 @@
+#include "maker/GlyphPaint.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "win/Handles.h"
+
+namespace lmv {
+
+namespace {
+
+// A rendered glyph as a top-down 32-bit DIB with premultiplied alpha.
+struct Rendered {
+  win::BitmapHandle bitmap;
+  int size = 0;
+};
+
+const Rendered& RenderedGlyph(GlyphKind kind, int size, bool enabled) {
+  static std::map<std::tuple<GlyphKind, int, bool>, Rendered> cache;
+  auto key = std::make_tuple(kind, size, enabled);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  GlyphImage image = DrawGlyph(kind, size);
+  if (!enabled) image = Greyed(image);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = size;
+  bi.bmiHeader.biHeight = -size;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  Rendered r;
+  r.bitmap.reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  r.size = size;
+  // BGRA in memory is 0xAARRGGBB as a little-endian word: the layout of GlyphImage.
+  if (r.bitmap && bits) std::memcpy(bits, image.pixels.data(), image.pixels.size() * sizeof(std::uint32_t));
+  return cache.emplace(key, std::move(r)).first->second;
+}
+
+}  // namespace
+
+void PaintGlyph(HDC dc, const RECT& area, GlyphKind kind, bool enabled) {
+  int w = area.right - area.left, h = area.bottom - area.top;
+  int size = std::min(w, h);
+  if (size <= 0) return;
+  const Rendered& r = RenderedGlyph(kind, size, enabled);
+  if (!r.bitmap) return;
+  win::MemoryDc mem(dc);
+  win::SelectObjectScope select(mem, r.bitmap.get());
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  AlphaBlend(dc, area.left + (w - size) / 2, area.top + (h - size) / 2, size, size, mem, 0, 0, size, size, blend);
+}
+
+win::GlyphPainter GlyphPainterFor(GlyphKind kind) {
+  return [kind](HDC dc, const RECT& area, bool enabled, int) { PaintGlyph(dc, area, kind, enabled); };
+}
+
+}  // namespace lmv

@@ -1,0 +1,226 @@
+// The main window's header brings the engine, which must come before <windows.h>.
+#include "maker/FMain.h"
+#include "maker/Unit2.h"
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "crypto/PasswordRecord.h"
+#include "maker/GlyphPaint.h"
+#include "win/Prompt.h"
+#include "win/Text.h"
+
+namespace lmv {
+
+namespace {
+
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+// The text of an edit in a buffer that is zeroed when it goes.
+class SecretText {
+ public:
+  explicit SecretText(HWND edit) {
+    int n = GetWindowTextLengthW(edit);
+    buffer_.assign(static_cast<std::size_t>(n) + 1, L'\0');
+    length_ = static_cast<std::size_t>(std::max(0, GetWindowTextW(edit, buffer_.data(), n + 1)));
+  }
+  ~SecretText() { SecureZero(buffer_.data(), buffer_.size() * sizeof(wchar_t)); }
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+
+  bool empty() const { return length_ == 0; }
+  // wchar_t is UTF-16 on Windows.
+  std::u16string_view view() const { return {reinterpret_cast<const char16_t*>(buffer_.data()), length_}; }
+
+ private:
+  std::vector<wchar_t> buffer_;
+  std::size_t length_ = 0;
+};
+
+}  // namespace
+
+TForm2::TForm2(TFrmMain& main) : FrmMain(main) {
+  Create({.caption = L"Настройки слайдшоу",
+          .owner = &main,
+          .clientWidth = 373,
+          .clientHeight = 251,
+          .border = win::BorderStyle::Single,
+          .minimizeBox = false,
+          .maximizeBox = false,
+          .position = win::FormPosition::OwnerCenter});
+
+  StatusBar1.Create(this, {});
+  ok.Create(this, {.text = L"Применить", .bounds = {204, 204, 80, 25}});
+  ok.onClick = [this] { okClick(); };
+  otmena.Create(this, {.text = L"Отмена", .bounds = {289, 204, 80, 25}});
+  otmena.onClick = [this] { otmenaClick(); };
+
+  PageControl1.Create(this, {.bounds = {3, 3, 367, 197}});
+  PageControl1.SetImages(3, [](HDC dc, const RECT& area, int index, int) {
+    const GlyphKind images[] = {GlyphKind::TabSlide, GlyphKind::TabMusic, GlyphKind::TabMore};
+    PaintGlyph(dc, area, images[index]);
+  });
+  TabSheet1 = &PageControl1.AddPage(L"Слайд", 0);
+  TabSheet2 = &PageControl1.AddPage(L"Музыка", 1);
+  TabSheet3 = &PageControl1.AddPage(L"Еще", 2);
+
+  // "Слайд": the mode, the interval and the transition step.
+  regim.Create(TabSheet1, {.text = L"Режим показа слайдов",
+                           .items = {L"Использовать клик мышью", L"Использовать интервал (в секундах)"},
+                           .itemIndex = 0,
+                           .bounds = {4, 1, 353, 46}});
+  regim.onClick = [this] { regimClick(); };
+  const win::FontSpec labelFont{.face = L"Tahoma", .size = 8, .bold = true};
+  GroupBox1.Create(TabSheet1, {.text = L"Интервал между показом кадров", .bounds = {4, 49, 353, 58}});
+  tbDisplayInterval.Create(&GroupBox1, {.min = 1000,
+                                        .max = 10000,
+                                        .position = 3000,
+                                        .lineSize = 2000,
+                                        .pageSize = 500,
+                                        .tickFrequency = 1000,
+                                        .bounds = {6, 12, 341, 28},
+                                        .enabled = false});
+  GroupBox2.Create(TabSheet1, {.text = L"Скорость перехода (в секундах)", .bounds = {4, 109, 353, 58}});
+  timef.Create(&GroupBox2, {.min = 1,
+                            .max = 10,
+                            .position = 5,
+                            .lineSize = 1,
+                            .pageSize = 2,
+                            .tickFrequency = 1,
+                            .bounds = {6, 12, 341, 28}});
+  for (int i = 0; i < 10; ++i) {
+    IntervalLabels[i].Create(&GroupBox1, {.text = std::to_wstring(i + 1), .bounds = {0, 38, 0, 0},
+                                          .font = labelFont, .textColor = kBlue});
+    StepLabels[i].Create(&GroupBox2, {.text = std::to_wstring(i + 1), .bounds = {0, 38, 0, 0},
+                                      .font = labelFont, .textColor = kBlue});
+  }
+  PlaceTickLabels();
+
+  // "Музыка".
+  GroupBox3.Create(TabSheet2, {.text = L"Музыкальное сопровождение", .bounds = {4, 2, 353, 82}});
+  CheckBox1.Create(&GroupBox3, {.text = L"Включить", .bounds = {10, 20, 200, 17}});
+  CheckBox1.onClick = [this] { CheckBox1Click(); };
+  Edit1.Create(&GroupBox3, {.bounds = {10, 47, 300, 21}, .visible = false, .readOnly = true});
+  SpeedButton1.Create(&GroupBox3, {.bounds = {315, 43, 29, 29},
+                                   .visible = false,
+                                   .hint = L"Выбрать файл",
+                                   .glyph = GlyphPainterFor(GlyphKind::ChooseFile)});
+  SpeedButton1.onClick = [this] { SpeedButton1Click(); };
+
+  // "Еще": the password.
+  GroupBox4.Create(TabSheet3, {.text = L"Защита слайдшоу паролем", .bounds = {4, 2, 353, 56}});
+  pass.Create(&GroupBox4, {.bounds = {10, 23, 333, 21}, .password = true});
+  pass.onChange = [this] { passUntouched_ = false; };
+
+  onClose = [this] { FormClose(); };
+}
+
+TForm2::~TForm2() {
+  onClose = nullptr;
+  if (FrmMain.OptionsDialog() == this) FrmMain.SetOptionsDialog(nullptr);
+}
+
+void TForm2::PlaceTickLabels() {
+  for (auto [bar, labels] : {std::pair{&tbDisplayInterval, IntervalLabels}, std::pair{&timef, StepLabels}}) {
+    RECT channel{}, thumb{};
+    SendMessageW(bar->hwnd(), TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    SendMessageW(bar->hwnd(), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    RECT at = bar->BoundsPx();
+    int thumbW = thumb.right - thumb.left;
+    int first = at.left + channel.left + thumbW / 2;
+    int span = (channel.right - channel.left) - thumbW;
+    for (int i = 0; i < 10; ++i) {
+      win::Label& label = labels[i];
+      RECT lr = label.BoundsPx();
+      int w = lr.right - lr.left, h = lr.bottom - lr.top;
+      int x = first + MulDiv(span, i, 9) - w / 2;
+      label.SetBoundsPx(x, at.bottom, w, h);
+    }
+  }
+}
+
+void TForm2::DpiChanged() {
+  win::Form::DpiChanged();
+  PlaceTickLabels();
+}
+
+void TForm2::regimClick() { tbDisplayInterval.SetEnabled(regim.ItemIndex() == 1); }
+
+void TForm2::ShowPasswordPlaceholder() {
+  pass.SetText(kPasswordPlaceholder);
+  passUntouched_ = true;
+}
+
+void TForm2::ClearPassword() {
+  WipePassword();
+  passUntouched_ = true;
+}
+
+void TForm2::WipePassword() {
+  int n = GetWindowTextLengthW(pass.hwnd());
+  if (n > 0) {
+    // Written over the old text first, so that the edit's buffer no longer holds it.
+    pass.SetText(std::wstring(static_cast<std::size_t>(n), L' '));
+  }
+  pass.SetText(L"");
+  SendMessageW(pass.hwnd(), EM_EMPTYUNDOBUFFER, 0, 0);
+}
+
+void TForm2::okClick() {
+  int step = timef.Position();
+  FrmMain.timeeffect = std::to_wstring(step);
+  FrmMain.SlideView1.view().SetStep(step);
+  int interval = tbDisplayInterval.Position();
+  FrmMain.Memo1 = std::to_wstring(interval);
+  FrmMain.Timer1.SetInterval(static_cast<UINT>(interval));
+  if (regim.ItemIndex() == 1) {
+    FrmMain.r = L"1";
+    FrmMain.ClickMode = false;
+  } else if (regim.ItemIndex() == 0) {
+    FrmMain.r = L"0";
+    FrmMain.ClickMode = true;
+  }
+  FrmMain.music = Edit1.Text();
+  if (!passUntouched_) {
+    SecretText typed(pass.hwnd());
+    if (typed.empty()) {
+      FrmMain.passtext.clear();
+    } else {
+      // The record folds the Latin letters to capitals itself.
+      FrmMain.passtext = win::ToWide(MakePasswordRecord(typed.view()));
+    }
+  }
+  Close();
+}
+
+void TForm2::otmenaClick() { Close(); }
+
+void TForm2::FormClose() {
+  if (Edit1.Text().empty()) CheckBox1.SetChecked(false);
+  WipePassword();
+}
+
+void TForm2::CheckBox1Click() {
+  if (!CheckBox1.Checked()) {
+    Edit1.SetText(L"");
+    Edit1.Hide();
+    SpeedButton1.Hide();
+    FrmMain.music.clear();
+  } else {
+    Edit1.SetText(L"");
+    Edit1.Show();
+    SpeedButton1.Show();
+  }
+}
+
+void TForm2::SpeedButton1Click() {
+  win::FileDialogOptions options;
+  options.title = kMusicTitle;
+  options.filter = kMusicFilter;
+  std::vector<std::wstring> chosen = win::CurrentPrompts().OpenFiles(hwnd(), options);
+  if (!chosen.empty()) Edit1.SetText(chosen.front());
+}
+
+}  // namespace lmv

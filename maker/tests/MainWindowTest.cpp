@@ -1,0 +1,661 @@
+// The maker's main window, created in-process: layout, menus, the picture
+// list commands and their messages, the preview of the current picture.
+#include "maker/tests/MakerTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "common/Text.h"
+#include "engine/raster/Random.h"
+#include "win/Application.h"
+#include "win/Prompt.h"
+#include "win/tests/TestUtil.h"
+
+namespace lmv::test {
+namespace {
+
+using win::ScriptedPrompts;
+using win::test::HeldKeys;
+using win::test::Pump;
+using win::test::WaitUntil;
+
+// A picture name with Cyrillic letters and an emoji (outside the BMP: a surrogate pair).
+const std::wstring kUnicodeName = L"Фото \U0001F305 лето";
+
+std::vector<std::wstring> Items(TFrmMain& m) { return m.ListBox1.Items(); }
+
+std::wstring CountText(TFrmMain& m) { return m.panelpic.Text(); }
+
+void Fill(TFrmMain& m, const std::vector<std::wstring>& items) {
+  m.ListBox1.Clear();
+  for (const auto& i : items) m.ListBox1.Add(i);
+}
+
+TEST(MainWindow, StartsAsDesigned) {
+  Maker k;
+  TFrmMain& m = k.m();
+  EXPECT_EQ(m.Text(), L"Лумивер");
+  EXPECT_EQ(m.ReleaseNumber, 4);
+  EXPECT_EQ(m.ListBox1.Count(), 0);
+  EXPECT_EQ(CountText(m), L"Кол-во: 0");
+  EXPECT_EQ(m.GroupBox1.Text(), L"Список картинок");
+  EXPECT_EQ(m.Panel2.Text(), L"Перемещение картинок по списку ");
+  // The first showing copied the dialog's defaults: step 5, 3000 ms, click mode.
+  EXPECT_EQ(m.timeeffect, L"5");
+  EXPECT_EQ(m.Memo1, L"3000");
+  EXPECT_EQ(m.r, L"0");
+  EXPECT_TRUE(m.ClickMode);
+  EXPECT_EQ(m.Timer1.Interval(), 3000u);
+  EXPECT_FALSE(m.Timer1.Enabled());
+  EXPECT_EQ(m.Timer2.Interval(), 1u);
+  EXPECT_TRUE(m.Timer2.Enabled());
+  EXPECT_EQ(m.passtext, L"");
+  EXPECT_EQ(m.music, L"");
+  TSlideView& view = m.SlideView1.view();
+  EXPECT_EQ(view.Step(), 5);
+  EXPECT_FALSE(view.ExactTiming());
+  EXPECT_EQ(view.BgMode(), bmNone);
+  EXPECT_TRUE(view.Center());
+  EXPECT_TRUE(view.Proportional());
+  EXPECT_EQ(view.Color(), 0u);
+  // Process values.
+  ASSERT_FALSE(m.TempDir.empty());
+  EXPECT_EQ(m.TempDir.back(), L'\\');
+  EXPECT_EQ(m.ExeDir, ProgramFolder());
+  EXPECT_NE(m.ExeDir.back(), L'\\');
+  EXPECT_TRUE(m.LastFolder.empty());
+  // Files dropped from the shell are accepted.
+  EXPECT_TRUE(GetWindowLongPtrW(m.hwnd(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+}
+
+TEST(MainWindow, LayoutAt100And150Percent) {
+  Maker k;
+  TFrmMain& m = k.m();
+  for (int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    if (dpi != 96) m.ApplyDpi(dpi);
+    auto px = [&](int v) { return MulDiv(v, dpi, 96); };
+    RECT w = m.BoundsPx();
+    EXPECT_EQ(w.right - w.left, px(695));
+    EXPECT_EQ(w.bottom - w.top, px(567));
+    RECT client = m.ClientRectPx();
+    RECT toolbar = m.Panel1.BoundsPx(), status = m.StatusBar1.BoundsPx(), list = m.GroupBox1.BoundsPx(),
+         split = m.Splitter1.BoundsPx(), preview = m.SlideView1.BoundsPx();
+    EXPECT_EQ(toolbar.bottom - toolbar.top, px(53));
+    EXPECT_EQ(list.right, client.right);
+    EXPECT_GE(list.right - list.left, px(227) - 1);
+    EXPECT_EQ(split.right, list.left);
+    EXPECT_EQ(split.right - split.left, px(10));
+    EXPECT_EQ(preview.left, 0);
+    EXPECT_EQ(preview.right, split.left);
+    EXPECT_EQ(preview.top, toolbar.bottom);
+    EXPECT_EQ(preview.bottom, status.top);
+    // The buttons are 48 x 48 and stay inside the toolbar; play and stop share a place.
+    RECT play = m.play.BoundsPx();
+    EXPECT_EQ(play.right - play.left, px(48));
+    EXPECT_EQ(play.bottom - play.top, px(48));
+    EXPECT_LE(play.bottom, toolbar.bottom);
+    EXPECT_TRUE(EqualRect(&play, &static_cast<const RECT&>(m.stop.BoundsPx())));
+    EXPECT_TRUE(m.play.Visible());
+    EXPECT_FALSE(m.stop.Visible());
+    // The arrows sit at the right edge of Panel2, and its caption stands whole beside them.
+    RECT panel = m.Panel2.BoundsPx(), spin = m.SpinButton1.BoundsPx();
+    EXPECT_GE(spin.right, panel.right - panel.left - px(2));
+    win::WindowDc dc(m.Panel2.hwnd());
+    win::SelectObjectScope font(dc, m.Panel2.FontHandleForDpi());
+    std::wstring caption = m.Panel2.Text();
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+    int width = panel.right - panel.left;
+    EXPECT_LE((width + extent.cx) / 2, spin.left) << "the caption runs under the arrows";
+    // The count panel is under Panel2, the list above both.
+    EXPECT_EQ(m.Panel2.BoundsPx().bottom, m.panelpic.BoundsPx().top);
+    EXPECT_EQ(m.ListBox1.BoundsPx().bottom, m.Panel2.BoundsPx().top);
+  }
+}
+
+TEST(MainWindow, SplitterKeepsTheListPanelAtLeastItsStartWidth) {
+  Maker k;
+  TFrmMain& m = k.m();
+  int start = m.GroupBox1.BoundsPx().right - m.GroupBox1.BoundsPx().left;
+  EXPECT_EQ(start, m.ListPanelWidth);
+  EXPECT_EQ(m.Splitter1.Neighbour(), &m.GroupBox1);
+  m.Splitter1.MoveTo(start + 60);
+  EXPECT_EQ(m.GroupBox1.BoundsPx().right - m.GroupBox1.BoundsPx().left, start + 60);
+  m.Splitter1.MoveTo(100);
+  EXPECT_EQ(m.GroupBox1.BoundsPx().right - m.GroupBox1.BoundsPx().left, start);
+}
+
+// Captions, shortcuts and order of the menus, and hints of the toolbar.
+TEST(MainWindow, MenusAndToolbar) {
+  Maker k;
+  TFrmMain& m = k.m();
+  struct Expected {
+    const wchar_t* caption;
+    const wchar_t* shortcut;
+  };
+  const std::vector<std::vector<Expected>> menus = {
+      {{L"Добавить файлы", L"Ctrl+F"},
+       {L"Добавить папку", L"Ctrl+D"},
+       {L"-", L""},
+       {L"Открыть проект", L"Ctrl+O"},
+       {L"Новый проект", L""},
+       {L"Сохранить проект как...", L"Ctrl+S"},
+       {L"Проиграть!", L"Alt+P"},
+       {L"Остановить", L"Alt+S"},
+       {L"-", L""},
+       {L"Выход", L""}},
+      {{L"Создать слайдшоу", L"Ctrl+E"}, {L"Настройки слайдшоу", L"Ctrl+P"}, {L"Музыка", L"Ctrl+M"}},
+      {{L"Справка", L"F1"},
+       {L"Сайт", L""},
+       {L"Проверить наличие обновлений", L""},
+       {L"Служба технической поддержки", L""},
+       {L"-", L""},
+       {L"О программе", L""}}};
+  const wchar_t* titles[] = {L"Файл", L"Операции", L"Справка"};
+  const auto& top = m.MainMenu1->Items();
+  ASSERT_EQ(top.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(top[i]->Caption(), titles[i]);
+    const auto& items = top[i]->Items();
+    ASSERT_EQ(items.size(), menus[i].size());
+    for (std::size_t j = 0; j < items.size(); ++j) {
+      EXPECT_EQ(items[j]->Caption(), menus[i][j].caption);
+      EXPECT_EQ(items[j]->ShortcutText(), menus[i][j].shortcut);
+    }
+  }
+  EXPECT_FALSE(m.s->Visible());
+  EXPECT_TRUE(m.pl->Visible());
+  const auto& popup = m.menu3->Items();
+  ASSERT_EQ(popup.size(), 3u);
+  EXPECT_EQ(popup[0]->Caption(), L"Добавить файлы");
+  EXPECT_EQ(popup[1]->Caption(), L"Добавить папку");
+  EXPECT_EQ(popup[2]->Caption(), L"Удалить");
+  for (const auto& item : popup) EXPECT_EQ(item->ShortcutText(), L"");
+
+  // Toolbar order, left to right, with the hints.
+  std::vector<std::pair<win::SpeedButton*, std::wstring>> tools = {
+      {&m.SpeedButton2, L"Открыть проект"}, {&m.SpeedButton3, L"Сохранить проект"}, {&m.play, L"Проиграть"},
+      {&m.SpeedButton5, L"Создать слайдшоу"}, {&m.SpeedButton4, L"Настройки слайдшоу"},
+      {&m.SpeedButton6, L"Добавить музыку"}, {&m.SpeedButton7, L"Посетить наш сайт"}, {&m.SpeedButton8, L"Справка"},
+      {&m.SpeedButton9, L"О программе"}};
+  int x = -1;
+  for (auto& [button, hint] : tools) {
+    EXPECT_GT(button->BoundsPx().left, x) << ToUtf8(hint);
+    x = button->BoundsPx().left;
+  }
+  // The separators stand after play/stop and after the music button.
+  EXPECT_GT(m.Separator1.BoundsPx().left, m.play.BoundsPx().right - 1);
+  EXPECT_LT(m.Separator1.BoundsPx().right, m.SpeedButton5.BoundsPx().left + 1);
+  EXPECT_GT(m.Separator2.BoundsPx().left, m.SpeedButton6.BoundsPx().right - 1);
+  EXPECT_LT(m.Separator2.BoundsPx().right, m.SpeedButton7.BoundsPx().left + 1);
+  // Hints are the tool tips of the buttons.
+  tools.push_back({&m.stop, L"Остановить"});
+  for (auto& [button, hint] : tools) {
+    // Ask every tool tip window of the thread for the button's text.
+    struct Search {
+      HWND button;
+      std::wstring text;
+    } search{button->hwnd(), {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) {
+          auto* s = reinterpret_cast<Search*>(lp);
+          wchar_t cls[64] = {};
+          GetClassNameW(h, cls, 64);
+          if (std::wstring(cls) != TOOLTIPS_CLASSW) return TRUE;
+          wchar_t text[256] = {};
+          TTTOOLINFOW ti{};
+          ti.cbSize = sizeof ti;
+          ti.uFlags = TTF_IDISHWND;
+          ti.hwnd = GetAncestor(s->button, GA_PARENT);
+          ti.uId = reinterpret_cast<UINT_PTR>(s->button);
+          ti.lpszText = text;
+          SendMessageW(h, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&ti));
+          if (text[0]) {
+            s->text = text;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    EXPECT_EQ(search.text, hint);
+  }
+}
+
+TEST(MainWindow, ShortcutsReachTheirCommands) {
+  Maker k;
+  TFrmMain& m = k.m();
+  ScriptedPrompts prompts;
+  m.ListBox1.SetFocus();
+  Pump();
+  // Ctrl+F: add files (cancelled); Ctrl+D: add folder (cancelled).
+  prompts.AnswerOpenFiles({});
+  prompts.AnswerBrowseFolder(L"");
+  {
+    HeldKeys ctrl({VK_CONTROL});
+    PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, 'F', 0);
+    PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, 'D', 0);
+    Pump();
+  }
+  ASSERT_EQ(prompts.Calls().size(), 2u);
+  EXPECT_EQ(prompts.Calls()[0].kind, ScriptedPrompts::Kind::OpenFiles);
+  EXPECT_EQ(prompts.Calls()[1].kind, ScriptedPrompts::Kind::BrowseFolder);
+  // Ctrl+P opens the options dialog on "Слайд", Ctrl+M on "Музыка".
+  for (auto [key, page] : {std::pair{'P', 0}, std::pair{'M', 1}}) {
+    int shownPage = -1;
+    ModalScript script(k.f(), [&] {
+      shownPage = k.f().PageControl1.ActivePage();
+      k.f().otmena.Click();
+    });
+    HeldKeys ctrl({VK_CONTROL});
+    PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, key, 0);
+    WaitUntil([&] { return script.Ran() && !k.f().Visible(); });
+    EXPECT_TRUE(script.Ran()) << key;
+    EXPECT_EQ(shownPage, page) << key;
+  }
+}
+
+TEST(PictureList, AddFilesAppendsAllAndShowsTheLast) {
+  TempFolder dir(L"add-files");
+  std::vector<std::wstring> files = {dir / L"a.jpg", dir / (kUnicodeName + L".png"), dir / L"c.bmp"};
+  WriteJpeg(files[0], 64, 48);
+  WritePng(files[1], 80, 50, 1);
+  WriteBmp(files[2], 96, 40, 2);
+  Maker k;
+  TFrmMain& m = k.m();
+  m.ListBox1.Add(L"C:\\before.jpg");
+  for (auto handler : {&TFrmMain::AddFiles1Click, &TFrmMain::AddFiles2Click}) {
+    SCOPED_TRACE(handler == &TFrmMain::AddFiles1Click ? "menu" : "popup");
+    ASSERT_TRUE(k.WaitPreviewIdle());
+    ScriptedPrompts prompts;
+    prompts.AnswerOpenFiles(files);
+    int before = m.ListBox1.Count();
+    (m.*handler)();
+    ASSERT_EQ(prompts.Calls().size(), 1u);
+    const win::FileDialogOptions& o = prompts.Calls()[0].options;
+    EXPECT_EQ(o.filter, L"All Supported (*.Jpg;*.Bmp;*.Png);|*jpg;*.jpeg;*.bmp;*.png;|BMP (*.bmp);|*.bmp|JPG (*.jpg);|*.jpg|"
+                        L"JPEG(*.jpeg);|*.jpeg|PNG (*.png);|*.png");
+    EXPECT_TRUE(o.multiSelect);
+    EXPECT_TRUE(o.hideReadOnly);
+    EXPECT_TRUE(o.resizable);
+    EXPECT_EQ(o.title, L"");
+    EXPECT_EQ(prompts.Calls()[0].owner, m.hwnd());
+    ASSERT_EQ(m.ListBox1.Count(), before + 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.ListBox1.Item(before + i), files[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(CountText(m), L"Кол-во: " + std::to_wstring(before + 3));
+    EXPECT_EQ(m.ListBox1.ItemIndex(), before + 2);
+    // The last one (a BMP) is shown in the preview.
+    EXPECT_EQ(m.SlideView1.view().Picture().Width(), 96);
+    EXPECT_EQ(m.SlideView1.view().Picture().Height(), 40);
+    ASSERT_TRUE(k.WaitPreviewIdle());
+    EXPECT_EQ(m.SlideView1.view().ScreenBitmap().width(), 96);
+  }
+  // The same files added twice stand twice; Cancel adds nothing and shows nothing.
+  EXPECT_EQ(m.ListBox1.Count(), 7);
+  ScriptedPrompts prompts;
+  prompts.AnswerOpenFiles({});
+  m.ListBox1.SetItemIndex(0);
+  m.AddFiles1Click();
+  EXPECT_EQ(m.ListBox1.Count(), 7);
+  EXPECT_EQ(m.ListBox1.ItemIndex(), 0);
+}
+
+TEST(PictureList, ClickShowsTheCurrentPictureByItsExtension) {
+  TempFolder dir(L"click");
+  struct Case {
+    std::wstring name;
+    void (*write)(const std::wstring&, int, int, int);
+    int width;  // 0: nothing is shown
+  } cases[] = {
+      {L"one.JPG", WriteJpeg, 41},
+      {L"two.jpeg", WriteJpeg, 42},
+      {kUnicodeName + L".bmp", WriteBmp, 43},
+      {L"four.PnG", WritePng, 44},
+      {L"five.gif", WritePng, 0},     // a PNG under another name: not a picture kind
+      {L"six.txt", nullptr, 0},
+      {L"missing.jpg", nullptr, 0},
+      {L"damaged.png", nullptr, 0},
+  };
+  WriteText(dir / L"six.txt", "text");
+  WriteText(dir / L"damaged.png", "\x89PNG broken");
+  Maker k;
+  TFrmMain& m = k.m();
+  for (const Case& c : cases) {
+    if (c.write) c.write(dir / c.name, c.width ? c.width : 30, 30, 0);
+    m.ListBox1.Add(dir / c.name);
+  }
+  int shownWidth = 0;
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    SCOPED_TRACE(ToUtf8(cases[i].name));
+    ASSERT_TRUE(k.WaitPreviewIdle());
+    m.ListBox1.SetItemIndex(i);
+    m.ListBox1Click();
+    if (cases[i].width) shownWidth = cases[i].width;
+    // An unknown, missing or damaged file leaves the preview as it was.
+    EXPECT_EQ(m.SlideView1.view().Picture().Width(), shownWidth);
+  }
+  // A click of the list itself (a selection change) runs the same handler.
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  RECT item{};
+  SendMessageW(m.ListBox1.hwnd(), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(m.ListBox1.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.left + 2, item.top + 2));
+  SendMessageW(m.ListBox1.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(item.left + 2, item.top + 2));
+  Pump();
+  EXPECT_EQ(m.SlideView1.view().Picture().Width(), 42);
+  // An empty list: nothing happens.
+  m.ListBox1.Clear();
+  m.ListBox1Click();
+}
+
+TEST(PictureList, EveryClickDrawsTheNextStyle) {
+  TempFolder dir(L"styles");
+  WriteBmp(dir / L"a.bmp", 8, 8);
+  Maker k;
+  TFrmMain& m = k.m();
+  m.ListBox1.Add(dir / L"a.bmp");
+  m.ListBox1.SetItemIndex(0);
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  std::uint32_t seed = RandSeed();
+  m.ListBox1Click();
+  std::uint32_t expected = seed * 134775813u + 1u;
+  EXPECT_EQ(RandSeed(), expected);
+  EXPECT_EQ(m.SlideView1.view().Style(), static_cast<int>((static_cast<std::uint64_t>(expected) * 172u) >> 32));
+}
+
+TEST(PictureList, AddFolderTakesTheMasksInOrder) {
+  TempFolder dir(L"folder-" + kUnicodeName);
+  for (const wchar_t* name : {L"a.jpg", L"b.jpeg", L"c.bmp", L"d.png", L"e.gif", L".x.jpg", L"notes.txt"})
+    WriteText(dir / name, "x");
+  WriteJpeg(dir / (kUnicodeName + L".jpg"), 50, 40);
+  WritePng(dir / L"hidden.png", 20, 20);
+  SetFileAttributesW((dir / L"hidden.png").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  CreateDirectoryW((dir / L"sub").c_str(), nullptr);
+  WriteText(dir / L"sub\\f.jpg", "x");
+  CreateDirectoryW((dir / L"album.bmp").c_str(), nullptr);  // a folder whose name fits a mask
+
+  Maker k;
+  TFrmMain& m = k.m();
+  m.ListBox1.Add(L"C:\\first.jpg");
+  m.ListBox1.SetItemIndex(0);
+  ScriptedPrompts prompts;
+  prompts.AnswerBrowseFolder(dir.path());
+  m.AddFolder1Click();
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].caption, L"Выберите папку...");
+  EXPECT_EQ(prompts.Calls()[0].owner, m.hwnd());
+  EXPECT_EQ(m.LastFolder, dir.path());
+  std::vector<std::wstring> items = Items(m);
+  ASSERT_EQ(items.size(), 8u) << "first.jpg, two jpg, one jpeg, two bmp (one a folder), two png";
+  EXPECT_EQ(items[0], L"C:\\first.jpg");
+  // Within a mask the order is the system's; across masks it is jpg, jpeg, bmp, png.
+  EXPECT_EQ(std::set<std::wstring>(items.begin() + 1, items.begin() + 3),
+            (std::set<std::wstring>{dir / L"a.jpg", dir / (kUnicodeName + L".jpg")}));
+  EXPECT_EQ(items[3], dir / L"b.jpeg");
+  EXPECT_EQ(std::set<std::wstring>(items.begin() + 4, items.begin() + 6),
+            (std::set<std::wstring>{dir / L"c.bmp", dir / L"album.bmp"}));
+  EXPECT_EQ(std::set<std::wstring>(items.begin() + 6, items.end()),
+            (std::set<std::wstring>{dir / L"d.png", dir / L"hidden.png"}));
+  EXPECT_EQ(CountText(m), L"Кол-во: 8");
+  // The first item of the whole list becomes current (and is shown: here it does not exist).
+  EXPECT_EQ(m.ListBox1.ItemIndex(), 0);
+
+  // The popup's command does the same; the list's first item shows now.
+  Fill(m, {dir / (kUnicodeName + L".jpg")});
+  prompts.AnswerBrowseFolder(dir.path());
+  m.AddFodler1Click();
+  EXPECT_EQ(m.ListBox1.Count(), 8);
+  EXPECT_EQ(m.SlideView1.view().Picture().Width(), 50);
+}
+
+TEST(PictureList, CancelledFolderDialogEmptiesLastFolderAndStillCounts) {
+  Maker k;
+  TFrmMain& m = k.m();
+  m.LastFolder = L"C:\\old";
+  m.ListBox1.Add(L"C:\\a.jpg");  // not counted yet
+  ScriptedPrompts prompts;
+  prompts.AnswerBrowseFolder(L"");
+  m.AddFolder1Click();
+  EXPECT_EQ(m.LastFolder, L"");
+  EXPECT_EQ(m.ListBox1.Count(), 1);
+  EXPECT_EQ(CountText(m), L"Кол-во: 1");
+}
+
+TEST(PictureList, FolderAtADriveRootGetsOneSeparator) {
+  // "C:" comes back from the dialog as "C:\"; the names follow it directly.
+  TempFolder dir(L"root");
+  WriteText(dir / L"a.png", "x");
+  EXPECT_EQ(FolderPictures(dir.path() + L"\\"), std::vector<std::wstring>{dir / L"a.png"});
+  EXPECT_EQ(FolderPictures(dir.path()), std::vector<std::wstring>{dir / L"a.png"});
+  EXPECT_TRUE(FolderPictures(dir / L"no such folder").empty());
+}
+
+TEST(PictureList, DroppedFilesAreAppendedUnchanged) {
+  TempFolder dir(L"drop");
+  WriteBmp(dir / L"shown.bmp", 30, 20);
+  Maker k;
+  TFrmMain& m = k.m();
+  m.ListBox1.Add(dir / L"shown.bmp");
+  m.ListBox1.SetItemIndex(0);
+  m.ListBox1Click();
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  // Any kind of path, a folder, the same file twice, and a path longer than 1023 characters.
+  std::wstring longPath = L"C:\\" + std::wstring(1500, L'd') + L"\\picture.jpg";
+  std::vector<std::wstring> dropped = {dir / L"readme.txt", dir.path(), dir / (kUnicodeName + L".jpg"),
+                                       dir / L"shown.bmp", longPath};
+  SendMessageW(m.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(dropped)), 0);
+  std::vector<std::wstring> expected = {dir / L"shown.bmp"};
+  expected.insert(expected.end(), dropped.begin(), dropped.end());
+  EXPECT_EQ(Items(m), expected);
+  EXPECT_EQ(CountText(m), L"Кол-во: 6");
+  // Neither the current item nor the preview changes.
+  EXPECT_EQ(m.ListBox1.ItemIndex(), 0);
+  EXPECT_FALSE(m.SlideView1.view().Busy());
+  EXPECT_EQ(m.SlideView1.view().Picture().Width(), 30);
+}
+
+TEST(PictureList, DeleteAsksAndRemovesTheSelection) {
+  TempFolder dir(L"delete");
+  WriteBmp(dir / L"last.bmp", 33, 22);
+  Maker k;
+  TFrmMain& m = k.m();
+  struct Case {
+    const char* how;
+    int answer;
+    std::vector<int> selected;
+    std::vector<std::wstring> left;
+  } cases[] = {
+      {"yes", IDYES, {0, 2}, {L"b", dir / L"last.bmp"}},
+      {"no", IDNO, {0, 2}, {L"a", L"b", L"c", dir / L"last.bmp"}},
+      {"nothing selected", IDYES, {}, {L"a", L"b", L"c", dir / L"last.bmp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(k.WaitPreviewIdle());
+    Fill(m, {L"a", L"b", L"c", dir / L"last.bmp"});
+    m.SlideView1.view().Picture().Clear();
+    for (int i : c.selected) m.ListBox1.SetSelected(i, true);
+    ScriptedPrompts prompts;
+    prompts.AnswerMessageBox(c.answer);
+    m.Delete1Click();
+    ASSERT_EQ(prompts.Calls().size(), 1u);
+    EXPECT_EQ(prompts.Calls()[0].text, L"Вы уверены, что хотите удалить выбранные картинки?");
+    EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
+    EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(prompts.Calls()[0].owner, m.hwnd());
+    EXPECT_EQ(Items(m), c.left);
+    EXPECT_EQ(CountText(m), L"Кол-во: " + std::to_wstring(c.left.size()));
+    // Whatever the answer, the list's last picture is shown again.
+    EXPECT_EQ(m.SlideView1.view().Picture().Width(), 33);
+  }
+}
+
+TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
+  TempFolder dir(L"delete-empty");
+  WriteBmp(dir / L"p.bmp", 20, 20);
+  Maker k;
+  TFrmMain& m = k.m();
+  // Something is shown before.
+  m.ListBox1.Add(dir / L"p.bmp");
+  m.ListBox1.SetItemIndex(0);
+  m.ListBox1Click();
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  ASSERT_FALSE(m.SlideView1.view().ScreenBitmap().isEmpty());
+  m.ListBox1.Clear();
+  ScriptedPrompts prompts;
+  prompts.AnswerMessageBox(IDOK);
+  m.Delete1Click();
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
+  EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
+  EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+  EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().isEmpty());
+
+  // Deleting the last picture blanks the preview too.
+  m.ListBox1.Add(dir / L"p.bmp");
+  m.ListBox1.SetItemIndex(0);
+  m.ListBox1Click();
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  m.ListBox1.SetSelected(0, true);
+  prompts.AnswerMessageBox(IDYES);
+  m.Delete1Click();
+  EXPECT_EQ(m.ListBox1.Count(), 0);
+  EXPECT_FALSE(m.SlideView1.view().Busy());
+  EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().isEmpty());
+  EXPECT_EQ(CountText(m), L"Кол-во: 0");
+}
+
+TEST(PictureList, OnlyTheDeleteKeyDeletesWhateverTheShift) {
+  Maker k;
+  TFrmMain& m = k.m();
+  Fill(m, {L"a", L"b", L"c"});
+  ScriptedPrompts prompts;
+  m.ListBox1.SetFocus();
+  Pump();
+  // Other keys go to the list as usual.
+  for (int key : {VK_BACK, VK_INSERT, static_cast<int>('D'), VK_SPACE}) {
+    PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, key, 0);
+    Pump();
+  }
+  EXPECT_TRUE(prompts.Calls().empty());
+  m.ListBox1.SetSelected(0, true);
+  prompts.AnswerMessageBox(IDYES);
+  PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, VK_DELETE, 0);
+  Pump();
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(Items(m), (std::vector<std::wstring>{L"b", L"c"}));
+  for (int shift : {VK_SHIFT, VK_CONTROL}) {
+    HeldKeys held({shift});
+    prompts.AnswerMessageBox(IDNO);
+    PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, VK_DELETE, 0);
+    Pump();
+  }
+  EXPECT_EQ(prompts.Calls().size(), 3u);
+}
+
+TEST(PictureList, ArrowsMoveTheCurrentItemWithWrapAround) {
+  Maker k;
+  TFrmMain& m = k.m();
+  using List = std::vector<std::wstring>;
+  struct Case {
+    const char* what;
+    List before;
+    int current;
+    bool up;
+    List after;
+    int currentAfter;
+  } cases[] = {
+      {"up from the middle", {L"a", L"b", L"c"}, 1, true, {L"b", L"a", L"c"}, 0},
+      {"up from the top goes to the end", {L"a", L"b", L"c"}, 0, true, {L"b", L"c", L"a"}, 2},
+      {"down from the middle", {L"a", L"b", L"c"}, 1, false, {L"a", L"c", L"b"}, 2},
+      {"down from the end goes to the top", {L"a", L"b", L"c"}, 2, false, {L"c", L"a", L"b"}, 0},
+      {"one item up", {L"a"}, 0, true, {L"a"}, 0},
+      {"one item down", {L"a"}, 0, false, {L"a"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(m, c.before);
+    m.ListBox1.SetItemIndex(c.current);
+    if (c.up) m.SpinButton1UpClick(); else m.SpinButton1DownClick();
+    EXPECT_EQ(Items(m), c.after);
+    EXPECT_EQ(m.ListBox1.ItemIndex(), c.currentAfter);
+  }
+  // The moved item stays current: three presses take it round the list.
+  Fill(m, {L"a", L"b", L"c"});
+  m.ListBox1.SetItemIndex(0);
+  for (int i = 0; i < 3; ++i) m.SpinButton1DownClick();
+  EXPECT_EQ(Items(m), (List{L"a", L"b", L"c"}));
+  // An empty list: nothing.
+  m.ListBox1.Clear();
+  m.SpinButton1UpClick();
+  m.SpinButton1DownClick();
+  EXPECT_EQ(m.ListBox1.Count(), 0);
+  // The arrow buttons themselves reach the handlers.
+  Fill(m, {L"a", L"b"});
+  m.ListBox1.SetItemIndex(1);
+  NMUPDOWN nm{};
+  nm.hdr.hwndFrom = m.SpinButton1.hwnd();
+  nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(m.SpinButton1.hwnd()));
+  nm.hdr.code = UDN_DELTAPOS;
+  nm.iDelta = 1;  // the up arrow
+  SendMessageW(m.Panel2.hwnd(), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+  EXPECT_EQ(Items(m), (List{L"b", L"a"}));
+}
+
+TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
+  TempFolder dir(L"new");
+  WriteBmp(dir / L"p.bmp", 20, 20);
+  Maker k;
+  TFrmMain& m = k.m();
+  ScriptedPrompts prompts;
+  m.N6Click();  // empty list: no question
+  EXPECT_TRUE(prompts.Calls().empty());
+  EXPECT_EQ(CountText(m), L"Кол-во: 0");
+
+  Fill(m, {dir / L"p.bmp", L"b"});
+  m.ListBox1.SetItemIndex(0);
+  m.ListBox1Click();
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  m.music = L"C:\\song.mp3";
+  m.passtext = L"record";
+  m.r = L"1";
+  m.ClickMode = false;
+  m.Timer2.SetEnabled(false);  // keep the mode as set here
+  prompts.AnswerMessageBox(IDNO);
+  m.N6Click();
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].text, L"Вы уверены, что хотите очистить текущий проект и создать новый?");
+  EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
+  EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(m.ListBox1.Count(), 2);
+  EXPECT_EQ(m.music, L"C:\\song.mp3");
+
+  prompts.AnswerMessageBox(IDYES);
+  m.N6Click();
+  EXPECT_EQ(m.ListBox1.Count(), 0);
+  EXPECT_EQ(m.music, L"");
+  EXPECT_EQ(CountText(m), L"Кол-во: 0");
+  EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().isEmpty());
+  // The other settings stay.
+  EXPECT_EQ(m.passtext, L"record");
+  EXPECT_EQ(m.r, L"1");
+  EXPECT_FALSE(m.ClickMode);
+  EXPECT_EQ(m.Memo1, L"3000");
+  EXPECT_EQ(m.timeeffect, L"5");
+}
+
+TEST(PictureList, RefreshFillsTheListFromTheArchive) {
+  Maker k;
+  TFrmMain& m = k.m();
+  m.ListBox1.Add(L"old");
+  m.Archive.AddItem("a.jpg", "x");
+  m.Archive.AddItem(ToUtf8(kUnicodeName) + ".png", "y");  // a name the code page lacks is kept as UTF-8
+  m.RefreshPictureList();
+  EXPECT_EQ(Items(m), (std::vector<std::wstring>{L"a.jpg", kUnicodeName + L".png"}));
+  m.Archive.Clear();
+}
+
+}  // namespace
+}  // namespace lmv::test

@@ -1,0 +1,80 @@
+// Helpers of the maker's window tests: the two windows created in-process,
+// scripted actions inside a modal dialog, picture files on disk, dropped
+// files, and screenshots.
+#pragma once
+
+#include "maker/FMain.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "maker/Unit2.h"
+#include "win/Timer.h"
+
+namespace lmv::test {
+
+// The main window and the options dialog, created and shown as the program does.
+struct Maker {
+  Maker();
+  ~Maker();
+  std::unique_ptr<TFrmMain> main;
+  std::unique_ptr<TForm2> options;
+
+  TFrmMain& m() { return *main; }
+  TForm2& f() { return *options; }
+  // Waits until the preview's transition has ended.
+  bool WaitPreviewIdle(DWORD timeoutMs = 10000);
+};
+
+// Runs `action` once `form` is shown modally, from a timer inside the modal
+// loop; the action is expected to close the form. A form still open 10 s
+// later is closed, and Ran()/ClosedByWatchdog() tell what happened.
+class ModalScript {
+ public:
+  ModalScript(win::Form& form, std::function<void()> action);
+  bool Ran() const { return ran_; }
+  bool ClosedByWatchdog() const { return watchdog_; }
+
+ private:
+  win::Form& form_;
+  std::function<void()> action_;
+  win::Timer timer_{{.interval = 10, .enabled = true}};
+  DWORD started_ = 0;
+  bool ran_ = false;
+  bool watchdog_ = false;
+};
+
+// A fresh folder under the temporary folder, removed with its contents at the end.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::wstring& name);
+  ~TempFolder();
+  const std::wstring& path() const { return path_; }
+  std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+ private:
+  std::wstring path_;
+};
+
+// Picture files with content: a small landscape of the given size, tinted.
+void WriteJpeg(const std::wstring& path, int width, int height, int tint = 0);
+void WritePng(const std::wstring& path, int width, int height, int tint = 0);
+void WriteBmp(const std::wstring& path, int width, int height, int tint = 0);
+void WriteText(const std::wstring& path, const std::string& text);
+
+// A WM_DROPFILES handle for the paths, as the shell builds one.
+HGLOBAL MakeDrop(const std::vector<std::wstring>& paths);
+
+// Saves what the screen shows of a window (with its frame) as a PNG file in
+// the folder "screenshots" beside the test program; returns the file's path.
+// Fails the test when the picture is a single colour.
+std::wstring SaveScreenshot(HWND hwnd, const std::wstring& name);
+
+// The folder of the test program.
+std::wstring ProgramFolder();
+
+}  // namespace lmv::test
