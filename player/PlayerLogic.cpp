@@ -123,15 +123,22 @@ void PlayerLogic::quorvexClick() {
   }
 }
 
-void PlayerLogic::FormKeyDown(int key) {
+bool PlayerLogic::FormKeyDown(int key) {
   switch (key) {
-    case kVkEscape: host_.CloseWindow(); break;
+    case kVkEscape:
+      host_.CloseWindow();
+      return true;
     case kVkRight:
     case kVkDown:
     case kVkNext:
     case kVkSpace:
-    case kVkReturn: quorvexClick(); break;
-    default: break;
+    case kVkReturn:
+      // Outside the click show these keys belong to the password entry.
+      if (!ClickMode) return false;
+      quorvexClick();
+      return true;
+    default:
+      return false;
   }
 }
 

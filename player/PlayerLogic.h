@@ -89,8 +89,9 @@ class PlayerLogic {
   void quorvexClick();
   // Keys: Esc closes the window in every state; in click mode the keys a
   // presentation remote sends (Right, Down, Page Down, Space, Enter) advance
-  // like a click. Virtual-key codes.
-  void FormKeyDown(int key);
+  // like a click. Virtual-key codes. Returns whether the key was used, so
+  // that the window keeps it from the focused control.
+  bool FormKeyDown(int key);
   // Restarts the music once it has reached its end; failures are swallowed.
   void MusicCheck();
 

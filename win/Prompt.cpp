@@ -105,7 +105,9 @@ std::wstring NormalizeFolder(std::wstring path) {
 }
 
 int SystemPrompts::MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
-  return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+  // The system's function: inside this class MessageBoxW names this very
+  // method (<windows.h> renames MessageBox), which would call itself forever.
+  return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
 
 std::vector<std::wstring> SystemPrompts::OpenFiles(HWND owner, const FileDialogOptions& options) {

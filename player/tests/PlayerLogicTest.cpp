@@ -174,19 +174,19 @@ TEST(PlayerSequencing, KeysAdvanceInClickModeAndEscCloses) {
   for (int key : advancing) {
     Show click(3, false, "0");
     click.logic.StartShow();
-    click.logic.FormKeyDown(key);
+    EXPECT_TRUE(click.logic.FormKeyDown(key)) << "the key is used up: " << key;
     EXPECT_EQ(click.host.shown, (std::vector<int>{0, 1})) << key;
     Show timer(3, false, "1");
     timer.logic.StartShow();
-    timer.logic.FormKeyDown(key);
+    EXPECT_FALSE(timer.logic.FormKeyDown(key)) << "left to the focused control (the password entry): " << key;
     EXPECT_EQ(timer.host.shown, (std::vector<int>{0})) << "keys do not advance a timed show: " << key;
   }
   Show idle(1, false, "2");
-  idle.logic.FormKeyDown(0x1B);
+  EXPECT_TRUE(idle.logic.FormKeyDown(0x1B));
   EXPECT_TRUE(idle.host.closed);
   Show other(2, false, "0");
   other.logic.StartShow();
-  other.logic.FormKeyDown('A');
+  EXPECT_FALSE(other.logic.FormKeyDown('A'));
   EXPECT_EQ(other.host.shown, std::vector<int>{0});
 }
 

@@ -117,6 +117,22 @@ TEST_F(SystemDialogs, ProjectDialogsTakeTheFiltersExtension) {
   EXPECT_EQ(fs::path(path), dir / "project.lmv");
 }
 
+// Regression: the message box called itself instead of the system's until the stack overflowed.
+TEST_F(SystemDialogs, MessageBoxShowsTheSystemsBoxAndReturnsTheButtonPressed) {
+  Form main({.caption = L"Main", .clientWidth = 100, .clientHeight = 100});
+  main.Show();
+  std::wstring caption;
+  DialogAnswer answer(L"LmvMessage", L"", false);
+  answer.onFound = [&](HWND box) {
+    wchar_t text[64] = {};
+    GetWindowTextW(box, text, 64);
+    caption = text;
+  };
+  EXPECT_EQ(prompts.MessageBox(main.hwnd(), L"Пароль введен неверно!", L"LmvMessage", MB_OK | MB_ICONWARNING), IDOK);
+  EXPECT_TRUE(answer.Answered());
+  EXPECT_EQ(caption, L"LmvMessage");
+}
+
 TEST_F(SystemDialogs, FolderBrowseDisablesTheProgramsWindowsAndCancels) {
   Form main({.caption = L"Main", .clientWidth = 100, .clientHeight = 100});
   main.Show();

@@ -1,0 +1,251 @@
+#include "player/TForm1.h"
+
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "codec/Picture.h"
+#include "crypto/PasswordRecord.h"
+#include "engine/raster/Random.h"
+#include "package/FileIO.h"
+#include "win/Application.h"
+#include "win/Prompt.h"
+#include "win/Shell.h"
+
+namespace lmv {
+namespace {
+
+TColor ToTColor(COLORREF c) {
+  return static_cast<TColor>(GetRValue(c)) << 16 | static_cast<TColor>(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+constexpr COLORREF kBlack = 0x000000;
+
+}  // namespace
+
+TForm1::TForm1(std::filesystem::path executable) : executable_(std::move(executable)) {
+  Create({.caption = L"LumiverPlayer",
+          .clientWidth = 286,
+          .clientHeight = 45,
+          .border = win::BorderStyle::Single,
+          .stayOnTop = true,
+          .keyPreview = true});
+
+  quorvex.Create(this, {.align = win::Align::Client, .visible = false});
+  TSlideView& view = quorvex.view();
+  view.SetCenter(true);
+  view.SetProportional(true);
+  view.SetStep(5);
+  view.SetColor(ToTColor(Color()));  // the control takes its colour from the window
+  quorvex.onClick = [this] { quorvexClick(); };
+
+  GroupBox1.Create(
+      this, {.text = L"Введите пароль!", .bounds = {0, 0, 285, 45}, .align = win::Align::Left, .visible = false});
+  passedit.Create(&GroupBox1, {.bounds = {3, 16, 214, 21}, .password = true});
+  Button1.Create(&GroupBox1, {.text = L"Принять", .bounds = {224, 13, 57, 25}});
+  Button1.onClick = [this] { Button1Click(); };
+
+  music.onTimer = [this] { musicTimer(); };
+  Timer1.onTimer = [this] { Timer1Timer(); };
+  onKeyDown = [this](int& key, win::Shift) { FormKeyDown(key); };
+  onClose = [this] { FormClose(); };
+  onDestroy = [this] { FormDestroy(); };
+
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  // Destroyed here, while the members still exist, so that FormDestroy runs.
+  Destroy();
+}
+
+LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = Form::HandleMessage(msg, wp, lp);
+  // The system gives the focus to the window itself when it is activated;
+  // the password prompt wants it in the entry.
+  if (msg == WM_ACTIVATE && LOWORD(wp) != WA_INACTIVE && GroupBox1.Visible() && GetFocus() == hwnd())
+    passedit.SetFocus();
+  return result;
+}
+
+// --- Handlers ---------------------------------------------------------------
+
+void TForm1::FormClose() { ReleaseMusic(); }
+
+void TForm1::FormDestroy() {
+  // The timers belong to the window and end with it.
+  music.SetEnabled(false);
+  Timer1.SetEnabled(false);
+  ReleaseMusic();
+}
+
+void TForm1::ReleaseMusic() {
+  try {
+    mp.Close();
+  } catch (const std::exception&) {
+    // The device is forgotten all the same; the file is deleted if it can be.
+  }
+  logic_.DeleteMusicFile();
+}
+
+void TForm1::FormKeyDown(int& key) {
+  if (logic_.FormKeyDown(key)) key = 0;
+}
+
+void TForm1::Button1Click() {
+  bool correct = false;
+  {
+    // The entered password lives only in this buffer, which is wiped at once.
+    const int length = GetWindowTextLengthW(passedit.hwnd());
+    std::vector<wchar_t> entered(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(passedit.hwnd(), entered.data(), length + 1);
+    correct = CheckPassword(logic_.passtext, std::u16string_view(reinterpret_cast<const char16_t*>(entered.data()),
+                                                                 static_cast<std::size_t>(got > 0 ? got : 0)));
+    SecureZero(entered.data(), entered.size() * sizeof(wchar_t));
+  }
+  passedit.SetText(L"");
+  if (!correct) {
+    win::CurrentPrompts().MessageBox(hwnd(), L"Пароль введен неверно!", L"LumiverPlayer", MB_OK | MB_ICONWARNING);
+    return;
+  }
+
+  SetBorderStyle(win::BorderStyle::None);
+  SetStayOnTop(true);
+  SetWindowPos(hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HideCursorOnce();
+  FillScreen();
+  SetWindowColor(kBlack);
+  GroupBox1.Hide();
+  SetFocus();  // away from the hidden button, so that keys reach the show
+  quorvex.Show();
+  try {
+    logic_.StartShow();
+  } catch (...) {
+    win::Application::HandleException(std::current_exception());
+  }
+}
+
+// --- Layout steps -------------------------------------------------------------
+
+void TForm1::SetWindowColor(COLORREF color) {
+  SetColor(color);
+  quorvex.view().SetColor(ToTColor(color));
+}
+
+void TForm1::HideCursorOnce() {
+  if (cursorHidden_) return;
+  win::ShowMouseCursor(false);
+  cursorHidden_ = true;
+}
+
+void TForm1::FillScreen() { SetBoundsPx(0, 0, win::ScreenWidth(), win::ScreenHeight()); }
+
+// --- PlayerHost -----------------------------------------------------------------
+
+bool TForm1::ClaimSingleInstance() {
+  instance_ = std::make_unique<win::NamedEvent>(kInstanceEventName, 10);
+  return instance_->Claimed();
+}
+
+void TForm1::EndProcess() { ExitProcess(0); }
+
+std::filesystem::path TForm1::OwnExecutable() {
+  if (!executable_.empty()) return executable_;
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) throw std::runtime_error("cannot get the program's own file name: " + LastSystemErrorText());
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    // Cut off: try again with more room (long paths reach 32767 characters).
+    if (path.size() >= 65536) throw std::runtime_error("the program's own file name is too long");
+    path.resize(path.size() * 2);
+  }
+}
+
+std::filesystem::path TForm1::MusicFolder() {
+  if (!musicFolder_.empty()) return musicFolder_;
+  const DWORD needed = GetTempPathW(0, nullptr);
+  if (needed == 0) throw std::runtime_error("no temporary-files folder: " + LastSystemErrorText());
+  std::wstring temp(needed, L'\0');
+  const DWORD n = GetTempPathW(needed, temp.data());
+  if (n == 0 || n >= needed) throw std::runtime_error("no temporary-files folder: " + LastSystemErrorText());
+  temp.resize(n);
+  // A folder made by this process alone: a name that exists already is
+  // never reused, whoever made it.
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path folder =
+        std::filesystem::path(temp) / (std::wstring(kMusicFolderPrefix) + std::to_wstring(GetCurrentProcessId()) +
+                                       L"-" + std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt));
+    if (CreateDirectoryW(folder.c_str(), nullptr)) {
+      musicFolder_ = folder;
+      return musicFolder_;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
+      throw std::runtime_error("cannot create the music folder: " + LastSystemErrorText());
+  }
+  throw std::runtime_error("cannot create the music folder: every name is taken");
+}
+
+void TForm1::SetTransitionStep(int step) { quorvex.view().SetStep(step); }
+
+void TForm1::LayoutPasswordPrompt() {
+  GroupBox1.Show();
+  quorvex.Hide();
+  SetBorderIcons(false, false);  // the system menu and the close button remain
+  CenterOnScreen();
+}
+
+void TForm1::LayoutFullScreenShow() {
+  SetWindowColor(kBlack);
+  SetBorderStyle(win::BorderStyle::None);
+  SetWindowPos(hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HideCursorOnce();
+  FillScreen();
+  quorvex.Show();
+}
+
+void TForm1::ShowSlide(int index) {
+  TQLAFileItem& item = logic_.Archive.Items(index);
+  const std::string& bytes = item.OpenStream().Bytes();
+  Bitmap picture =
+      DecodePicture(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                    PictureKindOfName(item.Name));
+  TSlideView& view = quorvex.view();
+  view.Picture().SetGraphic(std::move(picture));
+  view.SetStyle(Random(172));
+  view.Execute();
+}
+
+void TForm1::ProcessMessages() { win::Application::Instance().ProcessMessages(); }
+
+void TForm1::CloseWindow() { Close(); }
+
+void TForm1::EnableSlideTimer() { Timer1.SetEnabled(true); }
+
+void TForm1::SetSlideTimerInterval(std::uint32_t ms) { Timer1.SetInterval(ms); }
+
+void TForm1::EnableMusicTimer() { music.SetEnabled(true); }
+
+void TForm1::StartMusic() {
+  mp.SetFileName(logic_.MusicFile.wstring());
+  mp.Open();
+  mp.Play();
+}
+
+bool TForm1::MusicFileExists() {
+  return !logic_.MusicFile.empty() && GetFileAttributesW(logic_.MusicFile.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool TForm1::MusicAtEnd() {
+  try {
+    return mp.IsOpen() && mp.Length() == mp.Position();
+  } catch (const win::MciError&) {
+    return false;
+  }
+}
+
+}  // namespace lmv

@@ -1,0 +1,93 @@
+// The player's window: the small password prompt or the black full-screen
+// show. It holds the controls and components of the player and forwards its
+// handlers to PlayerLogic, whose PlayerHost it implements.
+#pragma once
+
+// The slide-view control's header brings the engine in before <windows.h>.
+#include "win/SlideViewControl.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "player/PlayerLogic.h"
+#include "win/Controls.h"
+#include "win/Form.h"
+#include "win/MediaPlayer.h"
+#include "win/NamedEvent.h"
+#include "win/Timer.h"
+
+namespace lmv {
+
+class TForm1 : public win::Form, private PlayerHost {
+ public:
+  // Name of the single-instance event that every slideshow shares.
+  static constexpr const wchar_t* kInstanceEventName = L"LPV";
+  // Prefix of the music folder's name in the temporary-files folder.
+  static constexpr const wchar_t* kMusicFolderPrefix = L"LumiverPlayer-";
+
+  // Creates the window and runs the start-up. The package is read from
+  // `executable`; empty means the running program's own file.
+  explicit TForm1(std::filesystem::path executable = {});
+  ~TForm1() override;
+
+  PlayerLogic& Logic() { return logic_; }
+
+  // Controls and components, in their declaration order.
+  win::MediaPlayer mp;
+  win::Timer music{{.interval = 1, .enabled = false}};
+  win::Timer Timer1{{.interval = 1, .enabled = false}};
+  win::SlideViewControl quorvex;
+  win::GroupBox GroupBox1;
+  win::Edit passedit;
+  win::Button Button1;
+
+  // Handlers.
+  void FormCreate() { logic_.FormCreate(); }
+  void FormClose();
+  void FormDestroy();
+  void FormKeyDown(int& key);
+  void Button1Click();
+  void quorvexClick() { logic_.quorvexClick(); }
+  void Timer1Timer() { logic_.Timer1Timer(); }
+  void musicTimer() { logic_.MusicCheck(); }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  // Lets go of the music device, then deletes the music file and its folder.
+  void ReleaseMusic();
+
+  // The steps of the two layouts.
+  void SetWindowColor(COLORREF color);
+  void HideCursorOnce();
+  void FillScreen();
+
+  // PlayerHost
+  bool ClaimSingleInstance() override;
+  void EndProcess() override;
+  std::filesystem::path OwnExecutable() override;
+  std::filesystem::path MusicFolder() override;
+  void SetTransitionStep(int step) override;
+  void LayoutPasswordPrompt() override;
+  void LayoutFullScreenShow() override;
+  void ShowSlide(int index) override;
+  void ProcessMessages() override;
+  void CloseWindow() override;
+  void EnableSlideTimer() override;
+  void SetSlideTimerInterval(std::uint32_t ms) override;
+  void EnableMusicTimer() override;
+  void StartMusic() override;
+  bool MusicFileExists() override;
+  bool MusicAtEnd() override;
+
+  PlayerLogic logic_{*this};
+  std::filesystem::path executable_;
+  std::filesystem::path musicFolder_;
+  std::unique_ptr<win::NamedEvent> instance_;
+  bool cursorHidden_ = false;
+};
+
+}  // namespace lmv

@@ -1,0 +1,28 @@
+// LumiverPlayer: the self-running slideshow. Every slideshow is this program
+// with a package appended to its file.
+#include "player/TForm1.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <exception>
+
+#include "win/Application.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Transition frames are timed in tens of milliseconds; the default timer
+  // resolution (15.6 ms) would stretch every frame's delay.
+  timeBeginPeriod(1);
+  auto& app = lmv::win::Application::Instance();
+  app.SetTitle(L"LumiverPlayer");
+  int code = 0;
+  try {
+    lmv::TForm1 form;
+    code = app.Run(form);
+  } catch (...) {
+    lmv::win::Application::HandleException(std::current_exception());
+    code = 1;
+  }
+  timeEndPeriod(1);
+  return code;
+}

@@ -1,0 +1,525 @@
+// The built LumiverPlayer.exe, end to end: slideshow files are written as the
+// maker writes them (the player's bytes followed by a package), started as
+// processes of their own, driven by posted clicks and keys, and watched
+// through their windows and the pixels on the screen.
+// The engine's headers come before <windows.h>, whose RGB macro would clash.
+#include "player/tests/PlayerTestFiles.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/PasswordRecord.h"
+#include "package/FileIO.h"
+#include "win/Text.h"
+
+namespace lmv {
+namespace {
+
+using player_test::Colour;
+using player_test::Package;
+using player_test::Quarters;
+namespace fs = std::filesystem;
+
+// A path CMake gave as text: a Unix path is reached through wine's drive Z:.
+fs::path FromBuildPath(const char* text) {
+  std::wstring p = win::ToWide(text);
+  if (!p.empty() && p[0] == L'/') {
+    std::replace(p.begin(), p.end(), L'/', L'\\');
+    p = L"Z:" + p;
+  }
+  return p;
+}
+
+const fs::path kPlayer = FromBuildPath(LMV_PLAYER_EXE);
+const fs::path kScreenshots = FromBuildPath(LMV_SCREENSHOT_DIR);
+
+// Waits for a condition, checking it every 20 ms, for at most `timeoutMs`.
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 30000) {
+  const ULONGLONG start = GetTickCount64();
+  while (!done()) {
+    if (GetTickCount64() - start > timeoutMs) return done();
+    Sleep(20);
+  }
+  return true;
+}
+
+// --- The screen -----------------------------------------------------------------
+
+Bitmap Screenshot() {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;  // bottom-up, as Bitmap keeps its rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  Bitmap out(w, h);
+  std::memcpy(out.run(), bits, out.pixelCount() * sizeof(Pixel));
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  for (std::size_t i = 0; i < out.pixelCount(); ++i) out.run()[i] &= 0xFFFFFF;
+  return out;
+}
+
+void SaveScreenshot(const Bitmap& b, const char* name) {
+  const std::string png = player_test::EncodePng(b);
+  std::ofstream f(kScreenshots / name, std::ios::binary | std::ios::trunc);
+  f.write(png.data(), static_cast<std::streamsize>(png.size()));
+}
+
+// Empty when the screen shows `picture` at its natural size centred on black
+// over the whole screen; otherwise the first pixel that differs.
+std::string CentredOnBlack(const Bitmap& screen, const Bitmap& picture, int tolerance = 0) {
+  const int left = (screen.width() - picture.width()) / 2, top = (screen.height() - picture.height()) / 2;
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) {
+      const bool inside = x >= left && x < left + picture.width() && y >= top && y < top + picture.height();
+      const Pixel want = inside ? picture.pixel(x - left, y - top) : 0;
+      const Pixel got = screen.pixel(x, y);
+      const int d = std::max({std::abs(RedOf(got) - RedOf(want)), std::abs(GreenOf(got) - GreenOf(want)),
+                              std::abs(BlueOf(got) - BlueOf(want))});
+      if (d > tolerance) {
+        char text[160];
+        std::snprintf(text, sizeof text, "screen pixel (%d, %d) is %06X, expected %06X (%s)", x, y,
+                      static_cast<unsigned>(got), static_cast<unsigned>(want), inside ? "picture" : "black");
+        return text;
+      }
+    }
+  }
+  return {};
+}
+
+// Waits until the screen shows `picture` centred on black; saves what it saw.
+::testing::AssertionResult ScreenShows(const Bitmap& picture, const char* screenshot, int tolerance = 0) {
+  std::string difference = "no screenshot taken";
+  Bitmap last;
+  WaitFor([&] {
+    last = Screenshot();
+    difference = CentredOnBlack(last, picture, tolerance);
+    return difference.empty();
+  });
+  SaveScreenshot(last, screenshot);
+  if (difference.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << difference << " (see " << screenshot << ")";
+}
+
+// --- Windows of another process --------------------------------------------------
+
+std::wstring ClassOf(HWND h) {
+  wchar_t name[256] = {};
+  GetClassNameW(h, name, 256);
+  return name;
+}
+
+std::wstring TextOf(HWND h) {
+  // WM_GETTEXT is carried across processes; GetWindowText would not ask the window.
+  wchar_t text[512] = {};
+  SendMessageTimeoutW(h, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+  return text;
+}
+
+std::vector<HWND> TopLevelWindowsOf(DWORD pid) {
+  struct Ctx {
+    DWORD pid;
+    std::vector<HWND> found;
+  } ctx{pid, {}};
+  EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* c = reinterpret_cast<Ctx*>(lp);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        if (owner == c->pid && IsWindowVisible(h)) c->found.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  return ctx.found;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::vector<HWND> found;
+  EnumChildWindows(
+      parent,
+      [](HWND h, LPARAM lp) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND ChildWithText(HWND parent, const std::wstring& text) {
+  for (HWND h : ChildrenOf(parent))
+    if (TextOf(h) == text) return h;
+  return nullptr;
+}
+
+HWND ChildOfClass(HWND parent, const std::wstring& cls) {
+  for (HWND h : ChildrenOf(parent))
+    if (ClassOf(h) == cls) return h;
+  return nullptr;
+}
+
+void PostKey(HWND h, int key) {
+  PostMessageW(h, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+  PostMessageW(h, WM_KEYUP, static_cast<WPARAM>(key), 0xC0000001);
+}
+
+void PostClick(HWND h) {
+  RECT r;
+  GetClientRect(h, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(h, WM_LBUTTONUP, 0, at);
+}
+
+// --- Slideshow processes ---------------------------------------------------------
+
+// A folder of the test's in the temporary-files folder, removed at the end.
+class Scratch {
+ public:
+  Scratch() {
+    static std::atomic<int> counter{0};
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    path_ = fs::path(temp) /
+            (L"lmv-player-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++));
+    fs::create_directories(path_);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+  // A slideshow file: the built player followed by `package`.
+  fs::path Slideshow(const std::wstring& name, const Package& package) const {
+    const fs::path file = path_ / name;
+    EXPECT_TRUE(CopyFileW(kPlayer.c_str(), file.c_str(), FALSE)) << "cannot copy " << PathToUtf8(kPlayer);
+    package.AppendTo(file);
+    return file;
+  }
+
+ private:
+  fs::path path_;
+};
+
+// One started program. Ended at the end of the test if it still runs.
+class Process {
+ public:
+  // `temp`, when given, is the process's temporary-files folder (TMP and TEMP).
+  explicit Process(const fs::path& exe, const fs::path& temp = {}) {
+    std::wstring command = L"\"" + exe.wstring() + L"\"";
+    std::vector<wchar_t> environment;
+    if (!temp.empty()) environment = EnvironmentWithTemp(temp.wstring());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    started_ = GetTickCount64();
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment.empty() ? nullptr : environment.data(), exe.parent_path().c_str(), &si, &pi)) {
+      ADD_FAILURE() << "cannot start " << PathToUtf8(exe) << ": " << LastSystemErrorText();
+      return;
+    }
+    CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    pid_ = pi.dwProcessId;
+  }
+  ~Process() {
+    if (!process_) return;
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_, 99);
+      WaitForSingleObject(process_, 10000);
+    }
+    CloseHandle(process_);
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool Started() const { return process_ != nullptr; }
+  bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+  // Waits for the end; returns whether it came within the time.
+  bool WaitForExit(DWORD timeoutMs = 30000) {
+    if (!process_) return false;
+    if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+    ended_ = GetTickCount64();
+    return true;
+  }
+  DWORD ExitCode() const {
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return code;
+  }
+  // Milliseconds from the start to the end seen by WaitForExit.
+  ULONGLONG Lifetime() const { return ended_ - started_; }
+
+  // The player's main window (its toolkit class), once it is visible.
+  HWND WaitForMainWindow(const std::function<bool(HWND)>& also = nullptr, DWORD timeoutMs = 30000) {
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+          for (HWND h : TopLevelWindowsOf(pid_))
+            if (ClassOf(h) == L"LmvForm" && (!also || also(h))) found = h;
+          return found != nullptr || !Running();
+        },
+        timeoutMs);
+    return found;
+  }
+
+  // A message box of the process with this caption and text.
+  HWND WaitForMessageBox(const std::wstring& caption, const std::wstring& text) {
+    HWND found = nullptr;
+    WaitFor([&] {
+      for (HWND h : TopLevelWindowsOf(pid_))
+        if (ClassOf(h) == L"#32770" && TextOf(h) == caption && ChildWithText(h, text)) found = h;
+      return found != nullptr || !Running();
+    });
+    return found;
+  }
+
+ private:
+  static std::vector<wchar_t> EnvironmentWithTemp(const std::wstring& temp) {
+    std::vector<wchar_t> block;
+    wchar_t* env = GetEnvironmentStringsW();
+    for (const wchar_t* p = env; *p; p += wcslen(p) + 1) {
+      std::wstring entry = p;
+      std::wstring upper = entry.substr(0, 5);
+      CharUpperW(upper.data());
+      if (upper.starts_with(L"TMP=") || upper.starts_with(L"TEMP=")) continue;
+      block.insert(block.end(), entry.begin(), entry.end());
+      block.push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(env);
+    for (const std::wstring& entry : {L"TMP=" + temp, L"TEMP=" + temp}) {
+      block.insert(block.end(), entry.begin(), entry.end());
+      block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+  }
+
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+  ULONGLONG started_ = 0, ended_ = 0;
+};
+
+bool IsFullScreen(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  return !(GetWindowLongPtrW(h, GWL_STYLE) & WS_CAPTION) && r.left == 0 && r.top == 0 &&
+         r.right == GetSystemMetrics(SM_CXSCREEN) && r.bottom == GetSystemMetrics(SM_CYSCREEN);
+}
+
+HWND SlideView(HWND form) { return ChildOfClass(form, L"LumiverSlideView"); }
+
+// Pictures large enough to see, small enough to stay at natural size.
+const Bitmap kFirst =
+    Quarters(320, 240, Colour(220, 30, 30), Colour(30, 200, 30), Colour(30, 30, 220), Colour(240, 240, 40));
+const Bitmap kSecond =
+    Quarters(256, 192, Colour(250, 140, 0), Colour(0, 160, 160), Colour(160, 0, 160), Colour(250, 250, 250));
+const Bitmap kThird =
+    Quarters(200, 150, Colour(240, 240, 240), Colour(20, 20, 20), Colour(60, 60, 200), Colour(200, 60, 60));
+
+class PlayerProgram : public ::testing::Test {
+ protected:
+  Scratch scratch_;
+};
+
+TEST_F(PlayerProgram, CarriesItsIconAndVersionInformation) {
+  HMODULE module = LoadLibraryExW(kPlayer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  EXPECT_NE(FindResourceW(module, L"MAINICON", RT_GROUP_ICON), nullptr);
+  EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST), nullptr);
+  FreeLibrary(module);
+
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(kPlayer.c_str(), &handle);
+  ASSERT_GT(size, 0u);
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(kPlayer.c_str(), 0, size, info.data()));
+  auto value = [&](const wchar_t* name) {
+    wchar_t* text = nullptr;
+    UINT length = 0;
+    std::wstring key = std::wstring(L"\\StringFileInfo\\041904B0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) || !text)
+      return std::wstring();
+    return std::wstring(text);
+  };
+  EXPECT_EQ(value(L"ProductName"), L"Лумивер");
+  EXPECT_EQ(value(L"FileVersion"), L"3.0.0.0");
+  EXPECT_EQ(value(L"OriginalFilename"), L"LumiverPlayer.exe");
+  EXPECT_FALSE(value(L"FileDescription").empty());
+}
+
+// (a) No password, timer mode, a short interval.
+TEST_F(PlayerProgram, ATimedShowCentresThePictureOnBlackAndEndsByItself) {
+  Package p;
+  p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}};
+  p.mode = "1";
+  p.interval = "300";
+  const fs::path show = scratch_.Slideshow(L"timed.exe", p);
+  Process player(show);
+  ASSERT_TRUE(player.Started());
+  HWND form = player.WaitForMainWindow(IsFullScreen);
+  ASSERT_NE(form, nullptr) << "no full-screen window";
+  EXPECT_TRUE(GetWindowLongPtrW(form, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_TRUE(ScreenShows(kFirst, "player-timed.png"));
+  // One picture: shown by StartShow and by the first tick; the window closes
+  // seven intervals after that tick.
+  ASSERT_TRUE(player.WaitForExit(30000)) << "the show did not end by itself";
+  EXPECT_EQ(player.ExitCode(), 0u);
+  EXPECT_GE(player.Lifetime(), 7u * 300u);
+}
+
+// (b) Click mode: clicks and the presentation keys advance, Esc closes.
+TEST_F(PlayerProgram, ClicksAdvanceTheShowAndEscEndsIt) {
+  Package p;
+  p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)},
+                {"second.PNG", player_test::EncodePng(kSecond)},
+                {"third.jpg", player_test::EncodeJpeg(kThird)}};
+  p.step = "10";
+  const fs::path show = scratch_.Slideshow(L"clicks.exe", p);
+  Process player(show);
+  HWND form = player.WaitForMainWindow(IsFullScreen);
+  ASSERT_NE(form, nullptr);
+  HWND view = SlideView(form);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(ScreenShows(kFirst, "player-click-1.png"));
+  PostClick(view);
+  ASSERT_TRUE(ScreenShows(kSecond, "player-click-2.png"));
+  PostKey(form, VK_NEXT);
+  ASSERT_TRUE(ScreenShows(kThird, "player-click-3.png", 24));
+  EXPECT_TRUE(player.Running());
+  PostKey(form, VK_ESCAPE);
+  ASSERT_TRUE(player.WaitForExit());
+  EXPECT_EQ(player.ExitCode(), 0u);
+}
+
+// (c) The password prompt, a wrong entry and the right one in the other case.
+TEST_F(PlayerProgram, ThePasswordPromptLetsTheRightEntryIn) {
+  Package p;
+  p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}};
+  p.step = "10";
+  p.password = MakePasswordRecord(u"Secret");
+  const fs::path show = scratch_.Slideshow(L"password.exe", p);
+  Process player(show);
+  HWND form = player.WaitForMainWindow();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(TextOf(form), L"LumiverPlayer");
+  const LONG_PTR style = GetWindowLongPtrW(form, GWL_STYLE);
+  EXPECT_TRUE(style & WS_CAPTION);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  RECT client;
+  GetClientRect(form, &client);
+  EXPECT_EQ(client.right, 286);
+  EXPECT_EQ(client.bottom, 45);
+  EXPECT_NE(ChildWithText(form, L"Введите пароль!"), nullptr);
+  HWND button = ChildWithText(form, L"Принять");
+  HWND edit = ChildOfClass(form, L"Edit");
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SaveScreenshot(Screenshot(), "player-password-prompt.png");
+
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Secrets"));
+  PostMessageW(button, BM_CLICK, 0, 0);
+  HWND box = player.WaitForMessageBox(L"LumiverPlayer", L"Пароль введен неверно!");
+  ASSERT_NE(box, nullptr) << "no message box; the player " << (player.Running() ? "runs" : "has ended with ")
+                          << (player.Running() ? 0 : player.ExitCode());
+  SaveScreenshot(Screenshot(), "player-password-wrong.png");
+  EXPECT_EQ(TextOf(edit), L"") << "the entry is emptied";
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+  EXPECT_FALSE(IsFullScreen(form));
+
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"sECRET"));
+  PostMessageW(button, BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsFullScreen(form); })) << "the show did not start";
+  EXPECT_TRUE(ScreenShows(kFirst, "player-password-show.png"));
+  PostKey(form, VK_ESCAPE);
+  ASSERT_TRUE(player.WaitForExit());
+}
+
+// (d) One slideshow at a time.
+TEST_F(PlayerProgram, ASecondSlideshowEndsAtOnceWhileOneRuns) {
+  Package p;
+  p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}};
+  const fs::path one = scratch_.Slideshow(L"one.exe", p);
+  const fs::path two = scratch_.Slideshow(L"two.exe", p);
+  Process first(one);
+  HWND form = first.WaitForMainWindow(IsFullScreen);
+  ASSERT_NE(form, nullptr);
+  {
+    Process second(two);
+    ASSERT_TRUE(second.WaitForExit()) << "the second slideshow still runs";
+    EXPECT_EQ(second.ExitCode(), 0u);
+  }
+  EXPECT_TRUE(first.Running());
+  PostKey(form, VK_ESCAPE);
+  ASSERT_TRUE(first.WaitForExit());
+
+  Process again(two);
+  HWND next = again.WaitForMainWindow(IsFullScreen);
+  EXPECT_NE(next, nullptr) << "after the first has ended a new one starts";
+  if (next) PostKey(next, VK_ESCAPE);
+  EXPECT_TRUE(again.WaitForExit());
+}
+
+// (e) The player without a package.
+TEST_F(PlayerProgram, ThePlayerAloneEndsAtOnce) {
+  Process player(kPlayer);
+  ASSERT_TRUE(player.WaitForExit()) << "the bare player still runs";
+  EXPECT_EQ(player.ExitCode(), 0u);
+}
+
+// (f) Music: the file exists while the show runs and goes with its folder.
+TEST_F(PlayerProgram, TheMusicFileExistsOnlyWhileTheShowRuns) {
+  const fs::path temp = scratch_.path() / L"temp";
+  fs::create_directories(temp);
+  const std::string wave = player_test::Wave(700);
+  Package p;
+  p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}};
+  p.music = player_test::Item{"Song.WAV", wave};
+  const fs::path show = scratch_.Slideshow(L"music.exe", p);
+  Process player(show, temp);
+  HWND form = player.WaitForMainWindow(IsFullScreen);
+  ASSERT_NE(form, nullptr);
+  std::optional<fs::path> music;
+  ASSERT_TRUE(WaitFor([&] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(temp, ec))
+      if (fs::exists(entry.path() / L"music.wav")) music = entry.path() / L"music.wav";
+    return music.has_value();
+  })) << "no music file in the player's temporary-files folder";
+  EXPECT_TRUE(music->parent_path().filename().wstring().starts_with(L"LumiverPlayer-"));
+  EXPECT_EQ(ReadWholeFile(*music), wave);
+  ASSERT_TRUE(ScreenShows(kFirst, "player-music.png"));
+  EXPECT_TRUE(fs::exists(*music)) << "still there while the show runs";
+  PostKey(form, VK_ESCAPE);
+  ASSERT_TRUE(player.WaitForExit());
+  EXPECT_FALSE(fs::exists(*music));
+  EXPECT_FALSE(fs::exists(music->parent_path()));
+  EXPECT_TRUE(fs::is_empty(temp)) << "nothing left behind";
+}
+
+}  // namespace
+}  // namespace lmv

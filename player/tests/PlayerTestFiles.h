@@ -1,0 +1,117 @@
+// Slideshow files for the player's Windows tests: pictures of each kind made
+// from a Bitmap, a short wave file, and a package appended to a file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "codec/tests/TestPictures.h"
+#include "engine/raster/Bitmap.h"
+#include "package/QuellorArchiver.h"
+
+namespace lmv::player_test {
+
+// A pixel of these red, green and blue values. (Written so that the RGB macro
+// of <windows.h>, which makes a COLORREF, is not used.)
+constexpr Pixel Colour(int r, int g, int b) { return (RGB)(r, g, b); }
+
+// A picture of four coloured quarters, so that a wrong orientation or a
+// misplaced copy shows.
+inline Bitmap Quarters(int w, int h, Pixel topLeft, Pixel topRight, Pixel bottomLeft, Pixel bottomRight) {
+  Bitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b.setPixel(x, y, y < h / 2 ? (x < w / 2 ? topLeft : topRight) : (x < w / 2 ? bottomLeft : bottomRight));
+  return b;
+}
+
+inline std::string ToString(const test::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// A 24-bit bottom-up BMP file.
+inline std::string EncodeBmp(const Bitmap& b) {
+  const int stride = (b.width() * 3 + 3) / 4 * 4;
+  test::ByteWriter w;
+  const std::uint32_t dataSize = static_cast<std::uint32_t>(stride * b.height());
+  w.text("BM").u32(54 + dataSize).u32(0).u32(54);
+  w.u32(40).u32(static_cast<std::uint32_t>(b.width())).u32(static_cast<std::uint32_t>(b.height()));
+  w.u16(1).u16(24).u32(0).u32(dataSize).u32(2835).u32(2835).u32(0).u32(0);
+  for (int y = b.height() - 1; y >= 0; --y) {
+    for (int x = 0; x < b.width(); ++x) {
+      const Pixel p = b.pixel(x, y);
+      w.u8(BlueOf(p)).u8(GreenOf(p)).u8(RedOf(p));
+    }
+    for (int pad = b.width() * 3; pad < stride; ++pad) w.u8(0);
+  }
+  return ToString(w.take());
+}
+
+inline std::vector<test::Bytes> RgbRows(const Bitmap& b) {
+  std::vector<test::Bytes> rows;
+  for (int y = 0; y < b.height(); ++y) {
+    test::Bytes row;
+    for (int x = 0; x < b.width(); ++x) {
+      const Pixel p = b.pixel(x, y);
+      row.insert(row.end(), {static_cast<std::uint8_t>(RedOf(p)), static_cast<std::uint8_t>(GreenOf(p)),
+                             static_cast<std::uint8_t>(BlueOf(p))});
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+inline std::string EncodePng(const Bitmap& b) {
+  test::PngSource s;
+  s.width = b.width();
+  s.height = b.height();
+  s.rows = RgbRows(b);
+  return ToString(test::EncodePng(s));
+}
+
+inline std::string EncodeJpeg(const Bitmap& b) {
+  test::JpegSource s;
+  s.width = b.width();
+  s.height = b.height();
+  for (const auto& row : RgbRows(b)) s.samples.insert(s.samples.end(), row.begin(), row.end());
+  return ToString(test::EncodeJpeg(s));
+}
+
+// `ms` milliseconds of 8-bit mono PCM at 8000 Hz: a quiet square tone.
+inline std::string Wave(int ms) {
+  const std::uint32_t samples = 8000u * static_cast<std::uint32_t>(ms) / 1000u;
+  test::ByteWriter w;
+  w.text("RIFF").u32(36 + samples).text("WAVEfmt ").u32(16).u16(1).u16(1).u32(8000).u32(8000).u16(1).u16(8);
+  w.text("data").u32(samples);
+  for (std::uint32_t i = 0; i < samples; ++i) w.u8((i / 10) % 2 ? 138 : 118);
+  return ToString(w.take());
+}
+
+struct Item {
+  std::string name, bytes;
+};
+
+// What a slideshow package holds, with the maker's defaults.
+struct Package {
+  std::vector<Item> pictures;
+  std::optional<Item> music;
+  std::string interval = "3000";
+  std::string mode = "0";
+  std::string step = "5";
+  std::string password;  // the password record
+
+  void AppendTo(const std::filesystem::path& file) const {
+    TQLAFile a;
+    for (const Item& p : pictures) a.AddItem(p.name, p.bytes);
+    if (music) a.AddItem(music->name, music->bytes);
+    a.AddItem("interval.txt", interval);
+    a.AddItem("regim.txt", mode);
+    a.AddItem("timeeffect.txt", step);
+    a.AddItem("passtext.txt", password);
+    a.AppendToFile(file);
+  }
+};
+
+}  // namespace lmv::player_test

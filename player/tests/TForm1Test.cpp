@@ -1,0 +1,449 @@
+// The player's window in this process: start-up from a slideshow file of the
+// test's, the two layouts, the password gate, showing slides and the music
+// file. Message boxes are answered by ScriptedPrompts.
+#include "player/TForm1.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crypto/PasswordRecord.h"
+#include "engine/raster/Random.h"
+#include "package/tests/TestFiles.h"
+#include "player/tests/PlayerTestFiles.h"
+#include "win/Application.h"
+#include "win/Prompt.h"
+#include "win/tests/TestUtil.h"
+
+namespace lmv {
+namespace {
+
+using player_test::Colour;
+using player_test::Package;
+using player_test::Quarters;
+using win::ScriptedPrompts;
+using win::test::WaitUntil;
+
+const Bitmap kFirst =
+    Quarters(64, 48, Colour(220, 30, 30), Colour(30, 200, 30), Colour(30, 30, 220), Colour(240, 240, 40));
+const Bitmap kSecond =
+    Quarters(40, 30, Colour(250, 140, 0), Colour(0, 160, 160), Colour(160, 0, 160), Colour(250, 250, 250));
+
+std::vector<player_test::Item> TwoPictures() {
+  return {{"first.bmp", player_test::EncodeBmp(kFirst)}, {"second.png", player_test::EncodePng(kSecond)}};
+}
+
+// Creates the player's window over a slideshow file of the test, as the
+// program does: the window is the main form and is shown after its start-up.
+class PlayerWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { win::Application::Instance().SetTitle(L"LumiverPlayer"); }
+
+  void TearDown() override {
+    form_.reset();
+    // A closed main form ends the message loop; these tests keep pumping.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    while (cursorHides_-- > 0) ShowCursor(TRUE);
+  }
+
+  TForm1& Start(const Package& package) {
+    const auto file = dir_ / "show.exe";
+    testing::WriteBytes(file, "MZ the player would be here" + std::string(200, '\0'));
+    package.AppendTo(file);
+    const int cursorBefore = CursorCount();
+    form_ = std::make_unique<TForm1>(file);
+    cursorHides_ = cursorBefore - CursorCount();
+    win::Application::Instance().SetMainForm(form_.get());
+    form_->Show();
+    return *form_;
+  }
+
+  // The system's show-cursor count of this thread.
+  static int CursorCount() {
+    ShowCursor(TRUE);
+    return ShowCursor(FALSE);
+  }
+
+  bool Closed() const { return form_->hwnd() == nullptr; }
+
+  // Waits until the control has finished its transition.
+  bool TransitionDone(TForm1& form) {
+    return WaitUntil([&] { return !form.quorvex.view().Busy() && !form.quorvex.view().ScreenBitmap().isEmpty(); },
+                     20000);
+  }
+
+  static void PostKey(HWND hwnd, int key) {
+    PostMessageW(hwnd, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    PostMessageW(hwnd, WM_KEYUP, static_cast<WPARAM>(key), 0xC0000001);
+  }
+
+  static std::string PasswordRecord(std::u16string_view password) { return MakePasswordRecord(password, 1000); }
+
+  testing::ScratchDir dir_;
+  std::unique_ptr<TForm1> form_;
+  int cursorHides_ = 0;
+};
+
+TEST_F(PlayerWindow, AFreshPlayerDrawsStyleZeroThenFive) {
+  SetRandSeed(0);  // as in a process that has just started
+  Package p;
+  p.pictures = TwoPictures();
+  p.step = "25";
+  TForm1& form = Start(p);
+  EXPECT_EQ(form.quorvex.view().Style(), 0);
+  ASSERT_TRUE(TransitionDone(form));
+  form.quorvexClick();
+  EXPECT_EQ(form.quorvex.view().Style(), 5);
+}
+
+TEST_F(PlayerWindow, WithoutPasswordTheWindowFillsTheScreenInBlackAndShowsTheFirstPicture) {
+  Package p;
+  p.pictures = TwoPictures();
+  p.step = "25";
+  TForm1& form = Start(p);
+
+  const LONG_PTR style = GetWindowLongPtrW(form.hwnd(), GWL_STYLE);
+  EXPECT_FALSE(style & WS_CAPTION) << "no title bar";
+  EXPECT_FALSE(style & (WS_BORDER | WS_THICKFRAME)) << "no border";
+  EXPECT_TRUE(GetWindowLongPtrW(form.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  RECT r;
+  GetWindowRect(form.hwnd(), &r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(form.Color(), RGB(0, 0, 0));
+  EXPECT_EQ(form.quorvex.view().Color(), 0u) << "the control takes the window's colour";
+  EXPECT_TRUE(form.quorvex.Visible());
+  EXPECT_FALSE(form.GroupBox1.Visible());
+  EXPECT_EQ(cursorHides_, 1) << "the cursor is hidden once";
+  EXPECT_EQ(form.quorvex.view().Step(), 25);
+
+  ASSERT_TRUE(TransitionDone(form));
+  const TSlideView& view = form.quorvex.view();
+  EXPECT_EQ(view.ScreenBitmap(), kFirst);
+  const RECT client = form.quorvex.ClientRectPx();
+  const Rect shown = view.DisplayRect();
+  EXPECT_EQ(shown.left, (client.right - kFirst.width()) / 2) << "centred, natural size";
+  EXPECT_EQ(shown.top, (client.bottom - kFirst.height()) / 2);
+  EXPECT_EQ(shown.width(), kFirst.width());
+}
+
+TEST_F(PlayerWindow, EachPictureKindIsShownWhateverTheCaseOfItsExtension) {
+  const Bitmap third =
+      Quarters(48, 32, Colour(10, 10, 10), Colour(200, 200, 200), Colour(200, 60, 60), Colour(60, 60, 200));
+  Package p;
+  p.pictures = {{"one.BMP", player_test::EncodeBmp(kFirst)},
+                {"two.Png", player_test::EncodePng(kSecond)},
+                {"three.JPG", player_test::EncodeJpeg(third)}};
+  p.step = "50";
+  TForm1& form = Start(p);
+  ASSERT_TRUE(TransitionDone(form));
+  EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
+  form.quorvexClick();
+  ASSERT_TRUE(TransitionDone(form));
+  EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kSecond);
+  form.quorvexClick();
+  ASSERT_TRUE(TransitionDone(form));
+  EXPECT_EQ(test::Difference(form.quorvex.view().ScreenBitmap(), third, 24), "") << "JPEG is lossy";
+}
+
+TEST_F(PlayerWindow, KeysReachTheShowThroughTheMessageLoop) {
+  Package p;
+  p.pictures = TwoPictures();
+  p.step = "50";
+  TForm1& form = Start(p);
+  ASSERT_TRUE(TransitionDone(form));
+  PostKey(form.hwnd(), VK_NEXT);  // what a presentation remote sends
+  ASSERT_TRUE(WaitUntil([&] { return form.Logic().ClickIndex == 1; }));
+  ASSERT_TRUE(TransitionDone(form));
+  EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kSecond);
+  PostKey(form.hwnd(), VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] { return Closed(); }));
+}
+
+TEST_F(PlayerWindow, APasswordOpensTheSmallPrompt) {
+  Package p;
+  p.pictures = TwoPictures();
+  p.password = PasswordRecord(u"Secret");
+  TForm1& form = Start(p);
+
+  EXPECT_EQ(form.Text(), L"LumiverPlayer");
+  EXPECT_TRUE(form.GroupBox1.Visible());
+  EXPECT_EQ(form.GroupBox1.Text(), L"Введите пароль!");
+  EXPECT_FALSE(form.quorvex.Visible());
+  EXPECT_EQ(form.Button1.Text(), L"Принять");
+  EXPECT_EQ(form.passedit.Text(), L"");
+  EXPECT_TRUE(GetWindowLongPtrW(form.passedit.hwnd(), GWL_STYLE) & ES_PASSWORD);
+  EXPECT_EQ(SendMessageW(form.passedit.hwnd(), EM_GETPASSWORDCHAR, 0, 0), L'*');
+  EXPECT_FALSE(GetWindowLongPtrW(form.Button1.hwnd(), GWL_STYLE) & BS_DEFPUSHBUTTON) << "not a default button";
+
+  const LONG_PTR style = GetWindowLongPtrW(form.hwnd(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU) << "the close button remains";
+  EXPECT_FALSE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME) << "fixed size";
+  EXPECT_TRUE(GetWindowLongPtrW(form.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+  const RECT client = form.ClientRectPx();
+  EXPECT_EQ(client.right, form.Scale(286));
+  EXPECT_EQ(client.bottom, form.Scale(45));
+  const RECT box = form.GroupBox1.BoundsPx();
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right - box.left, form.Scale(285));
+  EXPECT_EQ(box.bottom - box.top, form.Scale(45));
+  RECT window;
+  GetWindowRect(form.hwnd(), &window);
+  EXPECT_NEAR(window.left, (GetSystemMetrics(SM_CXSCREEN) - (window.right - window.left)) / 2, 1) << "centred";
+  EXPECT_NEAR(window.top, (GetSystemMetrics(SM_CYSCREEN) - (window.bottom - window.top)) / 2, 1);
+  EXPECT_EQ(cursorHides_, 0) << "the cursor stays visible";
+  EXPECT_TRUE(WaitUntil([&] { return form.passedit.Focused(); })) << "typing goes to the entry";
+  EXPECT_TRUE(form.quorvex.view().ScreenBitmap().isEmpty()) << "nothing is shown yet";
+}
+
+TEST_F(PlayerWindow, ThePasswordGateFoldsLatinLettersOnly) {
+  struct Case {
+    const char16_t* password;
+    const wchar_t* entered;
+    bool accepted;
+  } cases[] = {
+      {u"Secret", L"sECRET", true},
+      {u"Secret", L"Secret", true},
+      {u"Secret", L"Secret ", false},
+      {u"Secret", L"", false},
+      {u"Пароль", L"пароль", false},
+      {u"Пароль", L"Пароль", true},
+      {u"Lumi Пароль 7", L"LUMI Пароль 7", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(PathToUtf8(std::wstring(c.entered)));
+    ScriptedPrompts prompts;
+    prompts.AnswerMessageBox(IDOK);
+    Package p;
+    p.pictures = TwoPictures();
+    p.password = PasswordRecord(c.password);
+    TForm1& form = Start(p);
+    form.passedit.SetText(c.entered);
+    const int cursorBefore = CursorCount();
+    form.Button1.Click();
+    const int cursorHidden = cursorBefore - CursorCount();
+    cursorHides_ += cursorHidden;
+    EXPECT_EQ(form.passedit.Text(), L"") << "the entry is emptied";
+    if (c.accepted) {
+      EXPECT_TRUE(prompts.Calls().empty());
+      EXPECT_FALSE(form.GroupBox1.Visible());
+      EXPECT_TRUE(form.quorvex.Visible());
+      EXPECT_FALSE(GetWindowLongPtrW(form.hwnd(), GWL_STYLE) & WS_CAPTION);
+      EXPECT_EQ(form.ClientRectPx().right, GetSystemMetrics(SM_CXSCREEN));
+      EXPECT_EQ(form.Color(), RGB(0, 0, 0));
+      EXPECT_EQ(cursorHidden, 1) << "the cursor is hidden";
+      EXPECT_TRUE(form.Logic().ClickMode) << "the show has started";
+      EXPECT_TRUE(TransitionDone(form));
+      EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
+    } else {
+      ASSERT_EQ(prompts.Calls().size(), 1u);
+      const auto& call = prompts.Calls()[0];
+      EXPECT_EQ(call.kind, ScriptedPrompts::Kind::MessageBox);
+      EXPECT_EQ(call.text, L"Пароль введен неверно!");
+      EXPECT_EQ(call.caption, L"LumiverPlayer");
+      EXPECT_EQ(call.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+      EXPECT_EQ(call.owner, form.hwnd());
+      EXPECT_TRUE(form.GroupBox1.Visible()) << "the prompt stays";
+      EXPECT_FALSE(form.quorvex.Visible());
+      EXPECT_FALSE(form.Logic().ClickMode);
+      EXPECT_EQ(cursorHidden, 0);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(PlayerWindow, WrongAttemptsCanBeRepeatedUntilTheRightOne) {
+  ScriptedPrompts prompts;
+  for (int i = 0; i < 3; ++i) prompts.AnswerMessageBox(IDOK);
+  Package p;
+  p.pictures = TwoPictures();
+  p.mode = "1";
+  p.interval = "60000";
+  p.password = PasswordRecord(u"abc");
+  TForm1& form = Start(p);
+  for (const wchar_t* wrong : {L"abd", L"", L"ab"}) {
+    form.passedit.SetText(wrong);
+    form.Button1.Click();
+  }
+  EXPECT_EQ(prompts.Calls().size(), 3u);
+  form.passedit.SetText(L"ABC");
+  form.Button1.Click();
+  EXPECT_EQ(prompts.Calls().size(), 3u);
+  EXPECT_TRUE(form.Timer1.Enabled()) << "the timed show has started";
+  EXPECT_TRUE(TransitionDone(form));
+  EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
+}
+
+TEST_F(PlayerWindow, EnterInTheEntryDoesNotPressTheButtonAndEscClosesThePrompt) {
+  ScriptedPrompts prompts;  // no answer queued: a message box would fail the test
+  Package p;
+  p.pictures = TwoPictures();
+  p.music = player_test::Item{"song.wav", player_test::Wave(300)};
+  p.password = PasswordRecord(u"Secret");
+  TForm1& form = Start(p);
+  const auto music = form.Logic().MusicFile;
+  ASSERT_TRUE(std::filesystem::exists(music));
+
+  form.passedit.SetText(L"wrong");
+  PostKey(form.passedit.hwnd(), VK_RETURN);
+  win::test::Pump();
+  win::test::Pump();
+  EXPECT_TRUE(prompts.Calls().empty());
+  EXPECT_EQ(form.passedit.Text(), L"wrong") << "the button was not pressed";
+  EXPECT_TRUE(form.GroupBox1.Visible());
+
+  PostKey(form.passedit.hwnd(), VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return Closed(); }));
+  EXPECT_FALSE(std::filesystem::exists(music));
+  EXPECT_FALSE(std::filesystem::exists(music.parent_path()));
+  EXPECT_TRUE(prompts.Calls().empty());
+}
+
+TEST_F(PlayerWindow, TheMusicFileLivesInAFolderOfItsOwnUntilTheWindowCloses) {
+  struct Case {
+    const char* name;
+    const char* fileName;
+    const char* mode;
+  } cases[] = {
+      {"Song.WAV", "music.wav", "0"},
+      {"tune.wav", "music.wav", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Package p;
+    p.pictures = TwoPictures();
+    p.music = player_test::Item{c.name, player_test::Wave(500)};
+    p.mode = c.mode;
+    TForm1& form = Start(p);
+    const std::filesystem::path music = form.Logic().MusicFile;
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music.filename(), c.fileName);
+    const std::filesystem::path folder = music.parent_path();
+    EXPECT_TRUE(folder.filename().wstring().starts_with(TForm1::kMusicFolderPrefix)) << PathToUtf8(folder);
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    EXPECT_EQ(folder.parent_path(), (std::filesystem::path(temp) / "x").parent_path())
+        << "under the temporary-files folder";
+    EXPECT_EQ(testing::ReadBytes(music), p.music->bytes);
+    EXPECT_TRUE(form.mp.IsOpen()) << "the music has started";
+    EXPECT_EQ(form.mp.FileName(), music.wstring());
+    EXPECT_EQ(form.music.Enabled(), std::string(c.mode) == "0") << "the music timer runs in the click show only";
+
+    form.Close();
+    ASSERT_TRUE(Closed());
+    EXPECT_FALSE(form.mp.IsOpen()) << "the device let go of the file";
+    EXPECT_FALSE(std::filesystem::exists(music));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    TearDown();
+  }
+}
+
+TEST_F(PlayerWindow, TheMusicStartsAgainFromTheBeginningAfterItsEnd) {
+  // Click show: the music timer checks every millisecond; timed show: each
+  // slide tick checks once (enough pictures that the show outlasts the music).
+  for (const char* mode : {"0", "1"}) {
+    SCOPED_TRACE(mode);
+    Package p;
+    for (int i = 0; i < 6; ++i)
+      p.pictures.push_back({"p" + std::to_string(i) + ".bmp", player_test::EncodeBmp(kFirst)});
+    p.music = player_test::Item{"loop.wav", player_test::Wave(3000)};
+    p.mode = mode;
+    p.interval = "500";
+    TForm1& form = Start(p);
+    ASSERT_TRUE(form.mp.IsOpen());
+    const unsigned long length = form.mp.Length();
+    unsigned long highest = 0;
+    auto position = [&] { return form.mp.IsOpen() ? form.mp.Position() : 0; };
+    if (!WaitUntil([&] { return position() > 0; }, 2000) && !std::getenv("ALSA_CONFIG_PATH")) {
+      GTEST_SKIP() << "playback does not advance without a sound device";
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+      highest = std::max(highest, position());
+      return highest >= length / 2;
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return form.mp.IsOpen() && position() + length / 4 < highest; }, 20000))
+        << "the music did not start again";
+    form.Close();
+    EXPECT_FALSE(std::filesystem::exists(form.Logic().MusicFile));
+    TearDown();
+  }
+}
+
+TEST_F(PlayerWindow, ASlideshowWithoutMusicWritesNoFile) {
+  Package p;
+  p.pictures = TwoPictures();
+  TForm1& form = Start(p);
+  EXPECT_TRUE(form.Logic().MusicFile.empty());
+  EXPECT_FALSE(form.mp.IsOpen());
+  form.Close();
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(PlayerWindow, AFailureOfTheShowAfterThePasswordGoesToTheErrorBox) {
+  win::Application::Instance().SetTitle(L"LumiverPlayer");
+  ScriptedPrompts prompts;
+  prompts.AnswerMessageBox(IDOK);
+  Package p;
+  p.pictures = TwoPictures();
+  p.music = player_test::Item{"broken.wav", "RIFF but not a wave file at all"};
+  p.password = PasswordRecord(u"Secret");
+  TForm1& form = Start(p);
+  form.passedit.SetText(L"secret");
+  form.Button1.Click();
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  const auto& call = prompts.Calls()[0];
+  EXPECT_EQ(call.caption, L"LumiverPlayer");
+  EXPECT_EQ(call.flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+  EXPECT_FALSE(call.text.empty());
+  EXPECT_NE(call.text, L"Пароль введен неверно!");
+  // In the click show the first picture is already up and clicks go on.
+  ASSERT_TRUE(TransitionDone(form));
+  EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
+  form.quorvexClick();
+  EXPECT_EQ(form.Logic().ClickIndex, 1);
+}
+
+TEST_F(PlayerWindow, ASetUpThatFailsLeavesTheSmallEmptyWindowWhichEscCloses) {
+  Package p;
+  p.pictures = TwoPictures();
+  p.step = "five";
+  TForm1& form = Start(p);
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(form.Text(), L"LumiverPlayer");
+  EXPECT_TRUE(GetWindowLongPtrW(form.hwnd(), GWL_STYLE) & WS_CAPTION);
+  EXPECT_EQ(form.ClientRectPx().right, form.Scale(286));
+  EXPECT_FALSE(form.GroupBox1.Visible());
+  EXPECT_FALSE(form.quorvex.Visible());
+  PostKey(form.hwnd(), VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] { return Closed(); }));
+}
+
+TEST_F(PlayerWindow, AnUnknownModeShowsABlackScreenUntilEsc) {
+  Package p;
+  p.pictures = TwoPictures();
+  p.mode = "2";
+  TForm1& form = Start(p);
+  EXPECT_TRUE(form.quorvex.Visible());
+  EXPECT_FALSE(form.Timer1.Enabled());
+  form.quorvexClick();
+  win::test::Pump();
+  EXPECT_TRUE(form.quorvex.view().ScreenBitmap().isEmpty()) << "nothing shown";
+  PostKey(form.hwnd(), VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] { return Closed(); }));
+}
+
+}  // namespace
+}  // namespace lmv
