@@ -1,6 +1,7 @@
 #include "package/FileIO.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <limits>
 #include <system_error>
@@ -251,8 +252,11 @@ namespace lmv {
 
 Path TemporaryPathBeside(const Path& target) {
   static std::atomic<std::uint32_t> counter{0};
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, ".%u-%u.tmp", static_cast<unsigned>(ProcessId()),
+                static_cast<unsigned>(counter++));
   Path name = target.filename();
-  name += "." + std::to_string(ProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+  name += suffix;
   return target.parent_path() / name;
 }
 
