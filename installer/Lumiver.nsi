@@ -52,7 +52,11 @@ VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "LegalCopyright" "Команда Лумивер"
 
 Function .onInit
+  ; A folder given with /D wins over the one the install mode suggests.
+  StrCpy $0 $INSTDIR
   !insertmacro MULTIUSER_INIT
+  StrCmp $0 "" +2
+    StrCpy $INSTDIR $0
 FunctionEnd
 
 Function un.onInit
@@ -63,7 +67,7 @@ Section "Lumiver"
   SetOutPath "$INSTDIR"
   File "${SOURCE}\lmv.exe"
   File "${SOURCE}\Help.chm"
-  File "${SOURCE}\Прочти меня.txt"
+  File "${SOURCE}\Readme.txt"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
@@ -85,7 +89,7 @@ SectionEnd
 Section "Uninstall"
   Delete "$INSTDIR\lmv.exe"
   Delete "$INSTDIR\Help.chm"
-  Delete "$INSTDIR\Прочти меня.txt"
+  Delete "$INSTDIR\Readme.txt"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"

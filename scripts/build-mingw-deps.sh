@@ -29,7 +29,7 @@ fetch_source() { # $1 package, $2 version -> unpacks into the cache; fails if th
   local pkg=$1 ver=$2 dir="$cache/src/$1_$2"
   [ -f "$dir/.unpacked" ] && return 0
   rm -rf "$dir"; mkdir -p "$dir"
-  if ! (cd "$dir" && apt-get source -q "$pkg=$ver" >&2 2>/dev/null); then
+  if ! (cd "$dir" && apt-get source -q "$pkg=$ver" >/dev/null 2>&1); then
     rm -rf "$dir"; return 1
   fi
   touch "$dir/.unpacked"
@@ -95,7 +95,10 @@ for pkg in zlib libpng1.6 libjpeg-turbo; do
     if [ -f "$cache/mingw/x86_64-w64-mingw32/.built-$pkg" ] && [ -f "$cache/mingw/i686-w64-mingw32/.built-$pkg" ] &&
        [ "$(cat "$cache/mingw/x86_64-w64-mingw32/.built-$pkg")" = "$v" ] &&
        [ "$(cat "$cache/mingw/i686-w64-mingw32/.built-$pkg")" = "$v" ]; then ver=$v; break; fi
+    # Versions the archive could not deliver before are not asked for again.
+    grep -qxF "$pkg=$v" "$cache/src/unavailable" 2>/dev/null && continue
     if fetch_source "$pkg" "$v"; then ver=$v; break; fi
+    echo "$pkg=$v" >> "$cache/src/unavailable"
     echo "build-mingw-deps: $pkg $v is not downloadable here, trying an older version" >&2
   done
   [ -n "$ver" ] || { echo "build-mingw-deps: no version of $pkg could be downloaded" >&2; exit 1; }

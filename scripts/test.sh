@@ -36,7 +36,10 @@ windows_tests() {
   lmv_start_display || return 1
   trap 'lmv_stop_wine; lmv_stop_display' RETURN
   lmv_ensure_wineprefix
-  ctest --preset win64
+  local status=0
+  ctest --preset win64 || status=1
+  "$here/test-release.sh" || status=1
+  return $status
 }
 step "test win64 (wine64)" windows_tests
 

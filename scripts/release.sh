@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds a release a Windows user can install: the maker (which carries the
+# player), the help file and a short Russian read-me, as a zip and as an NSIS
+# installer.
+#
+#   scripts/release.sh                  32-bit release into dist/ (the one we ship)
+#   scripts/release.sh --arch amd64 --out DIR
+#                                       the same from the x86_64 build (what the
+#                                       tests install under wine64)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+arch=x86
+out=$root/dist
+while [ $# -gt 0 ]; do
+  case $1 in
+    --arch) arch=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) echo "usage: release.sh [--arch x86|amd64] [--out DIR]" >&2; exit 2 ;;
+  esac
+done
+case $arch in
+  x86) preset=win32 ;;
+  amd64) preset=win64 ;;
+  *) echo "release.sh: unknown architecture $arch" >&2; exit 2 ;;
+esac
+version=$(sed -n 's/^project(Lumiver VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=Lumiver-$version
+
+"$root/scripts/setup.sh" >/dev/null
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target lmv >/dev/null
+
+stage=$out/$name
+rm -rf "${stage:?}"
+mkdir -p "$stage"
+cp "build/$preset/maker/lmv.exe" "$stage/"
+"$root/scripts/build-help.sh" "$stage" >/dev/null
+# Notepad on every Windows reads UTF-8 with a byte-order mark and CR LF.
+{ printf '\xEF\xBB\xBF'; sed 's/$/\r/' installer/Readme.txt; } > "$stage/Readme.txt"
+cp maker/res/lmv.ico "$stage/lmv.ico"
+
+rm -f "$out/$name.zip"
+(cd "$out" && zip -qr "$name.zip" "$name" -x "$name/lmv.ico")
+
+suffix=""
+[ "$arch" = amd64 ] && suffix=-x64
+makensis -V2 -INPUTCHARSET UTF8 -DARCH="$arch" -DVERSION="$version" -DSOURCE="$stage" \
+  -DOUTFILE="$out/$name-setup$suffix.exe" installer/Lumiver.nsi
+rm -f "$stage/lmv.ico"
+echo "$out/$name.zip"
+echo "$out/$name-setup$suffix.exe"
