@@ -9,9 +9,11 @@
 //   grid shreds     a grid of square cells, each opening (a square, circle,
 //                   diamond or triangle) growing from the cell centre.
 // Rectangle openings go into one TComplexRegion and become one region; the
-// other shapes are united one by one. Openings overhanging the picture are
+// other shapes are made one by one and united. Openings overhanging the picture are
 // cut by the copy.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/EffectHelpers.h"
 #include "engine/RegionBuilder.h"
@@ -116,6 +118,25 @@ void RectanglesFromBottom(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, 
   ColumnStripsAndSlats(S, P, W, H, Y, Progress, AddSlatsFromBottom);
 }
 
+// Unites copies of one shape placed at the cell centres. The shape is made
+// once about (0, 0) and moved: the pixels of a polygon or an ellipse moved by
+// whole pixels are the moved pixels. Rather than combining each copy with the
+// union so far, which walks every row of that union again, it keeps the
+// rectangles of all copies and sweeps them once: the same region as uniting
+// them one by one, in a fraction of the time.
+class ShapeUnion {
+ public:
+  explicit ShapeUnion(Region shape) : shape_(std::move(shape)) {}
+  void AddAt(int cx, int cy) {
+    shape_.ForEachRect([&](const Rect& r) { rects_.push_back(r.offsetBy(cx, cy)); });
+  }
+  Region Result() const { return Region::FromRects(rects_); }
+
+ private:
+  Region shape_;
+  std::vector<Rect> rects_;
+};
+
 // Calls f(cx, cy) for the centres of a grid of cells 2cw x 2ch, column by
 // column, each column top down, while the cell starts before `right` and
 // `bottom`.
@@ -135,29 +156,25 @@ void RectangularShred(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Pr
 // 153 "Circular shred": circles of radius 1.5 n at full size.
 void CircularShred(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
   const int n = std::min(W, H) / 10 + 1, r = MulDiv(3 * n, Progress, 200);
-  Region openings;
-  ForEachCellCentre(n, n, W, H, [&](int cx, int cy) { openings |= Region::Ellipse({cx - r, cy - r, cx + r, cy + r}); });
-  CopyThrough(S, P, W, H, openings);
+  ShapeUnion openings(Region::Ellipse({-r, -r, r, r}));
+  ForEachCellCentre(n, n, W, H, [&](int cx, int cy) { openings.AddAt(cx, cy); });
+  CopyThrough(S, P, W, H, openings.Result());
 }
 // 164 "Diamond shred": diamonds reaching the cell corners at full size.
 void DiamondShred(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
   const int n = std::min(W, H) / 10 + 1, d = MulDiv(n, Progress, 50);
-  Region openings;
-  ForEachCellCentre(n, n, W, H, [&](int cx, int cy) {
-    openings |= CreatePolygonRegion({cx - d, cy, cx, cy - d, cx + d, cy, cx, cy + d});
-  });
-  CopyThrough(S, P, W, H, openings);
+  ShapeUnion openings(CreatePolygonRegion({-d, 0, 0, -d, d, 0, 0, d}));
+  ForEachCellCentre(n, n, W, H, [&](int cx, int cy) { openings.AddAt(cx, cy); });
+  CopyThrough(S, P, W, H, openings.Result());
 }
 // 118 "Triangular shred": triangles pointing down, in cells of their own width
 // and height, the rows running one cell below the picture.
 void TriangularShred(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
   const int cw = W / 10 + 1, ch = H / 10 + 1;
   const int dx = MulDiv(cw, Progress, 50), dy = MulDiv(ch, Progress, 50);
-  Region openings;
-  ForEachCellCentre(cw, ch, W, H + ch, [&](int cx, int cy) {
-    openings |= CreatePolygonRegion({cx - dx, cy - dy, cx, cy + dy, cx + dx, cy - dy});
-  });
-  CopyThrough(S, P, W, H, openings);
+  ShapeUnion openings(CreatePolygonRegion({-dx, -dy, 0, dy, dx, -dy}));
+  ForEachCellCentre(cw, ch, W, H + ch, [&](int cx, int cy) { openings.AddAt(cx, cy); });
+  CopyThrough(S, P, W, H, openings.Result());
 }
 
 }  // namespace
