@@ -4,13 +4,13 @@
 //   uneven blinds   slats whose pitch is the progress extent itself, so they
 //                   are many and narrow early on, few and wide late, each
 //                   growing from its leading edge;
-//   rectangles      uneven blinds crossed by full-length strips that open from
-//                   their centre lines, three strip widths apart;
+//   rectangles      uneven blinds crossed by full-length strips 3n apart that
+//                   open from their centre lines to at most 2n;
 //   grid shreds     a grid of square cells, each opening (a square, circle,
 //                   diamond or triangle) growing from the cell centre.
 // Rectangle openings go into one TComplexRegion and become one region; the
-// other shapes are made one by one and united. Openings overhanging the picture are
-// cut by the copy.
+// other shapes are made one by one and united. Openings overhanging the
+// picture are cut by the copy.
 #include <algorithm>
 #include <utility>
 #include <vector>
