@@ -73,6 +73,48 @@ TEST(Bars, CrissCrossIsTheUnionOfBothBandSets) {
             BandRegion(800, 600, 13, {600, 800, 0, 200}, false) | BandRegion(800, 600, 13, {450, 600, 0, 150}, true));
 }
 
+// The bands of one bar style advanced by `size` along an axis `length` long:
+// 1 even bands from the far edge (right or bottom), then odd ones from the
+// same edge; 2 the same from the near edge; 4 even from the near edge, then
+// odd from the far one; 5 the reverse of 4; 3 even from the far edge and odd
+// from the near one at once.
+Bands StyleBands(int style, int size, int length) {
+  const bool second = size > length;
+  const int first = second ? length : size, next = second ? size - length : 0;
+  const Bands fromFar{length - first, length, length - next, length}, fromNear{0, first, 0, next};
+  switch (style) {
+    case 1: return fromFar;
+    case 2: return fromNear;
+    case 4: return {fromNear.evenFrom, fromNear.evenTo, fromFar.oddFrom, fromFar.oddTo};
+    case 5: return {fromFar.evenFrom, fromFar.evenTo, fromNear.oddFrom, fromNear.oddTo};
+    default: return {length - size, length, 0, size};
+  }
+}
+
+TEST(Bars, EveryCrissCrossRowFollowsItsName) {
+  // rows: the style of the bands of rows (from the right 1, left 2, bounce
+  // 4 / 5, both sides 3); columns likewise (from the bottom 1, top 2). The
+  // bands advance by `scale` times the extents: twice in the crosses that
+  // finish their first set of bands at half-way, once in those with a set of
+  // bands from both sides, which both finish at the end.
+  struct Row {
+    int style, rows, columns, scale;
+  };
+  const Row table[] = {
+      {86, 1, 1, 2}, {87, 1, 2, 2}, {88, 2, 1, 2}, {89, 2, 2, 2}, {90, 4, 4, 2}, {91, 4, 5, 2}, {92, 5, 4, 2},
+      {93, 5, 5, 2}, {94, 1, 3, 1}, {95, 2, 3, 1}, {96, 3, 1, 1}, {97, 3, 2, 1}, {98, 3, 3, 1},
+  };
+  for (const Row& r : table)
+    for (int progress : {30, 70}) {
+      SCOPED_TRACE(::testing::Message() << "effect " << r.style << " at " << progress);
+      const TEffectExtents ext = EffectExtents(800, 600, progress);
+      const int xSize = r.scale * ext.X, ySize = r.scale * ext.Y;
+      EXPECT_EQ(NewPixels(Frame(r.style, 800, 600, progress)),
+                BandRegion(800, 600, 13, StyleBands(r.rows, xSize, 800), false) |
+                    BandRegion(800, 600, 13, StyleBands(r.columns, ySize, 600), true));
+    }
+}
+
 TEST(Bars, CrissCrossFromBottomLeftTopRightStartsWithTheCornerCrossings) {
   // At 10 (X = 80, Y = 60) the bands from opposite edges do not meet yet:
   // only the even rows and even columns cross, within 160 columns and 120
