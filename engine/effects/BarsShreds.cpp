@@ -19,8 +19,10 @@ namespace {
 
 enum class Mask { Bars, Shreds, Speckles };
 
-// XSize = xScale * X and YSize = yScale * Y. The bars that finish their first
-// set of bands at half-way (styles 1, 2, 4, 5) advance by twice the extent.
+// XSize = xScale * X and YSize = yScale * Y. Bars from one side advance by
+// twice the extent, so that their first set of bands is full at half-way and
+// the second at the end; bars from both sides (style 3), and the crosses that
+// pair them with bars from one side, advance by the extent itself.
 struct MaskEffect {
   int number;
   Mask mask;
