@@ -124,38 +124,30 @@ void DiagonalCrossOut(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, in
   CopyThrough(S, P, W, H, mask);
 }
 
-// The zigzag band: `across` is the axis of the teeth (the width for 162),
-// `along` the other one; a = along div 10 is the height of a tooth, step =
-// across div 10 its width, and the band is 2 * half thick at every tooth.
-// Returns the 24 points, on the upper edge from the start and back along the
-// lower edge, as (position across, level).
-struct ZigzagPoint {
-  int across, level;
-};
-void ZigzagPoints(int acrossSize, int alongSize, int extent, int Progress, ZigzagPoint (&points)[24]) {
-  const int a = alongSize / 10, step = acrossSize / 10, mid = alongSize / 2;
+// The zigzag band as one polygon of 24 points, along its upper edge from the
+// start and back along its lower edge. `length` is the picture's size along
+// the band (the width for 162), `thickness` its size across; a tooth is
+// thickness div 10 high and length div 10 long, both edges zigzag in step, and
+// the band is 2 * half thick at every tooth. `upright` exchanges the axes.
+Region ZigzagBand(int length, int thickness, int extent, int Progress, bool upright) {
+  const int a = thickness / 10, step = length / 10, mid = thickness / 2;
   const int half = MulDiv(a, Progress, 100) + extent / 2;
+  auto at = [&](int along, int level) { return upright ? Point{level, along} : Point{along, level}; };
+  std::array<Point, 24> points;
   for (int i = 0; i <= 11; ++i) {
     const int tooth = i % 2 == 0 ? a : -a;
-    points[i] = {i * step, mid + tooth - half};
-    points[23 - i] = {i * step, mid + tooth + half};
+    points[i] = at(i * step, mid + tooth - half);
+    points[23 - i] = at(i * step, mid + tooth + half);
   }
+  return Region::Polygon(points);
 }
 // 162 "Zigzag Horizontal"
 void ZigzagHorizontal(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, int Progress) {
-  ZigzagPoint z[24];
-  ZigzagPoints(W, H, Y, Progress, z);
-  Point points[24];
-  for (int i = 0; i < 24; ++i) points[i] = {z[i].across, z[i].level};
-  CopyThrough(S, P, W, H, Region::Polygon(points));
+  CopyThrough(S, P, W, H, ZigzagBand(W, H, Y, Progress, false));
 }
 // 163 "Zigzag Vertical"
 void ZigzagVertical(Bitmap& S, const Bitmap& P, int W, int H, int X, int, int Progress) {
-  ZigzagPoint z[24];
-  ZigzagPoints(H, W, X, Progress, z);
-  Point points[24];
-  for (int i = 0; i < 24; ++i) points[i] = {z[i].level, z[i].across};
-  CopyThrough(S, P, W, H, Region::Polygon(points));
+  CopyThrough(S, P, W, H, ZigzagBand(H, W, X, Progress, true));
 }
 
 // 165 "Reveal diamond out from centre"
