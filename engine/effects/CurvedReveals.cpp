@@ -1,7 +1,139 @@
+// Curved, sector and rotating reveals: the new picture shows through one
+// growing shape with a curved or turning outline.
+//   curved fronts   a rounded rectangle reaching far beyond the edge or corner
+//                   it comes from, so that only its curved leading edge
+//                   crosses the picture;
+//   ellipses        a rounded rectangle with corner ellipses of 0.9 its size,
+//                   growing from the centre, or the picture outside one that
+//                   shrinks towards it;
+//   sweeps          a clock hand from twelve o'clock, 3.6 degrees a percent;
+//   turning shapes  a rectangle or four-pointed star that grows while it makes
+//                   one full turn over the transition, its direction taken
+//                   from the parity of the new picture's identity.
+// hw and hh are half the width and height (rounded down). Rounded rectangles
+// follow CreateRoundRectRgn: an ellipse larger than the box is limited to it,
+// and the box's right column and bottom row are left out.
+#include <cmath>
+#include <span>
+
+#include "engine/EffectHelpers.h"
 #include "engine/effects/Families.h"
+#include "engine/effects/MaskCopy.h"
+#include "engine/raster/Region.h"
 
 namespace lmv {
+namespace {
 
-void RegisterCurvedReveals(TEffect* rows) {}
+constexpr long double kPi = 3.1415926535897932385L;
+
+// 69 "Curved Reveal from top": a half ellipse the full width wide, its middle
+// leading its ends by H, the tip at 2Y.
+void CurvedRevealFromTop(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, int) {
+  CopyThrough(S, P, W, H, Region::RoundRect({0, -2 * H, W + 1, 2 * Y}, 2 * H, 2 * H));
+}
+// 70 "Curved Reveal from bottom"
+void CurvedRevealFromBottom(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, int) {
+  CopyThrough(S, P, W, H, Region::RoundRect({0, H - 2 * Y, W + 1, 3 * H}, 2 * H, 2 * H));
+}
+// 80 "Curved reveal from top left": an ellipse 2W x 2H whose bottom-right
+// quarter sweeps across the picture.
+void CurvedRevealFromTopLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  CopyThrough(S, P, W, H, Region::RoundRect({-W, -H, 3 * X / 2, 3 * Y / 2}, 2 * W, 2 * H));
+}
+// 81 "Curved reveal from top right"
+void CurvedRevealFromTopRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  CopyThrough(S, P, W, H, Region::RoundRect({W - 3 * X / 2, -H, 2 * W, 3 * Y / 2}, 2 * W, 2 * H));
+}
+// 82 "Curved reveal from bottom left"
+void CurvedRevealFromBottomLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  CopyThrough(S, P, W, H, Region::RoundRect({-W, H - 3 * Y / 2, 3 * X / 2, 2 * H}, 2 * W, 2 * H));
+}
+// 83 "Curved reveal from bottom right"
+void CurvedRevealFromBottomRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  CopyThrough(S, P, W, H, Region::RoundRect({W - 3 * X / 2, H - 3 * Y / 2, 2 * W, 2 * H}, 2 * W, 2 * H));
+}
+// 84 "Elliptic reveal out from centre": 2X by 2Y about the centre.
+void EllipticRevealOut(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int hw = W / 2, hh = H / 2;
+  CopyThrough(S, P, W, H, Region::RoundRect({hw - X, hh - Y, hw + X, hh + Y}, 9 * X / 5, 9 * Y / 5));
+}
+// 85 "Elliptic reveal in to centre": the picture outside a shape of the same
+// kind, 2(2hw - X) by 2(2hh - Y) about the centre.
+void EllipticRevealIn(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int hw = W / 2, hh = H / 2;
+  const Region shape =
+      Region::RoundRect({X - hw, Y - hh, 3 * hw - X, 3 * hh - Y}, 9 * (W - X) / 5, 9 * (H - Y) / 5);
+  CopyThrough(S, P, W, H, Region(Rect{0, 0, W, H}) ^ shape);
+}
+
+// The sweeps: the centre and Progress points on the circle through the
+// corners, from straight up, 3.6 degrees apart in the direction `sign`
+// (+1 clockwise on screen, y growing downwards).
+void Sweep(Bitmap& S, const Bitmap& P, int W, int H, int Progress, int sign) {
+  const int hw = W / 2, hh = H / 2;
+  const int radius = static_cast<int>(std::ceil(std::hypot(static_cast<long double>(hw), static_cast<long double>(hh))));
+  const long double end = sign * Progress * kPi / 50 - kPi / 2;
+  CopyThrough(S, P, W, H, CreateSectorRegion(hw, hh, radius, -kPi / 2, end, Progress));
+}
+// 144 "Sweep clockwise"
+void SweepClockwise(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
+  Sweep(S, P, W, H, Progress, +1);
+}
+// 145 "Sweep anticlockwise"
+void SweepAnticlockwise(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
+  Sweep(S, P, W, H, Progress, -1);
+}
+
+// The turning shapes: the points turned by Progress * 3.6 degrees about
+// (cx, cy), clockwise when the new picture's identity is even and
+// anticlockwise when it is odd, so that the direction is fixed for one
+// transition and changes from one to the next.
+void TurnAndCopy(Bitmap& S, const Bitmap& P, int W, int H, int Progress, std::span<Point> points, int cx, int cy) {
+  long double angle = Progress * kPi / 50;
+  if (P.identity() & 1) angle = -angle;
+  RotatePoints(points, static_cast<int>(points.size()) - 1, cx, cy, angle);
+  CopyThrough(S, P, W, H, Region::Polygon(points));
+}
+// The X by Y rectangle (halves rounded down) about the centre.
+void TurningRectangle(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress, int cx, int cy) {
+  const int hw = W / 2, hh = H / 2, hx = X / 2, hy = Y / 2;
+  Point points[] = {{hw - hx, hh - hy}, {hw + hx, hh - hy}, {hw + hx, hh + hy}, {hw - hx, hh + hy}};
+  TurnAndCopy(S, P, W, H, Progress, points, cx, cy);
+}
+// 150 "Rotational rectangle in center"
+void RotationalRectangle(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  TurningRectangle(S, P, W, H, X, Y, Progress, W / 2, H / 2);
+}
+// 152 "Spiral rectangle": the rectangle about the centre turns about (X, Y),
+// a point that travels from the top-left corner to the bottom-right.
+void SpiralRectangle(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  TurningRectangle(S, P, W, H, X, Y, Progress, X, Y);
+}
+// 151 "Rotational star in center": four points 2X and 2Y from the centre,
+// the notches between them at the corners of the rectangle of 150.
+void RotationalStar(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  const int hw = W / 2, hh = H / 2, hx = X / 2, hy = Y / 2;
+  Point points[] = {{hw - 2 * X, hh}, {hw - hx, hh - hy}, {hw, hh - 2 * Y}, {hw + hx, hh - hy},
+                    {hw + 2 * X, hh}, {hw + hx, hh + hy}, {hw, hh + 2 * Y}, {hw - hx, hh + hy}};
+  TurnAndCopy(S, P, W, H, Progress, points, hw, hh);
+}
+
+}  // namespace
+
+void RegisterCurvedReveals(TEffect* rows) {
+  rows[69].Proc = CurvedRevealFromTop;
+  rows[70].Proc = CurvedRevealFromBottom;
+  rows[80].Proc = CurvedRevealFromTopLeft;
+  rows[81].Proc = CurvedRevealFromTopRight;
+  rows[82].Proc = CurvedRevealFromBottomLeft;
+  rows[83].Proc = CurvedRevealFromBottomRight;
+  rows[84].Proc = EllipticRevealOut;
+  rows[85].Proc = EllipticRevealIn;
+  rows[144].Proc = SweepClockwise;
+  rows[145].Proc = SweepAnticlockwise;
+  rows[150].Proc = RotationalRectangle;
+  rows[151].Proc = RotationalStar;
+  rows[152].Proc = SpiralRectangle;
+}
 
 }  // namespace lmv

@@ -21,8 +21,9 @@ Bitmap ReadImage(const std::filesystem::path& path);
 Bitmap DecodeImageBytes(std::string_view bytes);
 void WritePng(const std::filesystem::path& path, const Bitmap& bitmap);
 
-// "pattern:grid", "pattern:gradient", "pattern:checker" or
-// "pattern:solid:RRGGBB" at the given size.
+// "pattern:grid", "pattern:gradient", "pattern:checker",
+// "pattern:solid:RRGGBB", or one of the two scenes "pattern:sunset" and
+// "pattern:meadow", at the given size.
 bool IsPattern(std::string_view input);
 Bitmap MakePattern(std::string_view input, int width, int height);
 

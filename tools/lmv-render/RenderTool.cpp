@@ -70,7 +70,8 @@ const char* const kUsage =
     "usage:\n"
     "  lmv-render --effect N|NAME --from OLD --to NEW --progress P[,P...] --out DIR [--size WxH] [--seed S]\n"
     "  lmv-render --sheet --from OLD --to NEW --progress P[,P...] --size WxH --out FILE.png [--seed S]\n"
-    "OLD and NEW are PNG or BMP files, or pattern:grid, pattern:gradient, pattern:checker, pattern:solid:RRGGBB.\n";
+    "OLD and NEW are PNG or BMP files, or pattern:grid, pattern:gradient, pattern:checker, pattern:solid:RRGGBB,\n"
+    "pattern:meadow, pattern:sunset.\n";
 
 RenderOptions ParseArguments(const std::vector<std::string>& args) {
   RenderOptions o;

@@ -104,6 +104,16 @@ TEST(RenderToolFiles, PngRoundTripAndPatterns) {
   EXPECT_TRUE(back == grid);
   EXPECT_EQ(MakePattern("pattern:solid:0a0B0c", 2, 2).pixel(1, 1), RGB(10, 11, 12));
   EXPECT_EQ(MakePattern("pattern:gradient", 256, 2).pixel(255, 0), RGB(255, 0, 128));
+  // The two scenes: a sun over a dark sea; a blue sky over green grass.
+  const Bitmap sunset = MakePattern("pattern:sunset", 160, 120);
+  EXPECT_GT(RedOf(sunset.pixel(109, 66)), 240);
+  EXPECT_GT(GreenOf(sunset.pixel(109, 66)), 180);
+  EXPECT_LT(RedOf(sunset.pixel(10, 115)), 60);
+  const Bitmap meadow = MakePattern("pattern:meadow", 160, 120);
+  EXPECT_GT(BlueOf(meadow.pixel(80, 2)), RedOf(meadow.pixel(80, 2)));
+  EXPECT_GT(GreenOf(meadow.pixel(3, 117)), RedOf(meadow.pixel(3, 117)));
+  EXPECT_TRUE(MakePattern("pattern:meadow", 160, 120) == meadow);
+  EXPECT_EQ(MakePattern("pattern:sunset", 1, 1).width(), 1);
   EXPECT_THROW(MakePattern("pattern:nothing", 2, 2), ImageError);
   EXPECT_THROW(MakePattern("pattern:solid:12345", 2, 2), ImageError);
   std::ofstream(dir.path() / "text.png") << "hello";
