@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "maker/Unit2.h"
+#include "win/Menu.h"
 #include "win/Timer.h"
 
 namespace lmv::test {
@@ -65,6 +66,12 @@ void WriteJpeg(const std::wstring& path, int width, int height, int tint = 0);
 void WritePng(const std::wstring& path, int width, int height, int tint = 0);
 void WriteBmp(const std::wstring& path, int width, int height, int tint = 0);
 void WriteText(const std::wstring& path, const std::string& text);
+
+// Presses and releases the left mouse button over the middle of a window,
+// through its message handler (a failure reaches the standard error box).
+void ClickWindow(HWND hwnd);
+// Runs a menu command as choosing the item does, through the window's handler.
+void Command(win::Form& form, win::MenuItem* item);
 
 // A WM_DROPFILES handle for the paths, as the shell builds one.
 HGLOBAL MakeDrop(const std::vector<std::wstring>& paths);
