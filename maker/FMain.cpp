@@ -10,10 +10,12 @@
 #include "engine/raster/Random.h"
 #include "maker/GlyphPaint.h"
 #include "maker/ProjectFile.h"
+#include "maker/Unit1.h"
 #include "maker/Unit2.h"
 #include "package/FileIO.h"
 #include "package/SlideshowPackage.h"
 #include "win/Application.h"
+#include "win/Http.h"
 #include "win/Prompt.h"
 #include "win/Shell.h"
 #include "win/Text.h"
@@ -733,15 +735,56 @@ void TFrmMain::MakeSlideshow() {
 void TFrmMain::MakeEXE1Click() { MakeSlideshow(); }
 void TFrmMain::SpeedButton5Click() { MakeSlideshow(); }
 
-// ---------------------------------------------------------------- later work
+// ---------------------------------------------------------------- help, web site, support, about
 
-void TFrmMain::SpeedButton7Click() {}
-void TFrmMain::WEB1Click() {}
-void TFrmMain::SpeedButton8Click() {}
-void TFrmMain::Help2Click() {}
-void TFrmMain::SpeedButton9Click() {}
-void TFrmMain::Abouy1Click() {}
-void TFrmMain::ehnicalSupport1Click() {}
-void TFrmMain::N7Click() {}
+void TFrmMain::OpenHelp() {
+  const std::wstring path = ExeDir + L"\\" + kHelpFile;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    win::ShellOpen(path, L"", hwnd());
+  } else {
+    win::CurrentPrompts().MessageBox(hwnd(), kHelpMissing, kHelpMissingCaption, MB_OK | MB_ICONWARNING);
+  }
+}
+
+void TFrmMain::Help2Click() { OpenHelp(); }
+void TFrmMain::SpeedButton8Click() { OpenHelp(); }
+
+void TFrmMain::OpenWebSite() { win::ShellOpen(kWebSite, L"open", hwnd()); }
+
+void TFrmMain::WEB1Click() { OpenWebSite(); }
+void TFrmMain::SpeedButton7Click() { OpenWebSite(); }
+
+void TFrmMain::ehnicalSupport1Click() { win::ShellOpen(std::wstring(L"mailto:") + kSupportMail, L"open", hwnd()); }
+
+void TFrmMain::ShowAbout() {
+  if (Form1) Form1->ShowModal();
+}
+
+void TFrmMain::Abouy1Click() { ShowAbout(); }
+void TFrmMain::SpeedButton9Click() { ShowAbout(); }
+
+// ---------------------------------------------------------------- update check
+
+void TFrmMain::N7Click() { RunUpdateCheck(*this, ReleaseNumber); }
+
+std::wstring TFrmMain::HttpGet(const std::wstring& url) { return win::CurrentHttpClient().Get(url); }
+
+void TFrmMain::SetDownloadText(const std::wstring& text) { download = text; }
+
+void TFrmMain::ShowConnectionError() {
+  win::CurrentPrompts().MessageBox(hwnd(), kUpdateConnectionFailed, kTitle, MB_OK | MB_ICONERROR);
+}
+
+void TFrmMain::ShowLatestVersion() {
+  win::CurrentPrompts().MessageBox(hwnd(), kUpdateLatest, kTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+bool TFrmMain::AskDownload() {
+  return win::CurrentPrompts().MessageBox(hwnd(), kUpdateAvailable, win::Application::Instance().Title(),
+                                          MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void TFrmMain::OpenUrl(const std::wstring& url) { win::ShellOpen(url, L"open", hwnd()); }
 
 }  // namespace lmv

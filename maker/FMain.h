@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "maker/PreviewLogic.h"
+#include "maker/UpdateCheck.h"
 #include "package/QuellorArchiver.h"
 #include "win/Controls.h"
 #include "win/Form.h"
@@ -30,9 +31,10 @@
 
 namespace lmv {
 
+class TForm1;
 class TForm2;
 
-class TFrmMain : public win::Form, private PreviewHost {
+class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost {
  public:
   // The texts of the window.
   static constexpr const wchar_t* kTitle = L"Лумивер";
@@ -55,6 +57,15 @@ class TFrmMain : public win::Form, private PreviewHost {
   static constexpr const wchar_t* kBuildDone = L"Слайдшоу успешно создано!";
   static constexpr const wchar_t* kPlayerResourceType = L"EXEFILE";
   static constexpr const wchar_t* kPlayerResourceName = L"Demo";
+  // Help, web site, support, update check.
+  static constexpr const wchar_t* kHelpFile = L"Help.chm";
+  static constexpr const wchar_t* kHelpMissing = L"Не найден файл помощи!";
+  static constexpr const wchar_t* kHelpMissingCaption = L"Внимание!";
+  static constexpr const wchar_t* kWebSite = L"https://lumiver.example.org";
+  static constexpr const wchar_t* kSupportMail = L"support@lumiver.example.org";
+  static constexpr const wchar_t* kUpdateConnectionFailed = L"Не могу подключиться к серверу обновлений!";
+  static constexpr const wchar_t* kUpdateLatest = L"У вас установлена последняя версия программы";
+  static constexpr const wchar_t* kUpdateAvailable = L"На сервере обновлений доступна новая версия.Скачать?";
 
   // Creates the window and its components and runs FormCreate. A second
   // maker of the same user ends its process here, silently.
@@ -68,6 +79,9 @@ class TFrmMain : public win::Form, private PreviewHost {
   // options commands and the mode follower use it.
   void SetOptionsDialog(TForm2* dialog) { Form2 = dialog; }
   TForm2* OptionsDialog() const { return Form2; }
+  // The about box, created after the main window.
+  void SetAboutBox(TForm1* about) { Form1 = about; }
+  TForm1* AboutBox() const { return Form1; }
 
   // ---- Handlers of this window.
   void FormCreate();
@@ -113,8 +127,7 @@ class TFrmMain : public win::Form, private PreviewHost {
   // Building the slideshow program.
   void SpeedButton5Click();
   void MakeEXE1Click();
-  // Help, web site, support mail, update check, about box: later work
-  // (they do nothing yet).
+  // Help, web site, support mail, update check, about box.
   void SpeedButton7Click();
   void WEB1Click();
   void SpeedButton8Click();
@@ -206,6 +219,9 @@ class TFrmMain : public win::Form, private PreviewHost {
   void OpenProject();
   void ApplyProjectMode(const std::wstring& mode);
   void MakeSlideshow();
+  void OpenHelp();
+  void OpenWebSite();
+  void ShowAbout();
 
   // PreviewHost: the preview's steps on this window.
   int ListCount() override;
@@ -223,6 +239,15 @@ class TFrmMain : public win::Form, private PreviewHost {
   // PreviewLogic reads the mode at every step, as Timer2 keeps it.
   PreviewLogic& Preview();
 
+  // UpdateCheckHost: the update check's requests and messages.
+  std::wstring HttpGet(const std::wstring& url) override;
+  void SetDownloadText(const std::wstring& text) override;
+  void ShowConnectionError() override;
+  void ShowLatestVersion() override;
+  bool AskDownload() override;
+  void OpenUrl(const std::wstring& url) override;
+
+  TForm1* Form1 = nullptr;
   TForm2* Form2 = nullptr;
   PreviewLogic preview_{*this};
   std::unique_ptr<win::NamedEvent> instance_;

@@ -40,6 +40,8 @@ const bool kHooked = [] {
 Maker::Maker() {
   win::Application::Instance().SetTitle(TFrmMain::kTitle);
   main = std::make_unique<TFrmMain>();
+  about = std::make_unique<TForm1>(*main);
+  main->SetAboutBox(about.get());
   options = std::make_unique<TForm2>(*main);
   main->SetOptionsDialog(options.get());
   main->Show();
@@ -51,6 +53,7 @@ Maker::~Maker() {
     main->SlideView1.view().Stop();
   }
   options.reset();
+  about.reset();
   main.reset();
   win::test::Pump();
 }

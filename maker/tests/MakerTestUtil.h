@@ -12,20 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "maker/Unit1.h"
 #include "maker/Unit2.h"
 #include "win/Menu.h"
 #include "win/Timer.h"
 
 namespace lmv::test {
 
-// The main window and the options dialog, created and shown as the program does.
+// The main window, the about box and the options dialog, created and shown
+// as the program does.
 struct Maker {
   Maker();
   ~Maker();
   std::unique_ptr<TFrmMain> main;
+  std::unique_ptr<TForm1> about;
   std::unique_ptr<TForm2> options;
 
   TFrmMain& m() { return *main; }
+  TForm1& a() { return *about; }
   TForm2& f() { return *options; }
   // Waits until the preview's transition has ended.
   bool WaitPreviewIdle(DWORD timeoutMs = 10000);
