@@ -9,9 +9,13 @@
 #include "crypto/PasswordRecord.h"
 #include "engine/raster/Random.h"
 #include "maker/GlyphPaint.h"
+#include "maker/ProjectFile.h"
+#include "maker/Unit1.h"
 #include "maker/Unit2.h"
 #include "package/FileIO.h"
+#include "package/SlideshowPackage.h"
 #include "win/Application.h"
+#include "win/Http.h"
 #include "win/Prompt.h"
 #include "win/Shell.h"
 #include "win/Text.h"
@@ -118,12 +122,29 @@ TFrmMain::TFrmMain() {
           .position = win::FormPosition::ScreenCenter});
   CreateComponents();
   CreateMenus();
+  // The file dialogs. The default extension text only makes a name typed
+  // without one take the extension of the chosen filter.
+  openpr.title = kOpenProjectTitle;
+  openpr.filter = kProjectFilter;
+  openpr.defaultExt = L"*.pcp";
+  savepr = openpr;
+  savepr.title = kSaveProjectTitle;
+  SD_EXE.title = kBuildTitle;
+  SD_EXE.filter = kBuildFilter;
+  SD_EXE.defaultExt = L"*.exe";
+  SD_EXE.hideReadOnly = true;
+  SD_EXE.pathMustExist = true;
+  SD_EXE.noDereferenceLinks = true;
+  SD_EXE.resizable = true;
+  SD_EXE.overwritePrompt = false;
   FormCreate();
 }
 
 TFrmMain::~TFrmMain() {
   Timer2.onTimer = nullptr;
   Timer1.onTimer = nullptr;
+  // A preview that was left full screen took the cursor away.
+  if (SlideView1.hwnd() && !SlideView1.Parent()) win::ShowMouseCursor(true);
   SetMenu(nullptr);
 }
 
@@ -474,28 +495,296 @@ void TFrmMain::Timer2Timer() {
   }
 }
 
-// ---------------------------------------------------------------- later work
+// ---------------------------------------------------------------- project files
 
-void TFrmMain::SpeedButton2Click() {}
-void TFrmMain::SpeedButton3Click() {}
-void TFrmMain::Open1Click() {}
-void TFrmMain::Save1Click() {}
-void TFrmMain::playClick() {}
-void TFrmMain::plClick() {}
-void TFrmMain::stopClick() {}
-void TFrmMain::sClick() {}
-void TFrmMain::Timer1Timer() {}
-void TFrmMain::SlideView1Click() {}
-void TFrmMain::SlideView1DblClick() {}
-void TFrmMain::SpeedButton5Click() {}
-void TFrmMain::MakeEXE1Click() {}
-void TFrmMain::SpeedButton7Click() {}
-void TFrmMain::WEB1Click() {}
-void TFrmMain::SpeedButton8Click() {}
-void TFrmMain::Help2Click() {}
-void TFrmMain::SpeedButton9Click() {}
-void TFrmMain::Abouy1Click() {}
-void TFrmMain::ehnicalSupport1Click() {}
-void TFrmMain::N7Click() {}
+namespace {
+
+// The system's ANSI code page, for project files.
+class SystemAnsiCodePage : public AnsiCodePage {
+ public:
+  std::optional<std::string> Encode(std::wstring_view text) const override { return win::TryToAnsi(text); }
+  std::wstring Decode(std::string_view bytes) const override { return win::AnsiToWide(bytes); }
+};
+
+const SystemAnsiCodePage kAnsi;
+
+}  // namespace
+
+void TFrmMain::SaveProject() {
+  if (ListBox1.Count() == 0) {
+    WarnNoPictures();
+    return;
+  }
+  ProjectSettings project;
+  project.pictures = ListBox1.Items();
+  project.music = music;
+  project.timerInterval = static_cast<std::int32_t>(Timer1.Interval());
+  project.mode = r;
+  project.step = timeeffect;
+  project.password = passtext;
+  save = ProjectLines(project);
+  const std::string bytes = EncodeProjectFile(save, kAnsi);
+  if (!savepr.fileName.empty()) {
+    WriteFileReplacing(Path(savepr.fileName), bytes);
+    return;
+  }
+  const std::wstring chosen = win::CurrentPrompts().SaveFile(hwnd(), savepr);
+  if (chosen.empty()) return;
+  // A failed write leaves the project file name and the caption as they were.
+  WriteFileReplacing(Path(chosen), bytes);
+  savepr.fileName = chosen;
+  Save1->SetCaption(kSaveCaption);
+}
+
+void TFrmMain::Save1Click() { SaveProject(); }
+void TFrmMain::SpeedButton3Click() { SaveProject(); }
+
+void TFrmMain::ApplyProjectMode(const std::wstring& mode) {
+  int item = mode == L"0" ? 0 : mode == L"1" ? 1 : -1;
+  if (item < 0) return;  // Timer2 stays off: the mode follows the dialog no more
+  if (Form2) Form2->regim.SetItemIndex(item);
+  ClickMode = item == 0;
+  Timer2.SetEnabled(true);
+}
+
+void TFrmMain::OpenProject() {
+  const std::vector<std::wstring> chosen = win::CurrentPrompts().OpenFiles(hwnd(), openpr);
+  if (chosen.empty()) return;
+  const std::wstring& name = chosen.front();
+  Timer2.SetEnabled(false);
+  // The reader works on a copy of the window's state; what it has done when it
+  // ends, whole or failed, goes back into the window.
+  ProjectSettings project;
+  project.pictures = ListBox1.Items();
+  project.music = music;
+  project.interval = Memo1;
+  project.mode = r;
+  project.step = timeeffect;
+  project.password = passtext;
+  project.timerInterval = static_cast<std::int32_t>(Timer1.Interval());
+  auto takeOver = [&] {
+    ListBox1.BeginUpdate();
+    ListBox1.Clear();
+    for (const std::wstring& line : project.pictures) ListBox1.Add(line);
+    ListBox1.EndUpdate();
+    music = project.music;
+    Memo1 = project.interval;
+    r = project.mode;
+    timeeffect = project.step;
+    passtext = project.password;
+    Timer1.SetInterval(static_cast<UINT>(project.timerInterval));
+  };
+  std::vector<std::wstring> lines;
+  try {
+    lines = SplitLines(DecodeProjectFile(ReadWholeFile(Path(name)), kAnsi));
+  } catch (...) {
+    return;  // unreadable: nothing has changed
+  }
+  try {
+    ReadProjectLines(std::move(lines), project, [this](const std::wstring& mode) { ApplyProjectMode(mode); });
+  } catch (...) {
+    // Damaged: the steps before the failure stay done, the rest is skipped.
+    takeOver();
+    return;
+  }
+  takeOver();
+  savepr.fileName = name;
+  Save1->SetCaption(kSaveCaption);
+  UpdateCount();
+}
+
+void TFrmMain::Open1Click() { OpenProject(); }
+void TFrmMain::SpeedButton2Click() { OpenProject(); }
+
+// ---------------------------------------------------------------- preview
+
+PreviewLogic& TFrmMain::Preview() {
+  preview_.ClickMode = ClickMode;
+  return preview_;
+}
+
+int TFrmMain::ListCount() { return ListBox1.Count(); }
+
+void TFrmMain::ShowSlide(int index) {
+  const std::wstring path = ListBox1.Item(index);
+  const bool picture = HasExtension(path, L".jpg") || HasExtension(path, L".jpeg") || HasExtension(path, L".bmp") ||
+                       HasExtension(path, L".png");
+  if (!picture) return;
+  TSlideView& view = SlideView1.view();
+  view.Picture().SetGraphic(LoadPictureFile(path));
+  view.SetStyle(Random(172));
+  view.Execute();
+}
+
+void TFrmMain::ShowFirstSlide() {
+  TSlideView& view = SlideView1.view();
+  view.Picture().SetGraphic(LoadPictureFile(ListBox1.Item(0)));
+  view.SetStyle(Random(172));
+  view.Execute();
+}
+
+void TFrmMain::RepaintPreview() {
+  SlideView1.win::Window::Invalidate();
+  SlideView1.Update();
+}
+
+void TFrmMain::ProcessMessages() { win::Application::Instance().ProcessMessages(); }
+
+void TFrmMain::SetPlaying(bool playing) {
+  play.SetVisible(!playing);
+  pl->SetVisible(!playing);
+  stop.SetVisible(playing);
+  s->SetVisible(playing);
+}
+
+void TFrmMain::EnableTimer(bool enabled) { Timer1.SetEnabled(enabled); }
+
+bool TFrmMain::HasMusic() { return !music.empty(); }
+
+void TFrmMain::StartMusic() {
+  mp.SetFileName(music);
+  mp.Open();
+  mp.Play();
+}
+
+void TFrmMain::StopMusic() { mp.Stop(); }
+
+bool TFrmMain::MusicAtEnd() { return mp.Length() == mp.Position(); }
+
+void TFrmMain::WarnNoPictures() {
+  win::CurrentPrompts().MessageBox(hwnd(), kNoPictures, kTitle, MB_OK | MB_ICONWARNING);
+}
+
+void TFrmMain::playClick() { Preview().Play(); }
+void TFrmMain::plClick() { Preview().Play(); }
+void TFrmMain::stopClick() { Preview().StopPlaying(); }
+void TFrmMain::sClick() { Preview().StopPlaying(); }
+void TFrmMain::Timer1Timer() { Preview().Timer1Timer(); }
+void TFrmMain::SlideView1Click() { Preview().SlideViewClick(); }
+
+void TFrmMain::SlideView1DblClick() {
+  if (ListBox1.Count() == 0) return;
+  ToggleFullScreen(SlideView1.GetAlign() == win::Align::Client);
+}
+
+void TFrmMain::ToggleFullScreen(bool docked) {
+  TSlideView& view = SlideView1.view();
+  if (docked) {
+    SlideView1.SetFocus();
+    SlideView1.SetAlign(win::Align::None);
+    view.SetBgMode(bmNone);
+    view.SetFrameWidth(0);
+    SetShowHints(false);
+    SlideView1.SetParentWindow(nullptr);
+    const int w = win::ScreenWidth(), h = win::ScreenHeight();
+    SlideView1.SetBoundsPx(0, 0, w, h);
+    SetWindowPos(SlideView1.hwnd(), HWND_TOPMOST, 0, 0, w, h, SWP_SHOWWINDOW);
+    win::ShowMouseCursor(false);
+  } else {
+    SetWindowPos(SlideView1.hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SlideView1.SetParentWindow(this);
+    SlideView1.SetAlign(win::Align::Client);
+    SetShowHints(true);
+    win::ShowMouseCursor(true);
+  }
+}
+
+// ---------------------------------------------------------------- building
+
+std::string_view TFrmMain::ResourceBytes(const std::wstring& type, const std::wstring& name) {
+  HRSRC found = FindResourceW(nullptr, name.c_str(), type.c_str());
+  HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) throw std::runtime_error("Resource " + ToUtf8(name) + " not found");
+  return {static_cast<const char*>(bytes), SizeofResource(nullptr, found)};
+}
+
+void TFrmMain::SaveResourceToFile(const std::wstring& type, const std::wstring& name, const std::wstring& path) {
+  WriteFileReplacing(Path(path), ResourceBytes(type, name));
+}
+
+void TFrmMain::MakeSlideshow() {
+  if (ListBox1.Count() == 0) {
+    WarnNoPictures();
+    return;
+  }
+  const std::wstring target = win::CurrentPrompts().SaveFile(hwnd(), SD_EXE);
+  if (target.empty()) return;
+  SD_EXE.fileName = target;
+  // Every build starts and ends with an empty container.
+  struct EmptyArchive {
+    TQLAFile& archive;
+    ~EmptyArchive() { archive.Clear(); }
+  } emptied{Archive};
+  Archive.Clear();
+  std::vector<Path> pictures;
+  for (const std::wstring& item : ListBox1.Items()) pictures.emplace_back(item);
+  SlideshowSettings settings;
+  settings.interval = win::ToAnsiOrUtf8(Memo1);
+  settings.mode = win::ToAnsiOrUtf8(r);
+  settings.step = win::ToAnsiOrUtf8(timeeffect);
+  settings.password = win::ToAnsiOrUtf8(passtext);
+  // The slideshow is written whole under a temporary name beside the target
+  // and only then moved over it: a failure leaves no half-built program and
+  // an older slideshow of that name as it was.
+  WriteSlideshow(ResourceBytes(kPlayerResourceType, kPlayerResourceName), pictures,
+                 music.empty() ? Path() : Path(music), settings, Path(TempDir), Path(target));
+  win::CurrentPrompts().MessageBox(hwnd(), kBuildDone, kTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+void TFrmMain::MakeEXE1Click() { MakeSlideshow(); }
+void TFrmMain::SpeedButton5Click() { MakeSlideshow(); }
+
+// ---------------------------------------------------------------- help, web site, support, about
+
+void TFrmMain::OpenHelp() {
+  const std::wstring path = ExeDir + L"\\" + kHelpFile;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    win::ShellOpen(path, L"", hwnd());
+  } else {
+    win::CurrentPrompts().MessageBox(hwnd(), kHelpMissing, kHelpMissingCaption, MB_OK | MB_ICONWARNING);
+  }
+}
+
+void TFrmMain::Help2Click() { OpenHelp(); }
+void TFrmMain::SpeedButton8Click() { OpenHelp(); }
+
+void TFrmMain::OpenWebSite() { win::ShellOpen(kWebSite, L"open", hwnd()); }
+
+void TFrmMain::WEB1Click() { OpenWebSite(); }
+void TFrmMain::SpeedButton7Click() { OpenWebSite(); }
+
+void TFrmMain::ehnicalSupport1Click() { win::ShellOpen(std::wstring(L"mailto:") + kSupportMail, L"open", hwnd()); }
+
+void TFrmMain::ShowAbout() {
+  if (Form1) Form1->ShowModal();
+}
+
+void TFrmMain::Abouy1Click() { ShowAbout(); }
+void TFrmMain::SpeedButton9Click() { ShowAbout(); }
+
+// ---------------------------------------------------------------- update check
+
+void TFrmMain::N7Click() { RunUpdateCheck(*this, ReleaseNumber); }
+
+std::wstring TFrmMain::HttpGet(const std::wstring& url) { return win::CurrentHttpClient().Get(url); }
+
+void TFrmMain::SetDownloadText(const std::wstring& text) { download = text; }
+
+void TFrmMain::ShowConnectionError() {
+  win::CurrentPrompts().MessageBox(hwnd(), kUpdateConnectionFailed, kTitle, MB_OK | MB_ICONERROR);
+}
+
+void TFrmMain::ShowLatestVersion() {
+  win::CurrentPrompts().MessageBox(hwnd(), kUpdateLatest, kTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+bool TFrmMain::AskDownload() {
+  return win::CurrentPrompts().MessageBox(hwnd(), kUpdateAvailable, win::Application::Instance().Title(),
+                                          MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void TFrmMain::OpenUrl(const std::wstring& url) { win::ShellOpen(url, L"open", hwnd()); }
 
 }  // namespace lmv

@@ -12,23 +12,29 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "maker/PreviewLogic.h"
+#include "maker/UpdateCheck.h"
 #include "package/QuellorArchiver.h"
 #include "win/Controls.h"
 #include "win/Form.h"
 #include "win/MediaPlayer.h"
 #include "win/Menu.h"
 #include "win/NamedEvent.h"
+#include "win/Prompt.h"
 #include "win/Timer.h"
 
 namespace lmv {
 
+class TForm1;
 class TForm2;
 
-class TFrmMain : public win::Form {
+class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost {
  public:
   // The texts of the window.
   static constexpr const wchar_t* kTitle = L"Лумивер";
@@ -40,6 +46,26 @@ class TFrmMain : public win::Form {
   static constexpr const wchar_t* kConfirmDelete = L"Вы уверены, что хотите удалить выбранные картинки?";
   static constexpr const wchar_t* kConfirmNewProject = L"Вы уверены, что хотите очистить текущий проект и создать новый?";
   static constexpr const wchar_t* kSingleInstanceEvent = L"LMV";
+  // Project files.
+  static constexpr const wchar_t* kOpenProjectTitle = L"Открыть проект";
+  static constexpr const wchar_t* kSaveProjectTitle = L"Сохранить проект";
+  static constexpr const wchar_t* kProjectFilter = L"Lumiver Maker Project (*.lmv)|*.lmv";
+  static constexpr const wchar_t* kSaveCaption = L"Сохранить";
+  // Building.
+  static constexpr const wchar_t* kBuildTitle = L"Укажите имя создаваемой презентации";
+  static constexpr const wchar_t* kBuildFilter = L"Слайдшоу(*.exe)|*.exe";
+  static constexpr const wchar_t* kBuildDone = L"Слайдшоу успешно создано!";
+  static constexpr const wchar_t* kPlayerResourceType = L"EXEFILE";
+  static constexpr const wchar_t* kPlayerResourceName = L"Demo";
+  // Help, web site, support, update check.
+  static constexpr const wchar_t* kHelpFile = L"Help.chm";
+  static constexpr const wchar_t* kHelpMissing = L"Не найден файл помощи!";
+  static constexpr const wchar_t* kHelpMissingCaption = L"Внимание!";
+  static constexpr const wchar_t* kWebSite = L"https://lumiver.example.org";
+  static constexpr const wchar_t* kSupportMail = L"support@lumiver.example.org";
+  static constexpr const wchar_t* kUpdateConnectionFailed = L"Не могу подключиться к серверу обновлений!";
+  static constexpr const wchar_t* kUpdateLatest = L"У вас установлена последняя версия программы";
+  static constexpr const wchar_t* kUpdateAvailable = L"На сервере обновлений доступна новая версия.Скачать?";
 
   // Creates the window and its components and runs FormCreate. A second
   // maker of the same user ends its process here, silently.
@@ -53,6 +79,9 @@ class TFrmMain : public win::Form {
   // options commands and the mode follower use it.
   void SetOptionsDialog(TForm2* dialog) { Form2 = dialog; }
   TForm2* OptionsDialog() const { return Form2; }
+  // The about box, created after the main window.
+  void SetAboutBox(TForm1* about) { Form1 = about; }
+  TForm1* AboutBox() const { return Form1; }
 
   // ---- Handlers of this window.
   void FormCreate();
@@ -78,12 +107,13 @@ class TFrmMain : public win::Form {
   // Keeps `r` and ClickMode in step with the dialog's mode choice.
   void Timer2Timer();
 
-  // ---- Commands bound here and carried out by later work (they do nothing yet):
-  // projects, preview, building, help, web site, support, update, about box.
+  // Projects: save to the current project file (asking for one the first
+  // time) and open one.
   void SpeedButton2Click();
   void SpeedButton3Click();
   void Open1Click();
   void Save1Click();
+  // The preview: play and stop, the steps of both modes, full screen.
   void playClick();
   void plClick();
   void stopClick();
@@ -91,8 +121,13 @@ class TFrmMain : public win::Form {
   void Timer1Timer();
   void SlideView1Click();
   void SlideView1DblClick();
+  // docked: the preview leaves the window and covers the screen; otherwise it
+  // goes back into the window.
+  void ToggleFullScreen(bool docked);
+  // Building the slideshow program.
   void SpeedButton5Click();
   void MakeEXE1Click();
+  // Help, web site, support mail, update check, about box.
   void SpeedButton7Click();
   void WEB1Click();
   void SpeedButton8Click();
@@ -101,6 +136,15 @@ class TFrmMain : public win::Form {
   void Abouy1Click();
   void ehnicalSupport1Click();
   void N7Click();
+
+  // The position of the preview in the picture list.
+  std::int32_t PreviewIndex() const { return preview_.PreviewIndex; }
+
+  // Writes the resource of this program with that type and name to a file
+  // (created, or replaced once it has been written whole).
+  static void SaveResourceToFile(const std::wstring& type, const std::wstring& name, const std::wstring& path);
+  // The bytes of a resource of this program; throws when it has none of that type and name.
+  static std::string_view ResourceBytes(const std::wstring& type, const std::wstring& name);
 
   // Fills the picture list from the items of Archive.
   void RefreshPictureList();
@@ -140,13 +184,15 @@ class TFrmMain : public win::Form {
   std::wstring timeeffect;  // transition step 1..10
   std::wstring passtext;    // password record; empty: no password
   std::wstring music;       // music file path; empty: none
-  // Hidden helpers of later work: the lines of a project being saved, and
-  // the answer of the update check.
+  // The lines of a project being saved, and the answer of the update check.
   std::vector<std::wstring> save;
   std::wstring download;
   win::MediaPlayer mp;
   win::Timer Timer1{{.interval = 3000, .enabled = false}};
   win::Timer Timer2{{.interval = 1, .enabled = true}};
+  // The file dialogs: projects and the build's target. savepr.fileName is the
+  // current project file name.
+  win::FileDialogOptions openpr, savepr, SD_EXE;
 
   TQLAFile Archive;
   bool ClickMode = false;
@@ -169,8 +215,41 @@ class TFrmMain : public win::Form {
   void DeleteSelected();
   // Opens the options dialog on a page (0 "Слайд", 1 "Музыка").
   void ShowOptions(int page);
+  void SaveProject();
+  void OpenProject();
+  void ApplyProjectMode(const std::wstring& mode);
+  void MakeSlideshow();
+  void OpenHelp();
+  void OpenWebSite();
+  void ShowAbout();
 
+  // PreviewHost: the preview's steps on this window.
+  int ListCount() override;
+  void ShowSlide(int index) override;
+  void ShowFirstSlide() override;
+  void RepaintPreview() override;
+  void ProcessMessages() override;
+  void SetPlaying(bool playing) override;
+  void EnableTimer(bool enabled) override;
+  bool HasMusic() override;
+  void StartMusic() override;
+  void StopMusic() override;
+  bool MusicAtEnd() override;
+  void WarnNoPictures() override;
+  // PreviewLogic reads the mode at every step, as Timer2 keeps it.
+  PreviewLogic& Preview();
+
+  // UpdateCheckHost: the update check's requests and messages.
+  std::wstring HttpGet(const std::wstring& url) override;
+  void SetDownloadText(const std::wstring& text) override;
+  void ShowConnectionError() override;
+  void ShowLatestVersion() override;
+  bool AskDownload() override;
+  void OpenUrl(const std::wstring& url) override;
+
+  TForm1* Form1 = nullptr;
   TForm2* Form2 = nullptr;
+  PreviewLogic preview_{*this};
   std::unique_ptr<win::NamedEvent> instance_;
   bool shown_ = false;
 };

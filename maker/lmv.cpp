@@ -1,10 +1,11 @@
-// The maker, lmv.exe: the main window, then the options dialog, then the
+// The maker, lmv.exe: the main window, the about box and the options dialog, then the
 // message loop until the main window closes.
 #include "maker/FMain.h"
 
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "maker/Unit1.h"
 #include "maker/Unit2.h"
 #include "win/Application.h"
 
@@ -16,6 +17,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int code = 0;
   try {
     lmv::TFrmMain FrmMain;  // a second maker ends in here
+    lmv::TForm1 Form1(FrmMain);
+    FrmMain.SetAboutBox(&Form1);
     lmv::TForm2 Form2(FrmMain);
     FrmMain.SetOptionsDialog(&Form2);
     code = app.Run(FrmMain);

@@ -79,9 +79,20 @@ void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, 
                                                 "\": a slideshow must stay smaller than 2 GB");
   }
 
+  // Failures to write the program are told about the target, not about the
+  // temporary file the user never named.
+  auto targetError = [&](const FileError& e) {
+    return FileError(e.kind(), "Cannot create file \"" + PathToUtf8(target) + "\". " + e.reason(), e.reason());
+  };
   const Path temporary = TemporaryPathBeside(target);
   try {
-    File out = File::Open(temporary, File::Mode::CreateOrReplace);
+    File out = [&] {
+      try {
+        return File::Open(temporary, File::Mode::CreateOrReplace);
+      } catch (const FileError& e) {
+        throw targetError(e);
+      }
+    }();
     out.Write(player.data(), player.size());
     std::string buffer(1 << 20, '\0');
     for (auto& s : sources) WriteRecord(out, s, buffer);
@@ -107,6 +118,11 @@ void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, 
     trailer.append(TQLAFile::kMagic, sizeof TQLAFile::kMagic);
     out.Write(trailer.data(), trailer.size());
     CommitReplacing(out, temporary, target);
+  } catch (const FileError& e) {
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    if (e.kind() == FileError::Kind::Write) throw targetError(e);
+    throw;
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove(temporary, ec);

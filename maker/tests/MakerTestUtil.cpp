@@ -40,6 +40,8 @@ const bool kHooked = [] {
 Maker::Maker() {
   win::Application::Instance().SetTitle(TFrmMain::kTitle);
   main = std::make_unique<TFrmMain>();
+  about = std::make_unique<TForm1>(*main);
+  main->SetAboutBox(about.get());
   options = std::make_unique<TForm2>(*main);
   main->SetOptionsDialog(options.get());
   main->Show();
@@ -51,6 +53,7 @@ Maker::~Maker() {
     main->SlideView1.view().Stop();
   }
   options.reset();
+  about.reset();
   main.reset();
   win::test::Pump();
 }
@@ -170,6 +173,18 @@ void WriteBmp(const std::wstring& path, int width, int height, int tint) {
 }
 
 void WriteText(const std::wstring& path, const std::string& text) { WriteBytes(path, text.data(), text.size()); }
+
+void ClickWindow(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+}
+
+void Command(win::Form& form, win::MenuItem* item) {
+  SendMessageW(form.hwnd(), WM_COMMAND, MAKEWPARAM(item->Id(), 0), 0);
+}
 
 HGLOBAL MakeDrop(const std::vector<std::wstring>& paths) {
   std::size_t chars = 1;

@@ -12,19 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "maker/Unit1.h"
 #include "maker/Unit2.h"
+#include "win/Menu.h"
 #include "win/Timer.h"
 
 namespace lmv::test {
 
-// The main window and the options dialog, created and shown as the program does.
+// The main window, the about box and the options dialog, created and shown
+// as the program does.
 struct Maker {
   Maker();
   ~Maker();
   std::unique_ptr<TFrmMain> main;
+  std::unique_ptr<TForm1> about;
   std::unique_ptr<TForm2> options;
 
   TFrmMain& m() { return *main; }
+  TForm1& a() { return *about; }
   TForm2& f() { return *options; }
   // Waits until the preview's transition has ended.
   bool WaitPreviewIdle(DWORD timeoutMs = 10000);
@@ -65,6 +70,12 @@ void WriteJpeg(const std::wstring& path, int width, int height, int tint = 0);
 void WritePng(const std::wstring& path, int width, int height, int tint = 0);
 void WriteBmp(const std::wstring& path, int width, int height, int tint = 0);
 void WriteText(const std::wstring& path, const std::string& text);
+
+// Presses and releases the left mouse button over the middle of a window,
+// through its message handler (a failure reaches the standard error box).
+void ClickWindow(HWND hwnd);
+// Runs a menu command as choosing the item does, through the window's handler.
+void Command(win::Form& form, win::MenuItem* item);
 
 // A WM_DROPFILES handle for the paths, as the shell builds one.
 HGLOBAL MakeDrop(const std::vector<std::wstring>& paths);

@@ -154,8 +154,15 @@ TEST(WriteSlideshow, AFailedBuildLeavesTheOlderSlideshowAndNoTemporaryFile) {
 TEST(WriteSlideshow, AnUnwritableTargetIsReported) {
   ScratchDir dir, temp;
   WriteBytes(dir / "a.jpg", "JPEG");
-  EXPECT_THROW(WriteSlideshow("MZ", {dir / "a.jpg"}, {}, SlideshowSettings{}, temp.path(), dir / "no" / "show.exe"),
-               FileError);
+  const Path target = dir / "no" / "show.exe";
+  try {
+    WriteSlideshow("MZ", {dir / "a.jpg"}, {}, SlideshowSettings{}, temp.path(), target);
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    // The message names the file the user chose, not the temporary one.
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + PathToUtf8(target) + "\". " + e.reason());
+    EXPECT_FALSE(e.reason().empty());
+  }
   EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 

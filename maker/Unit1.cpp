@@ -1,0 +1,166 @@
+// The main window's header brings the engine, which must come before <windows.h>.
+#include "maker/FMain.h"
+#include "maker/Unit1.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "maker/GlyphPaint.h"
+#include "maker/Glyphs.h"
+#include "win/Dpi.h"
+#include "win/Shell.h"
+
+namespace lmv {
+
+namespace {
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+// Tahoma in 16-pixel lines: 13-pixel characters.
+const win::FontSpec kLabelFont{.face = L"Tahoma", .size = 13, .pixels = true};
+
+// An icon of `size` pixels drawn from a glyph (straight alpha, as icons want it).
+HICON GlyphIcon(GlyphKind kind, int size) {
+  const GlyphImage image = DrawGlyph(kind, size);
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = size;
+  header.bV5Height = -size;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (!colour) return nullptr;
+  auto* out = static_cast<std::uint32_t*>(bits);
+  for (int i = 0; i < size * size; ++i) {
+    const std::uint32_t p = image.pixels[static_cast<std::size_t>(i)];
+    const std::uint32_t a = p >> 24;
+    auto channel = [&](int shift) {
+      const std::uint32_t c = (p >> shift) & 0xFF;
+      return a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) : 0;
+    };
+    out[i] = (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+  }
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmColor = colour;
+  info.hbmMask = mask;
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  DeleteObject(colour);
+  return icon;
+}
+
+}  // namespace
+
+TForm1::TForm1(TFrmMain& main) : FrmMain(main) {
+  Create({.caption = TFrmMain::kTitle,
+          .owner = &main,
+          .clientWidth = 269,
+          .clientHeight = 148,
+          .border = win::BorderStyle::Single,
+          .minimizeBox = false,
+          .maximizeBox = false,
+          .position = win::FormPosition::OwnerCenter});
+  // The box's own icon: the "about" glyph.
+  ownIcon_.reset(GlyphIcon(GlyphKind::About, win::SystemMetricForDpi(SM_CXICON, DpiValue())));
+  ownSmallIcon_.reset(GlyphIcon(GlyphKind::About, win::SystemMetricForDpi(SM_CXSMICON, DpiValue())));
+  SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ownIcon_.get()));
+  SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ownSmallIcon_.get()));
+
+  st5.Create(this, {});
+
+  Image1.Create(this, {.bounds = {8, 8, 49, 49}});
+  Image1.onPaint = [](HDC dc, const RECT& client, int) { PaintGlyph(dc, client, GlyphKind::AppIcon); };
+
+  Label1.Create(this, {.text = L"Лумивер 3.0", .bounds = {66, 6, 0, 0}, .font = kLabelFont, .textColor = kBlack});
+  Label2.Create(this, {.text = L"Создано командой Лумивер", .bounds = {66, 24, 0, 0}, .font = kLabelFont,
+                       .textColor = kBlack});
+  Label3.Create(this, {.text = L"© 2024 Lumiver Team", .bounds = {66, 40, 0, 0}, .font = kLabelFont,
+                       .textColor = kBlack});
+
+  GroupBox2.Create(this, {.text = L"Контактная информация", .bounds = {4, 60, 261, 68}, .textColor = kBlue});
+  auto row = [&](win::Label& caption, const wchar_t* captionText, win::Label& value, const std::wstring& valueText,
+                 int y, win::Cursor cursor) {
+    caption.Create(&GroupBox2, {.text = captionText, .bounds = {6, y, 0, 0}, .font = kLabelFont, .textColor = kBlue});
+    value.Create(&GroupBox2, {.text = valueText,
+                              .bounds = {96, y, 0, 0},
+                              .font = kLabelFont,
+                              .textColor = kBlue,
+                              .cursor = cursor});
+  };
+  std::wstring site = TFrmMain::kWebSite;
+  row(Label7, L"Home Page  - ", Label6, site.substr(site.find(L"//") + 2), 15, win::Cursor::Hand);
+  row(Label8, L"EmailSupport-", Label9, TFrmMain::kSupportMail, 31, win::Cursor::Hand);
+  row(Label10, L"ICQ Support - ", Label11, kIcqNumber, 47, win::Cursor::Default);
+  FitTexts();
+
+  Label6.onClick = [this] { Label6Click(); };
+  Label9.onClick = [this] { Label9Click(); };
+  Label6.onMouseMove = [this](int, int, win::Shift) { Label6MouseMove(); };
+  Label9.onMouseMove = [this](int, int, win::Shift) { Label9MouseMove(); };
+  onMouseMove = [this](int, int, win::Shift) { FormMouseMove(); };
+  Label1.onMouseMove = [this](int, int, win::Shift) { Label1MouseMove(); };
+  Label3.onMouseMove = [this](int, int, win::Shift) { Label3MouseMove(); };
+  Image1.onMouseMove = [this](int, int, win::Shift) { Label3MouseMove(); };
+  Label10.onMouseMove = [this](int, int, win::Shift) { Label10MouseMove(); };
+  Label7.onMouseMove = [this](int, int, win::Shift) { Label10MouseMove(); };
+  Label8.onMouseMove = [this](int, int, win::Shift) { Label10MouseMove(); };
+  Label11.onMouseMove = [this](int, int, win::Shift) { Label11MouseMove(); };
+  GroupBox2.onMouseMove = [this](int, int, win::Shift) { GroupBox2MouseMove(); };
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::DpiChanged() {
+  FitTexts();
+}
+
+void TForm1::FitTexts() {
+  auto right = [](const win::Window& w) { return w.GetBounds().x + w.GetBounds().w; };
+  // The values stand in one column after the widest caption.
+  const int valueX = std::max({right(Label7), right(Label8), right(Label10)}) + 2;
+  int values = 0;
+  for (win::Label* value : {&Label6, &Label9, &Label11}) {
+    win::Bounds b = value->GetBounds();
+    value->SetBounds({valueX, b.y, b.w, b.h});
+    values = std::max(values, right(*value));
+  }
+  // Designed for Tahoma at 269 x 148; a system Tahoma that sets wider (Wine's,
+  // for one) widens the box so that every text stands whole.
+  const int width = std::max({269, values + 6 + 8, std::max({right(Label1), right(Label2), right(Label3)}) + 6});
+  GroupBox2.SetBounds({4, 60, width - 8, 68});
+  SetClientSize(width, 148);
+}
+
+void TForm1::ClearStatus() { st5.SetPanelText(0, L""); }
+
+void TForm1::Label6Click() {
+  win::ShellOpen(TFrmMain::kWebSite, L"open", hwnd());
+  ClearStatus();
+}
+
+void TForm1::Label9Click() {
+  win::ShellOpen(std::wstring(L"mailto:") + TFrmMain::kSupportMail, L"open", hwnd());
+  ClearStatus();
+}
+
+void TForm1::Label6MouseMove() { st5.SetPanelText(0, kVisitSite); }
+void TForm1::Label9MouseMove() { st5.SetPanelText(0, kWriteMail); }
+void TForm1::FormMouseMove() { ClearStatus(); }
+void TForm1::Label1MouseMove() { ClearStatus(); }
+void TForm1::Label3MouseMove() { ClearStatus(); }
+void TForm1::Label10MouseMove() { ClearStatus(); }
+void TForm1::Label11MouseMove() { ClearStatus(); }
+void TForm1::GroupBox2MouseMove() { ClearStatus(); }
+
+}  // namespace lmv

@@ -1,0 +1,58 @@
+// The about box: the product picture, name and credits, and the contacts
+// (web site, support mail, ICQ). The web and mail labels open the shell's
+// browser and mail program; hovering them explains them in the status panel.
+#pragma once
+
+#include <windows.h>
+
+#include "win/Controls.h"
+#include "win/Form.h"
+#include "win/Handles.h"
+
+namespace lmv {
+
+class TFrmMain;
+
+class TForm1 : public win::Form {
+ public:
+  static constexpr const wchar_t* kVisitSite = L"Посетить наш сайт...";
+  static constexpr const wchar_t* kWriteMail = L"Написать нам письмо...";
+  static constexpr const wchar_t* kIcqNumber = L"123-456-789";
+
+  explicit TForm1(TFrmMain& main);
+  ~TForm1() override;
+
+  // ---- Handlers.
+  void Label6Click();
+  void Label9Click();
+  void Label6MouseMove();
+  void Label9MouseMove();
+  void FormMouseMove();
+  void Label1MouseMove();
+  void Label3MouseMove();
+  void Label10MouseMove();
+  void Label11MouseMove();
+  void GroupBox2MouseMove();
+
+  // ---- Components.
+  win::PaintBox Image1;
+  win::Label Label1, Label2, Label3;
+  win::GroupBox GroupBox2;
+  win::Label Label7, Label6;   // "Home Page  - " and the web address
+  win::Label Label8, Label9;   // "EmailSupport-" and the mail address
+  win::Label Label10, Label11; // "ICQ Support - " and the number
+  win::StatusBar st5;
+
+ protected:
+  void DpiChanged() override;
+
+ private:
+  void ClearStatus();
+  // Places the contact values after their captions and widens the box when
+  // the texts need more room than the design gives them.
+  void FitTexts();
+  TFrmMain& FrmMain;
+  win::IconHandle ownIcon_, ownSmallIcon_;
+};
+
+}  // namespace lmv

@@ -1,0 +1,473 @@
+// lmv.exe end to end, driven from outside through its real windows as a user
+// would: keyboard shortcuts, the system's file dialogs, the options dialog;
+// then the slideshow it built, started as a program of its own, with its
+// password prompt, watched through the pixels on the screen.
+// The engine's headers come before <windows.h>, whose RGB macro would clash.
+#include "player/tests/PlayerTestFiles.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "package/FileIO.h"
+#include "package/QuellorArchiver.h"
+#include "win/Text.h"
+
+namespace lmv {
+namespace {
+
+namespace fs = std::filesystem;
+using player_test::Colour;
+using player_test::Quarters;
+
+// A path CMake gave as text: a Unix path is reached through wine's drive Z:.
+fs::path FromBuildPath(const char* text) {
+  std::wstring p = win::ToWide(text);
+  if (!p.empty() && p[0] == L'/') {
+    std::replace(p.begin(), p.end(), L'/', L'\\');
+    p = L"Z:" + p;
+  }
+  return p;
+}
+
+const fs::path kMaker = FromBuildPath(LMV_MAKER_EXE);
+const fs::path kPlayer = FromBuildPath(LMV_PLAYER_EXE);
+const fs::path kScreenshots = FromBuildPath(LMV_SCREENSHOT_DIR);
+
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 30000) {
+  const ULONGLONG start = GetTickCount64();
+  while (!done()) {
+    if (GetTickCount64() - start > timeoutMs) return done();
+    Sleep(20);
+  }
+  return true;
+}
+
+// --- The screen -----------------------------------------------------------------
+
+Bitmap Screenshot() {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;  // bottom-up, as Bitmap keeps its rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  Bitmap out(w, h);
+  std::memcpy(out.run(), bits, out.pixelCount() * sizeof(Pixel));
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  for (std::size_t i = 0; i < out.pixelCount(); ++i) out.run()[i] &= 0xFFFFFF;
+  return out;
+}
+
+void SaveScreenshot(const Bitmap& b, const char* name) {
+  fs::create_directories(kScreenshots);
+  const std::string png = player_test::EncodePng(b);
+  std::ofstream f(kScreenshots / name, std::ios::binary | std::ios::trunc);
+  f.write(png.data(), static_cast<std::streamsize>(png.size()));
+}
+
+// Empty when the screen shows `picture` at its natural size centred on black
+// over the whole screen; otherwise the first pixel that differs.
+std::string CentredOnBlack(const Bitmap& screen, const Bitmap& picture) {
+  const int left = (screen.width() - picture.width()) / 2, top = (screen.height() - picture.height()) / 2;
+  for (int y = 0; y < screen.height(); ++y) {
+    for (int x = 0; x < screen.width(); ++x) {
+      const bool inside = x >= left && x < left + picture.width() && y >= top && y < top + picture.height();
+      const Pixel want = inside ? picture.pixel(x - left, y - top) : 0;
+      const Pixel got = screen.pixel(x, y);
+      if (got != want) {
+        char text[160];
+        std::snprintf(text, sizeof text, "screen pixel (%d, %d) is %06X, expected %06X (%s)", x, y,
+                      static_cast<unsigned>(got), static_cast<unsigned>(want), inside ? "picture" : "black");
+        return text;
+      }
+    }
+  }
+  return {};
+}
+
+// --- Windows of another process --------------------------------------------------
+
+std::wstring ClassOf(HWND h) {
+  wchar_t name[256] = {};
+  GetClassNameW(h, name, 256);
+  return name;
+}
+
+std::wstring TextOf(HWND h) {
+  wchar_t text[512] = {};
+  SendMessageTimeoutW(h, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+  return text;
+}
+
+std::vector<HWND> TopLevelWindowsOf(DWORD pid) {
+  struct Ctx {
+    DWORD pid;
+    std::vector<HWND> found;
+  } ctx{pid, {}};
+  EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* c = reinterpret_cast<Ctx*>(lp);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        if (owner == c->pid && IsWindowVisible(h)) c->found.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  return ctx.found;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::vector<HWND> found;
+  EnumChildWindows(
+      parent,
+      [](HWND h, LPARAM lp) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND ChildWithText(HWND parent, const std::wstring& text) {
+  for (HWND h : ChildrenOf(parent))
+    if (TextOf(h) == text) return h;
+  return nullptr;
+}
+
+bool IsFullScreen(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  return !(GetWindowLongPtrW(h, GWL_STYLE) & WS_CAPTION) && r.left == 0 && r.top == 0 &&
+         r.right == GetSystemMetrics(SM_CXSCREEN) && r.bottom == GetSystemMetrics(SM_CYSCREEN);
+}
+
+// What the screen shows of one window.
+Bitmap WindowPixels(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  const Bitmap screen = Screenshot();
+  r.left = std::max<LONG>(r.left, 0);
+  r.top = std::max<LONG>(r.top, 0);
+  r.right = std::min<LONG>(r.right, screen.width());
+  r.bottom = std::min<LONG>(r.bottom, screen.height());
+  if (r.right <= r.left || r.bottom <= r.top) return Bitmap(1, 1);
+  Bitmap part(r.right - r.left, r.bottom - r.top);
+  for (int y = 0; y < part.height(); ++y)
+    for (int x = 0; x < part.width(); ++x) part.setPixel(x, y, screen.pixel(r.left + x, r.top + y));
+  return part;
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
+  return a.width() == b.width() && a.height() == b.height() &&
+         std::memcmp(a.run(), b.run(), a.pixelCount() * sizeof(Pixel)) == 0;
+}
+
+// Saves what the screen shows of one window once it has settled: painted
+// whole, no transition running (the same pixels over a few looks).
+void SaveWindowShot(HWND h, const char* name) {
+  Bitmap last = WindowPixels(h);
+  int same = 0;
+  WaitFor(
+      [&] {
+        Bitmap now = WindowPixels(h);
+        same = SamePixels(now, last) ? same + 1 : 0;
+        last = std::move(now);
+        return same >= 5;
+      },
+      10000);
+  SaveScreenshot(last, name);
+}
+
+// Presses keys as the user does: through the system's input, into the
+// foreground window.
+void PressKeys(HWND window, std::initializer_list<WORD> keys) {
+  SetForegroundWindow(window);
+  WaitFor([&] { return GetForegroundWindow() == window; }, 5000);
+  std::vector<INPUT> in;
+  for (WORD k : keys) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = k;
+    in.push_back(i);
+  }
+  for (auto it = keys.end(); it != keys.begin();) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = *--it;
+    i.ki.dwFlags = KEYEVENTF_KEYUP;
+    in.push_back(i);
+  }
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+// --- Processes ------------------------------------------------------------------
+
+class Process {
+ public:
+  Process(const fs::path& exe, const fs::path& temp) {
+    std::wstring command = L"\"" + exe.wstring() + L"\"";
+    std::vector<wchar_t> environment = EnvironmentWithTemp(temp.wstring());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), temp.c_str(), &si, &pi)) {
+      ADD_FAILURE() << "cannot start " << PathToUtf8(exe) << ": " << LastSystemErrorText();
+      return;
+    }
+    CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    pid_ = pi.dwProcessId;
+  }
+  ~Process() {
+    if (!process_) return;
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_, 99);
+      WaitForSingleObject(process_, 10000);
+    }
+    CloseHandle(process_);
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+  bool WaitForExit(DWORD timeoutMs = 30000) {
+    return process_ && WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
+  }
+  DWORD ExitCode() const {
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return code;
+  }
+
+  // A visible top-level window of the process of this class (and title, when given).
+  HWND WaitForWindow(const std::wstring& cls, const std::function<bool(HWND)>& also = nullptr,
+                     DWORD timeoutMs = 30000) {
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+          for (HWND h : TopLevelWindowsOf(pid_))
+            if (ClassOf(h) == cls && (!also || also(h))) found = h;
+          return found != nullptr || !Running();
+        },
+        timeoutMs);
+    return found;
+  }
+  HWND WaitForTitled(const std::wstring& cls, const std::wstring& title, DWORD timeoutMs = 30000) {
+    return WaitForWindow(cls, [&](HWND h) { return TextOf(h) == title; }, timeoutMs);
+  }
+
+ private:
+  static std::vector<wchar_t> EnvironmentWithTemp(const std::wstring& temp) {
+    std::vector<wchar_t> block;
+    wchar_t* env = GetEnvironmentStringsW();
+    for (const wchar_t* p = env; *p; p += wcslen(p) + 1) {
+      std::wstring entry = p;
+      std::wstring upper = entry.substr(0, 5);
+      CharUpperW(upper.data());
+      if (upper.starts_with(L"TMP=") || upper.starts_with(L"TEMP=")) continue;
+      block.insert(block.end(), entry.begin(), entry.end());
+      block.push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(env);
+    for (const std::wstring& entry : {L"TMP=" + temp, L"TEMP=" + temp}) {
+      block.insert(block.end(), entry.begin(), entry.end());
+      block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+  }
+
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+// --- The system's file dialog ------------------------------------------------------
+
+// Types a file name into the system's file dialog and presses its OK button.
+::testing::AssertionResult AnswerFileDialog(HWND dialog, const std::wstring& name) {
+  HWND edit = nullptr;
+  for (HWND h : ChildrenOf(dialog)) {
+    if (ClassOf(h) == L"Edit" && IsWindowVisible(h) && IsWindowEnabled(h)) {
+      edit = h;
+      break;
+    }
+  }
+  if (!edit) return ::testing::AssertionFailure() << "the dialog has no file name field";
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000))
+    return ::testing::AssertionFailure() << "the dialog stays open";
+  return ::testing::AssertionSuccess();
+}
+
+class Scratch {
+ public:
+  Scratch() {
+    static std::atomic<int> counter{0};
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    path_ = fs::path(temp) /
+            (L"lmv-maker-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++));
+    fs::create_directories(path_ / L"temp");
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Pictures large enough to see, small enough to stay at natural size.
+const Bitmap kFirst =
+    Quarters(320, 240, Colour(220, 30, 30), Colour(30, 200, 30), Colour(30, 30, 220), Colour(240, 240, 40));
+const Bitmap kSecond =
+    Quarters(256, 192, Colour(250, 140, 0), Colour(0, 160, 160), Colour(160, 0, 160), Colour(250, 250, 250));
+
+TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
+  Scratch scratch;
+  const fs::path first = scratch.path() / L"first.bmp", second = scratch.path() / L"second.png";
+  {
+    std::ofstream(first, std::ios::binary) << player_test::EncodeBmp(kFirst);
+    std::ofstream(second, std::ios::binary) << player_test::EncodePng(kSecond);
+  }
+  const fs::path show = scratch.path() / L"Моё шоу.exe";
+
+  {
+    Process maker(kMaker, scratch.path() / L"temp");
+    HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
+    ASSERT_NE(main, nullptr) << "no main window";
+
+    // Add the two pictures through "Добавить файлы" (Ctrl+F) and the system's dialog.
+    for (const fs::path& picture : {first, second}) {
+      PressKeys(main, {VK_CONTROL, 'F'});
+      HWND dialog = maker.WaitForWindow(L"#32770");
+      ASSERT_NE(dialog, nullptr) << "no file dialog";
+      ASSERT_TRUE(AnswerFileDialog(dialog, picture.wstring()));
+    }
+    ASSERT_TRUE(WaitFor([&] { return ChildWithText(main, L"Кол-во: 2") != nullptr; }, 10000))
+        << "the pictures did not arrive";
+    SaveWindowShot(main, "maker-e2e-main.png");
+
+    // Timer mode with a password through the options dialog (Ctrl+P).
+    PressKeys(main, {VK_CONTROL, 'P'});
+    HWND options = maker.WaitForTitled(L"LmvForm", L"Настройки слайдшоу");
+    ASSERT_NE(options, nullptr) << "no options dialog";
+    HWND timed = ChildWithText(options, L"Использовать интервал (в секундах)");
+    ASSERT_NE(timed, nullptr);
+    SendMessageW(timed, BM_CLICK, 0, 0);
+    HWND pass = nullptr;
+    for (HWND h : ChildrenOf(options))
+      if (ClassOf(h) == L"Edit" && (GetWindowLongPtrW(h, GWL_STYLE) & ES_PASSWORD)) pass = h;
+    ASSERT_NE(pass, nullptr) << "no password field";
+    SendMessageW(pass, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Secret"));
+    SaveWindowShot(options, "maker-e2e-options.png");
+    HWND apply = ChildWithText(options, L"Применить");
+    ASSERT_NE(apply, nullptr);
+    PostMessageW(apply, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(options); }, 20000)) << "the options dialog stays open";
+
+    // Build through "Создать слайдшоу" (Ctrl+E): the name is typed without
+    // its extension, the dialog adds ".exe".
+    PressKeys(main, {VK_CONTROL, 'E'});
+    HWND save = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемой презентации");
+    ASSERT_NE(save, nullptr) << "no build dialog";
+    SaveWindowShot(save, "maker-e2e-build-dialog.png");
+    ASSERT_TRUE(AnswerFileDialog(save, (scratch.path() / L"Моё шоу").wstring()));
+    HWND done = maker.WaitForWindow(L"#32770", [](HWND h) {
+      return TextOf(h) == L"Лумивер" && ChildWithText(h, L"Слайдшоу успешно создано!") != nullptr;
+    });
+    ASSERT_NE(done, nullptr) << "no success message";
+    SaveWindowShot(done, "maker-e2e-built.png");
+    PostMessageW(done, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(done); }, 10000));
+
+    ASSERT_TRUE(fs::exists(show)) << "no slideshow program";
+    EXPECT_TRUE(fs::is_empty(scratch.path() / L"temp")) << "no settings file is left";
+
+    // Save the project (Ctrl+S), again typed without an extension: ".lmv" is added.
+    PressKeys(main, {VK_CONTROL, 'S'});
+    HWND saveProject = maker.WaitForTitled(L"#32770", L"Сохранить проект");
+    ASSERT_NE(saveProject, nullptr) << "no project dialog";
+    ASSERT_TRUE(AnswerFileDialog(saveProject, (scratch.path() / L"Проект").wstring()));
+    const fs::path project = scratch.path() / L"Проект.lmv";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(project); }, 10000)) << "no project file";
+    std::string firstLine = ReadWholeFile(project);
+    firstLine = firstLine.substr(0, firstLine.find("\r\n"));
+    EXPECT_EQ(win::AnsiToWide(firstLine), first.wstring());
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(maker.WaitForExit());
+    EXPECT_EQ(maker.ExitCode(), 0u);
+  }
+
+  // The program that was built: the player, then the package.
+  const std::string player = ReadWholeFile(kPlayer), built = ReadWholeFile(show);
+  ASSERT_GT(built.size(), player.size());
+  EXPECT_TRUE(built.compare(0, player.size(), player) == 0);
+  TQLAFile package;
+  package.LoadFromFile(show);
+  ASSERT_EQ(package.Count(), 6);
+  EXPECT_EQ(package.Items(0).Name, "first.bmp");
+  EXPECT_EQ(package.Items(1).Name, "second.png");
+  EXPECT_EQ(package.Items(2).Stream.Bytes(), "3000");
+  EXPECT_EQ(package.Items(3).Stream.Bytes(), "1");
+  EXPECT_EQ(package.Items(4).Stream.Bytes(), "5");
+  EXPECT_FALSE(package.Items(5).Stream.Bytes().empty()) << "a password record";
+
+  // Started, it asks for the password; the right one (in other letter case)
+  // starts the show full screen with the first picture.
+  Process slideshow(show, scratch.path() / L"temp");
+  HWND prompt = slideshow.WaitForTitled(L"LmvForm", L"LumiverPlayer");
+  ASSERT_NE(prompt, nullptr) << "no password prompt";
+  ASSERT_NE(ChildWithText(prompt, L"Введите пароль!"), nullptr);
+  EXPECT_FALSE(IsFullScreen(prompt));
+  SaveWindowShot(prompt, "maker-e2e-password.png");
+  HWND edit = nullptr;
+  for (HWND h : ChildrenOf(prompt))
+    if (ClassOf(h) == L"Edit") edit = h;
+  HWND accept = ChildWithText(prompt, L"Принять");
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(accept, nullptr);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"sECRET"));
+  PostMessageW(accept, BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsFullScreen(prompt); })) << "the show did not start";
+  std::string difference;
+  Bitmap last;
+  WaitFor([&] {
+    last = Screenshot();
+    difference = CentredOnBlack(last, kFirst);
+    return difference.empty();
+  });
+  SaveScreenshot(last, "maker-e2e-show.png");
+  EXPECT_TRUE(difference.empty()) << difference << " (see maker-e2e-show.png)";
+  PressKeys(prompt, {VK_ESCAPE});
+  if (!slideshow.WaitForExit(10000)) PostMessageW(prompt, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(slideshow.WaitForExit());
+}
+
+}  // namespace
+}  // namespace lmv

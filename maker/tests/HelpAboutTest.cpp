@@ -1,0 +1,308 @@
+// The help menu's commands through the real main window: the help file, the
+// web site, the support mail, the update check (with the HTTP client answered
+// by the test) and the about box.
+#include "maker/tests/MakerTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "common/Text.h"
+#include "win/Http.h"
+#include "win/Prompt.h"
+#include "win/Shell.h"
+#include "win/tests/TestUtil.h"
+
+namespace lmv::test {
+namespace {
+
+using win::RecordingShell;
+using win::ScriptedPrompts;
+using win::test::Pump;
+using win::test::WaitUntil;
+
+// Changes the current directory for a while.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::wstring& path) {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    saved_.resize(n);
+    GetCurrentDirectoryW(n, saved_.data());
+    SetCurrentDirectoryW(path.c_str());
+  }
+  ~CurrentDirectory() { SetCurrentDirectoryW(saved_.c_str()); }
+
+ private:
+  std::wstring saved_;
+};
+
+// F1 as the user presses it in the main window.
+void PressF1(TFrmMain& m) {
+  m.ListBox1.SetFocus();
+  PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, VK_F1, 0);
+  Pump();
+}
+
+TEST(Help, AMissingHelpFileIsReportedWhateverTheCurrentDirectoryHolds) {
+  TempFolder exeDir(L"help-exe"), elsewhere(L"help-cwd");
+  WriteText(elsewhere / L"Help.chm", "not ours");
+  CurrentDirectory cd(elsewhere.path());
+  Maker k;
+  TFrmMain& m = k.m();
+  m.ExeDir = exeDir.path();
+  CreateDirectoryW((exeDir / L"Help.chm").c_str(), nullptr);  // a folder of that name is no help file
+  ScriptedPrompts prompts;
+  RecordingShell shell;
+  prompts.AnswerMessageBox(IDOK);
+  prompts.AnswerMessageBox(IDOK);
+  prompts.AnswerMessageBox(IDOK);
+  PressF1(m);
+  Command(m, m.Help2);
+  ClickWindow(m.SpeedButton8.hwnd());
+  ASSERT_EQ(prompts.Calls().size(), 3u);
+  for (const auto& call : prompts.Calls()) {
+    EXPECT_EQ(call.text, L"Не найден файл помощи!");
+    EXPECT_EQ(call.caption, L"Внимание!");
+    EXPECT_EQ(call.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(call.owner, m.hwnd());
+  }
+  EXPECT_TRUE(shell.Calls().empty());
+}
+
+TEST(Help, AHelpFileBesideTheProgramIsOpenedWithItsDefaultAction) {
+  TempFolder exeDir(L"help-present"), elsewhere(L"help-empty");
+  WriteText(exeDir / L"Help.chm", "ITSF");
+  CurrentDirectory cd(elsewhere.path());
+  Maker k;
+  TFrmMain& m = k.m();
+  m.ExeDir = exeDir.path();
+  ScriptedPrompts prompts;
+  RecordingShell shell;
+  PressF1(m);
+  m.SpeedButton8Click();
+  EXPECT_TRUE(prompts.Calls().empty());
+  ASSERT_EQ(shell.Calls().size(), 2u);
+  for (const auto& call : shell.Calls()) {
+    EXPECT_EQ(call.target, exeDir / L"Help.chm");
+    EXPECT_EQ(call.verb, L"") << "the default action";
+  }
+}
+
+TEST(Help, WebSiteAndSupportMailGoToTheShell) {
+  Maker k;
+  TFrmMain& m = k.m();
+  RecordingShell shell;
+  Command(m, m.WEB1);
+  ClickWindow(m.SpeedButton7.hwnd());
+  Command(m, m.ehnicalSupport1);
+  ASSERT_EQ(shell.Calls().size(), 3u);
+  EXPECT_EQ(shell.Calls()[0].target, L"https://lumiver.example.org");
+  EXPECT_EQ(shell.Calls()[0].verb, L"open");
+  EXPECT_EQ(shell.Calls()[1].target, L"https://lumiver.example.org");
+  EXPECT_EQ(shell.Calls()[2].target, L"mailto:support@lumiver.example.org");
+  EXPECT_EQ(shell.Calls()[2].verb, L"open");
+}
+
+// Answers for the update server: a body, or a failed connection.
+class FakeServer : public win::HttpClient {
+ public:
+  FakeServer() { win::SetHttpClient(this); }
+  ~FakeServer() override { win::SetHttpClient(nullptr); }
+  std::wstring Get(const std::wstring& url) override {
+    urls.push_back(url);
+    if (!body) throw win::HttpError("cannot connect to lumiver.example.org");
+    return *body;
+  }
+  std::optional<std::wstring> body;
+  std::vector<std::wstring> urls;
+};
+
+TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
+  Maker k;
+  TFrmMain& m = k.m();
+  const std::wstring kLatest = L"У вас установлена последняя версия программы";
+  const std::wstring kAsk = L"На сервере обновлений доступна новая версия.Скачать?";
+  const std::wstring kFailed = L"Не могу подключиться к серверу обновлений!";
+  struct Box {
+    std::wstring text;
+    UINT flags;
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::wstring> body;
+    int answer;  // to the download question
+    std::vector<Box> boxes;
+    bool download;
+  } cases[] = {
+      {"this release", L"4", IDOK, {{kLatest, MB_OK | MB_ICONINFORMATION}}, false},
+      {"a later release", L"5", IDYES, {{kAsk, MB_YESNO | MB_ICONQUESTION}}, true},
+      {"an earlier release", L"3", IDYES, {{kAsk, MB_YESNO | MB_ICONQUESTION}}, true},
+      {"a leading space", L" 4", IDYES, {{kAsk, MB_YESNO | MB_ICONQUESTION}}, true},
+      {"a line end", L"4\r\n", IDYES, {{kAsk, MB_YESNO | MB_ICONQUESTION}}, true},
+      {"No to the download", L"5", IDNO, {{kAsk, MB_YESNO | MB_ICONQUESTION}}, false},
+      {"an empty body", L"", IDOK, {}, false},
+      {"no connection", std::nullopt, IDOK, {{kFailed, MB_OK | MB_ICONERROR}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.download = L"an earlier answer";
+    FakeServer server;
+    server.body = c.body;
+    ScriptedPrompts prompts;
+    RecordingShell shell;
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) prompts.AnswerMessageBox(c.answer);
+    Command(m, m.N7);
+    EXPECT_EQ(server.urls, std::vector<std::wstring>{L"https://lumiver.example.org/upgrade/lmv.upgrade"});
+    ASSERT_EQ(prompts.Calls().size(), c.boxes.size());
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+      EXPECT_EQ(prompts.Calls()[i].text, c.boxes[i].text);
+      EXPECT_EQ(prompts.Calls()[i].caption, L"Лумивер");
+      EXPECT_EQ(prompts.Calls()[i].flags, c.boxes[i].flags);
+      EXPECT_EQ(prompts.Calls()[i].owner, m.hwnd());
+    }
+    if (c.download) {
+      ASSERT_EQ(shell.Calls().size(), 1u);
+      EXPECT_EQ(shell.Calls()[0].target, L"https://lumiver.example.org/lmv.exe");
+      EXPECT_EQ(shell.Calls()[0].verb, L"open");
+    } else {
+      EXPECT_TRUE(shell.Calls().empty());
+    }
+    EXPECT_EQ(m.download, c.body.value_or(L"")) << "the field holds this answer only";
+  }
+}
+
+// The about box's controls, as the user sees them.
+TEST(AboutBox, LayoutTextsHoverAndClicks) {
+  Maker k;
+  TFrmMain& m = k.m();
+  TForm1& a = k.a();
+  bool ran = false;
+  ModalScript script(a, [&] {
+    ran = true;
+    EXPECT_EQ(a.Text(), L"Лумивер");
+    RECT client;
+    GetClientRect(a.hwnd(), &client);
+    // 269 wide as designed, or wider where the system's Tahoma sets wider (Wine's).
+    EXPECT_GE(client.right, 269);
+    EXPECT_EQ(client.bottom, 148);
+    const LONG_PTR style = GetWindowLongPtrW(a.hwnd(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_EQ(GetWindow(a.hwnd(), GW_OWNER), m.hwnd());
+    EXPECT_FALSE(IsWindowEnabled(m.hwnd())) << "modal";
+    EXPECT_NE(SendMessageW(a.hwnd(), WM_GETICON, ICON_SMALL, 0), 0) << "an icon of its own";
+    RECT box = a.BoundsPx(), owner = m.BoundsPx();
+    EXPECT_NEAR((box.left + box.right) / 2, (owner.left + owner.right) / 2, 1);
+    EXPECT_NEAR((box.top + box.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
+
+    EXPECT_EQ(a.Label1.Text(), L"Лумивер 3.0");
+    EXPECT_EQ(a.Label1.Font().face, L"Tahoma");
+    EXPECT_FALSE(a.Label2.Text().empty());
+    EXPECT_FALSE(a.Label3.Text().empty());
+    EXPECT_EQ(a.GroupBox2.Text(), L"Контактная информация");
+    EXPECT_EQ(a.Label7.Text(), L"Home Page  - ");
+    EXPECT_EQ(a.Label8.Text(), L"EmailSupport-");
+    EXPECT_EQ(a.Label10.Text(), L"ICQ Support - ");
+    EXPECT_EQ(a.Label6.Text(), L"lumiver.example.org");
+    EXPECT_EQ(a.Label9.Text(), L"support@lumiver.example.org");
+    EXPECT_EQ(a.Label11.Text(), L"123-456-789");
+    EXPECT_EQ(a.Image1.BoundsPx().right - a.Image1.BoundsPx().left, 49);
+    EXPECT_EQ(a.Image1.BoundsPx().bottom - a.Image1.BoundsPx().top, 49);
+    EXPECT_EQ(a.st5.PanelCount(), 1);
+    EXPECT_EQ(a.st5.PanelText(0), L"");
+    // Every control stands whole inside the box, above the status bar.
+    const RECT status = a.st5.BoundsPx();
+    for (win::Window* w : {static_cast<win::Window*>(&a.Image1), static_cast<win::Window*>(&a.Label1),
+                           static_cast<win::Window*>(&a.Label2), static_cast<win::Window*>(&a.Label3),
+                           static_cast<win::Window*>(&a.GroupBox2)}) {
+      RECT r = w->BoundsPx();
+      EXPECT_LE(r.right, client.right) << ToUtf8(w->Text());
+      EXPECT_LE(r.bottom, status.top) << ToUtf8(w->Text());
+    }
+    const RECT group = a.GroupBox2.BoundsPx();
+    for (win::Label* l : {&a.Label6, &a.Label7, &a.Label8, &a.Label9, &a.Label10, &a.Label11}) {
+      RECT r = l->BoundsPx();
+      EXPECT_LE(r.right, group.right - group.left - 2) << ToUtf8(l->Text());
+      EXPECT_LE(r.bottom, group.bottom - group.top - 2) << ToUtf8(l->Text());
+    }
+
+    // Hovering: the web label, then the group's border, the mail label, the others.
+    auto move = [](win::Window& w) {
+      SendMessageW(w.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    };
+    struct Hover {
+      win::Window* over;
+      const wchar_t* status;
+    } hovers[] = {
+        {&a.Label6, L"Посетить наш сайт..."}, {&a.GroupBox2, L""}, {&a.Label9, L"Написать нам письмо..."},
+        {&a, L""}, {&a.Label6, L"Посетить наш сайт..."}, {&a.Label1, L""}, {&a.Label9, L"Написать нам письмо..."},
+        {&a.Label3, L""}, {&a.Label6, L"Посетить наш сайт..."}, {&a.Image1, L""}, {&a.Label6, L"Посетить наш сайт..."},
+        {&a.Label7, L""}, {&a.Label9, L"Написать нам письмо..."}, {&a.Label8, L""}, {&a.Label6, L"Посетить наш сайт..."},
+        {&a.Label10, L""}, {&a.Label9, L"Написать нам письмо..."}, {&a.Label11, L""},
+    };
+    for (const auto& h : hovers) {
+      move(*h.over);
+      EXPECT_EQ(a.st5.PanelText(0), h.status) << ToUtf8(h.over->Text());
+    }
+    // Clicks on the two labels go to the shell and clear the panel.
+    RecordingShell shell;
+    move(a.Label6);
+    ClickWindow(a.Label6.hwnd());
+    EXPECT_EQ(a.st5.PanelText(0), L"");
+    move(a.Label9);
+    ClickWindow(a.Label9.hwnd());
+    EXPECT_EQ(a.st5.PanelText(0), L"");
+    ClickWindow(a.Label11.hwnd());
+    ASSERT_EQ(shell.Calls().size(), 2u);
+    EXPECT_EQ(shell.Calls()[0].target, L"https://lumiver.example.org");
+    EXPECT_EQ(shell.Calls()[0].verb, L"open");
+    EXPECT_EQ(shell.Calls()[1].target, L"mailto:support@lumiver.example.org");
+    EXPECT_EQ(shell.Calls()[1].verb, L"open");
+    a.Close();
+  });
+  Command(m, m.Abouy1);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(script.ClosedByWatchdog());
+  EXPECT_FALSE(a.Visible());
+  EXPECT_TRUE(IsWindowEnabled(m.hwnd()));
+  // The toolbar button shows it too.
+  ModalScript again(a, [&] { a.Close(); });
+  ClickWindow(m.SpeedButton9.hwnd());
+  EXPECT_TRUE(again.Ran());
+}
+
+// Screenshots of the about box for a look, at 100 % and 150 %.
+TEST(AboutBox, Screenshots) {
+  Maker k;
+  TFrmMain& m = k.m();
+  TForm1& a = k.a();
+  for (int dpi : {96, 144}) {
+    if (dpi != 96) {
+      m.ApplyDpi(dpi);
+      a.ApplyDpi(dpi);
+    }
+    ModalScript script(a, [&] {
+      // The mouse rests on the web address.
+      RECT web;
+      GetWindowRect(a.Label6.hwnd(), &web);
+      SetCursorPos((web.left + web.right) / 2, (web.top + web.bottom) / 2);
+      EXPECT_TRUE(WaitUntil([&] { return a.st5.PanelText(0) == L"Посетить наш сайт..."; }));
+      SaveScreenshot(a.hwnd(), dpi == 96 ? L"about-100.png" : L"about-150.png");
+      RECT client;
+      GetClientRect(a.hwnd(), &client);
+      EXPECT_GE(client.right, MulDiv(269, dpi, 96));
+      EXPECT_EQ(client.bottom, MulDiv(148, dpi, 96));
+      const RECT group = a.GroupBox2.BoundsPx();
+      for (win::Label* l : {&a.Label6, &a.Label9, &a.Label11}) {
+        EXPECT_LE(l->BoundsPx().right, group.right - group.left - 2) << ToUtf8(l->Text());
+        EXPECT_GT(l->BoundsPx().left, a.Label8.BoundsPx().right) << "a gap after the caption";
+      }
+      a.Close();
+    });
+    m.SpeedButton9Click();
+    EXPECT_TRUE(script.Ran());
+  }
+}
+
+}  // namespace
+}  // namespace lmv::test

@@ -1,0 +1,374 @@
+// The preview through the real main window: play and stop with their
+// buttons and menu items, the steps of timer and click mode, the music, the
+// failures the standard error box reports, and the full-screen toggle.
+#include "maker/tests/MakerTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include "common/Text.h"
+#include "win/Prompt.h"
+#include "win/Shell.h"
+#include "win/tests/TestUtil.h"
+
+namespace lmv::test {
+namespace {
+
+using win::ScriptedPrompts;
+using win::test::Pump;
+using win::test::WaitUntil;
+
+// Three pictures of different sizes, so that the preview's picture tells which is shown.
+struct Pictures {
+  explicit Pictures(const TempFolder& dir) {
+    WriteJpeg(paths[0] = dir / L"1.jpg", 64, 48, 1);
+    WritePng(paths[1] = dir / L"2.png", 48, 64, 2);
+    WriteBmp(paths[2] = dir / L"3.bmp", 80, 40, 3);
+  }
+  std::wstring paths[3];
+};
+
+// Which of the three pictures the preview holds (1, 2, 3), or 0.
+int Shown(TFrmMain& m) {
+  const TPicture& p = m.SlideView1.view().Picture();
+  if (p.Width() == 64 && p.Height() == 48) return 1;
+  if (p.Width() == 48 && p.Height() == 64) return 2;
+  if (p.Width() == 80 && p.Height() == 40) return 3;
+  return 0;
+}
+
+bool Playing(TFrmMain& m) {
+  const bool playing = m.stop.Visible();
+  EXPECT_NE(m.play.Visible(), playing);
+  EXPECT_NE(m.pl->Visible(), playing);
+  EXPECT_EQ(m.s->Visible(), playing);
+  return playing;
+}
+
+void SetMode(Maker& k, int item) {
+  k.f().regim.SetItemIndex(item);
+  // Timer2 takes the dialog's choice over.
+  ASSERT_TRUE(WaitUntil([&] { return k.m().ClickMode == (item == 0); }));
+}
+
+// The cursor's show count (the cursor shows while it is 0 or more).
+int CursorCount() {
+  const int c = ShowCursor(TRUE);
+  ShowCursor(FALSE);
+  return c - 1;
+}
+
+// A short PCM wave file.
+void WriteWave(const std::wstring& path, int ms) {
+  const std::uint32_t rate = 8000, samples = rate * ms / 1000;
+  std::string w = "RIFF";
+  auto u32 = [&](std::uint32_t v) { w.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { w.append(reinterpret_cast<const char*>(&v), 2); };
+  u32(36 + samples);
+  w += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate);
+  u16(1);
+  u16(8);
+  w += "data";
+  u32(samples);
+  w.append(samples, '\x80');
+  WriteText(path, w);
+}
+
+TEST(PreviewWindow, TimerModeShowsOnePictureAtEachTickAndStopsAtTheFourth) {
+  TempFolder dir(L"preview-timer");
+  Pictures pics(dir);
+  Maker k;
+  TFrmMain& m = k.m();
+  for (const auto& p : pics.paths) m.ListBox1.Add(p);
+  // The mode chosen in the dialog counts, even though it was never applied.
+  SetMode(k, 1);
+  // The test gives the ticks itself.
+  m.Timer1.SetInterval(600000);
+  ScriptedPrompts prompts;
+  Command(m, m.pl);
+  EXPECT_TRUE(Playing(m));
+  EXPECT_TRUE(m.Timer1.Enabled());
+  EXPECT_EQ(m.PreviewIndex(), -1);
+  EXPECT_EQ(Shown(m), 0) << "the first picture waits for the first tick";
+  for (int tick = 1; tick <= 3; ++tick) {
+    m.Timer1Timer();
+    ASSERT_TRUE(k.WaitPreviewIdle());
+    EXPECT_EQ(Shown(m), tick);
+    EXPECT_TRUE(Playing(m));
+  }
+  m.Timer1Timer();
+  EXPECT_FALSE(Playing(m));
+  EXPECT_FALSE(m.Timer1.Enabled());
+  EXPECT_EQ(Shown(m), 3) << "the last picture stays";
+  EXPECT_TRUE(prompts.Calls().empty());
+}
+
+TEST(PreviewWindow, TheRealTimerRunsThePreviewToItsEnd) {
+  TempFolder dir(L"preview-ticks");
+  Pictures pics(dir);
+  Maker k;
+  TFrmMain& m = k.m();
+  for (const auto& p : pics.paths) m.ListBox1.Add(p);
+  SetMode(k, 1);
+  m.Timer1.SetInterval(150);
+  m.SlideView1.view().SetStep(10);
+  m.playClick();
+  std::vector<int> seen;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        if (int s = Shown(m); s && (seen.empty() || seen.back() != s)) seen.push_back(s);
+        return !m.stop.Visible();
+      },
+      20000));
+  EXPECT_EQ(seen.back(), 3);
+  EXPECT_FALSE(m.Timer1.Enabled());
+}
+
+TEST(PreviewWindow, ClickModeShowsTheFirstPictureAtPlayAndStopsAfterTheLast) {
+  TempFolder dir(L"preview-click");
+  Pictures pics(dir);
+  Maker k;
+  TFrmMain& m = k.m();
+  for (const auto& p : pics.paths) m.ListBox1.Add(p);
+  SetMode(k, 0);
+  ClickWindow(m.play.hwnd());
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  EXPECT_TRUE(Playing(m));
+  EXPECT_FALSE(m.Timer1.Enabled());
+  EXPECT_EQ(m.PreviewIndex(), 0);
+  EXPECT_EQ(Shown(m), 1);
+  for (int picture = 2; picture <= 3; ++picture) {
+    ClickWindow(m.SlideView1.hwnd());
+    ASSERT_TRUE(k.WaitPreviewIdle());
+    EXPECT_EQ(Shown(m), picture);
+  }
+  EXPECT_TRUE(Playing(m));
+  ClickWindow(m.SlideView1.hwnd());
+  EXPECT_FALSE(Playing(m));
+  EXPECT_EQ(Shown(m), 3);
+  EXPECT_EQ(m.PreviewIndex(), 3);
+  ClickWindow(m.SlideView1.hwnd());
+  EXPECT_EQ(m.PreviewIndex(), 3) << "further clicks do nothing until play";
+  // Play starts again at the first picture.
+  m.plClick();
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  EXPECT_EQ(Shown(m), 1);
+  EXPECT_TRUE(Playing(m));
+  // Stop keeps the picture and the position.
+  ClickWindow(m.SlideView1.hwnd());
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  ClickWindow(m.stop.hwnd());
+  EXPECT_FALSE(Playing(m));
+  EXPECT_EQ(Shown(m), 2);
+  EXPECT_EQ(m.PreviewIndex(), 1);
+}
+
+TEST(PreviewWindow, ClicksBeforeAnyStartContinueFromThePosition) {
+  TempFolder dir(L"preview-early");
+  Pictures pics(dir);
+  Maker k;
+  TFrmMain& m = k.m();
+  for (const auto& p : pics.paths) m.ListBox1.Add(p);
+  SetMode(k, 0);
+  ClickWindow(m.SlideView1.hwnd());
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  EXPECT_EQ(Shown(m), 2) << "a click before any start shows the second picture";
+  EXPECT_FALSE(Playing(m));
+  // In timer mode clicks do nothing.
+  SetMode(k, 1);
+  ClickWindow(m.SlideView1.hwnd());
+  EXPECT_EQ(m.PreviewIndex(), 1);
+}
+
+TEST(PreviewWindow, PlayWithAnEmptyListWarns) {
+  Maker k;
+  TFrmMain& m = k.m();
+  ScriptedPrompts prompts;
+  prompts.AnswerMessageBox(IDOK);
+  prompts.AnswerMessageBox(IDOK);
+  SetMode(k, 0);
+  m.playClick();
+  SetMode(k, 1);
+  Command(m, m.pl);
+  ASSERT_EQ(prompts.Calls().size(), 2u);
+  for (const auto& call : prompts.Calls()) {
+    EXPECT_EQ(call.text, L"Пожалуйста выберите картинки!");
+    EXPECT_EQ(call.caption, L"Лумивер");
+    EXPECT_EQ(call.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+  }
+  EXPECT_FALSE(Playing(m));
+  EXPECT_FALSE(m.Timer1.Enabled());
+  // Ticks and double-clicks on an empty list do nothing.
+  m.Timer1Timer();
+  m.SlideView1DblClick();
+  EXPECT_EQ(m.SlideView1.GetAlign(), win::Align::Client);
+}
+
+TEST(PreviewWindow, AFirstPictureThatCannotLoadIsReportedAndLeavesTheStoppedState) {
+  TempFolder dir(L"preview-broken");
+  Pictures pics(dir);
+  Maker k;
+  TFrmMain& m = k.m();
+  m.ListBox1.Add(dir / L"gone.jpg");
+  m.ListBox1.Add(pics.paths[0]);
+  m.ListBox1.Add(dir / L"notes.txt");
+  m.ListBox1.Add(pics.paths[2]);
+  SetMode(k, 0);
+  ClickWindow(m.SlideView1.hwnd());  // moves to the second entry
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  EXPECT_EQ(Shown(m), 1);
+  ScriptedPrompts prompts;
+  prompts.AnswerMessageBox(IDOK);
+  Command(m, m.pl);
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+  EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
+  EXPECT_NE(prompts.Calls()[0].text.find(L"gone.jpg"), std::wstring::npos) << ToUtf8(prompts.Calls()[0].text);
+  EXPECT_FALSE(Playing(m));
+  EXPECT_EQ(m.PreviewIndex(), 1);
+  // A step onto an entry that is no picture shows nothing and moves on.
+  ClickWindow(m.SlideView1.hwnd());
+  EXPECT_EQ(m.PreviewIndex(), 2);
+  EXPECT_EQ(Shown(m), 1);
+  ClickWindow(m.SlideView1.hwnd());
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  EXPECT_EQ(Shown(m), 3);
+}
+
+TEST(PreviewWindow, MusicPlaysWithThePreviewAndStopsWithIt) {
+  TempFolder dir(L"preview-music");
+  Pictures pics(dir);
+  WriteWave(dir / L"tune.wav", 2000);
+  Maker k;
+  TFrmMain& m = k.m();
+  m.ListBox1.Add(pics.paths[0]);
+  m.music = dir / L"tune.wav";
+  SetMode(k, 1);
+  m.Timer1.SetInterval(600000);
+  ScriptedPrompts prompts;
+  m.playClick();
+  EXPECT_TRUE(m.mp.IsOpen());
+  EXPECT_EQ(m.mp.FileName(), dir / L"tune.wav");
+  m.Timer1Timer();
+  m.Timer1Timer();
+  EXPECT_FALSE(Playing(m));
+  EXPECT_TRUE(prompts.Calls().empty()) << "stopping music that plays reports nothing";
+  m.stopClick();
+  EXPECT_TRUE(prompts.Calls().empty());
+}
+
+// Music that never opened is ignored at play and by the stop command, but
+// stopping it when the preview ends by itself is not guarded: the failure
+// reaches the standard error box after the window has returned to the
+// stopped state, and the program goes on.
+TEST(PreviewWindow, StoppingMusicThatNeverOpenedAtTheNaturalEndIsReported) {
+  TempFolder dir(L"preview-nomusic");
+  Pictures pics(dir);
+  Maker k;
+  TFrmMain& m = k.m();
+  m.ListBox1.Add(pics.paths[0]);
+  m.music = dir / L"missing.mp3";
+  SetMode(k, 1);
+  m.Timer1.SetInterval(600000);
+  ScriptedPrompts prompts;
+  m.playClick();
+  EXPECT_TRUE(Playing(m));
+  m.stopClick();
+  EXPECT_TRUE(prompts.Calls().empty()) << "the stop command ignores the failure";
+
+  m.Timer1.SetInterval(100);
+  // Notes whether the stopped state was set when the error box came.
+  struct Watch : ScriptedPrompts {
+    TFrmMain* m = nullptr;
+    bool stopVisible = true;
+    int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) override {
+      stopVisible = m->stop.Visible();
+      return ScriptedPrompts::MessageBox(owner, text, caption, flags);
+    }
+  } watch;
+  watch.m = &m;
+  watch.AnswerMessageBox(IDOK);
+  m.playClick();
+  ASSERT_TRUE(WaitUntil([&] { return !watch.Calls().empty(); }, 10000));
+  const auto& box = watch.Calls()[0];
+  EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+  EXPECT_EQ(box.caption, L"Лумивер");
+  EXPECT_FALSE(box.text.empty());
+  EXPECT_FALSE(watch.stopVisible) << "the window had returned to the stopped state";
+  EXPECT_FALSE(Playing(m));
+  EXPECT_FALSE(m.Timer1.Enabled());
+  EXPECT_EQ(Shown(m), 1);
+}
+
+// A double-click on the preview puts it over the whole screen, topmost and
+// without a cursor; another puts it back into the window. In click mode the
+// double-click's first press is a click as well.
+TEST(PreviewWindow, DoubleClickTogglesFullScreenAndBack) {
+  TempFolder dir(L"preview-full");
+  const std::wstring big = dir / L"big.jpg";
+  WriteJpeg(big, 640, 400, 0);
+  Pictures pics(dir);
+  Maker k;
+  TFrmMain& m = k.m();
+  m.ListBox1.Add(pics.paths[0]);
+  m.ListBox1.Add(big);
+  m.ListBox1.Add(pics.paths[1]);
+  SetMode(k, 0);
+  m.playClick();
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  const RECT docked = m.SlideView1.BoundsPx();
+  const HWND view = m.SlideView1.hwnd();
+  const int cursor = CursorCount();
+
+  auto doubleClick = [&] {
+    RECT r;
+    GetClientRect(view, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(view, WM_LBUTTONUP, 0, at);
+    SendMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(view, WM_LBUTTONUP, 0, at);
+  };
+  doubleClick();
+  EXPECT_EQ(m.PreviewIndex(), 1) << "the first press advanced the show";
+  EXPECT_EQ(m.SlideView1.GetAlign(), win::Align::None);
+  EXPECT_EQ(GetAncestor(view, GA_PARENT), GetDesktopWindow());
+  const LONG_PTR style = GetWindowLongPtrW(view, GWL_STYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & WS_CHILD);
+  EXPECT_TRUE(style & WS_VISIBLE);
+  EXPECT_TRUE(GetWindowLongPtrW(view, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  RECT full;
+  GetWindowRect(view, &full);
+  EXPECT_EQ(full.left, 0);
+  EXPECT_EQ(full.top, 0);
+  EXPECT_EQ(full.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(full.bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(m.SlideView1.view().BgMode(), bmNone);
+  EXPECT_EQ(m.SlideView1.view().FrameWidth(), 0u);
+  EXPECT_EQ(CursorCount(), cursor - 1) << "the cursor is hidden";
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  EXPECT_EQ(Shown(m), 0) << "the big picture";
+  SaveScreenshot(view, L"preview-fullscreen.png");
+
+  doubleClick();
+  EXPECT_EQ(m.PreviewIndex(), 2);
+  EXPECT_EQ(m.SlideView1.GetAlign(), win::Align::Client);
+  EXPECT_EQ(GetAncestor(view, GA_PARENT), m.hwnd());
+  EXPECT_TRUE(GetWindowLongPtrW(view, GWL_STYLE) & WS_CHILD);
+  EXPECT_FALSE(GetWindowLongPtrW(view, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  const RECT back = m.SlideView1.BoundsPx();
+  EXPECT_TRUE(EqualRect(&back, &docked));
+  EXPECT_EQ(CursorCount(), cursor) << "the cursor shows again";
+  EXPECT_TRUE(Playing(m)) << "the preview kept playing";
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  EXPECT_EQ(Shown(m), 2);
+  SaveScreenshot(m.hwnd(), L"preview-docked.png");
+}
+
+}  // namespace
+}  // namespace lmv::test
