@@ -117,17 +117,25 @@ void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long doubl
   const long long c = static_cast<long long>(std::trunc(std::cos(-Angle) * 65536.0L));
   const int wd = Source.width(), hd = Source.height();
   const int h = Dest.height(), w = Dest.width();
+  if (w <= 0 || h <= 0 || wd <= 0 || hd <= 0) return;
+  // Source row v counted from the bottom starts at bottom + v * wd.
+  const Pixel* bottom = Source.scanLine(hd - 1);
   // Rows count from the bottom here; visited from the top row down, each row
   // from right to left (which matters only when Dest is Source).
   for (int y = h - 1; y >= 0; --y) {
     Pixel* row = Dest.scanLine(h - 1 - y);
     const long long dy = static_cast<long long>(y) + 1 - CY;
-    for (int x = w - 1; x >= 0; --x) {
-      const long long dx = static_cast<long long>(x) + 1 - CX;
+    // With dx = x + 1 - CX: u = CX + floor(U / 65536), v = CY + floor(V / 65536)
+    // for U = dx * c - dy * s and V = dx * s + dy * c, which step by c and s
+    // from one column to the next (exact: no rounding builds up).
+    const long long dx = static_cast<long long>(w) - CX;  // at x = w - 1
+    long long U = dx * c - dy * s, V = dx * s + dy * c;
+    for (int x = w - 1; x >= 0; --x, U -= c, V -= s) {
       // >> 16 on a signed 64-bit value is the floor of the division by 65536.
-      const long long u = CX + ((dx * c - dy * s) >> 16);
-      const long long v = CY + ((dx * s + dy * c) >> 16);
-      if (u >= 0 && u < wd && v >= 0 && v < hd) row[x] = Source.scanLine(hd - 1 - static_cast<int>(v))[u];
+      const long long u = CX + (U >> 16), v = CY + (V >> 16);
+      if (static_cast<unsigned long long>(u) < static_cast<unsigned long long>(wd) &&
+          static_cast<unsigned long long>(v) < static_cast<unsigned long long>(hd))
+        row[x] = bottom[v * wd + u];
     }
   }
 }
