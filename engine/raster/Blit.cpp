@@ -198,28 +198,33 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
   std::vector<int>& ys = ym.source;  // source row of each drawn destination row
   const int left = xm.first, top = ym.first;
 
-  // Within one bitmap the copy can read its source in place when, on each
-  // axis, every destination line takes a source line at or before itself
-  // (walk that axis backwards) or every one at or after itself (walk it
-  // forwards): then no line is written before the last time it is read.
-  // Otherwise the source block is read from a copy of it.
+  // Rows are walked bottom up and each row left to right, the order of the
+  // pixels in memory, unless the copy reads within one bitmap. Then it can
+  // read its source in place when, on each axis, every destination line takes
+  // a source line at or before itself (walk that axis backwards) or every one
+  // at or after itself (walk it forwards): no line is written before the last
+  // time it is read. Otherwise the source block is read from a copy of it.
   const Bitmap* from = &src;
   Bitmap copy;
-  bool bottomUp = false, rightToLeft = false;
+  bool bottomUp = true, rightToLeft = false;
   if (&src == &dst) {
-    // Whether the lines can be walked in place, and in which direction.
-    auto inPlace = [](const std::vector<int>& m, int first, bool& backwards) {
+    struct Order {
       bool atOrBefore = true, atOrAfter = true;
+    };
+    auto order = [](const std::vector<int>& m, int first) {
+      Order o;
       for (std::size_t k = 0; k < m.size(); ++k) {
         const int line = first + static_cast<int>(k);
-        atOrBefore &= m[k] <= line;
-        atOrAfter &= m[k] >= line;
+        o.atOrBefore &= m[k] <= line;
+        o.atOrAfter &= m[k] >= line;
       }
-      backwards = !atOrAfter;
-      return atOrBefore || atOrAfter;
+      return o;
     };
-    if (!inPlace(xs, left, rightToLeft) || !inPlace(ys, top, bottomUp)) {
-      rightToLeft = bottomUp = false;
+    const Order across = order(xs, left), down = order(ys, top);
+    if ((across.atOrBefore || across.atOrAfter) && (down.atOrBefore || down.atOrAfter)) {
+      rightToLeft = !across.atOrAfter;
+      bottomUp = down.atOrBefore;
+    } else {
       const auto [xmin, xmax] = std::minmax_element(xs.begin(), xs.end());
       const auto [ymin, ymax] = std::minmax_element(ys.begin(), ys.end());
       const int cx = *xmin, cy = *ymin, cw = *xmax - cx + 1, ch = *ymax - cy + 1;
@@ -230,6 +235,9 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
       from = &copy;
     }
   }
+  // Away from the in-place case a row may be walked either way: walk it so
+  // that its source is read forwards (a mirrored copy reads right to left).
+  if (from != &dst && xs.front() > xs.back()) rightToLeft = true;
   // Columns taken one to one (only the rows are scaled) copy as blocks.
   bool wholeRuns = true;
   for (std::size_t k = 1; k < xs.size() && wholeRuns; ++k) wholeRuns = xs[k] == xs[k - 1] + 1;
@@ -249,15 +257,17 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
                       static_cast<std::size_t>(runs[k].right - runs[k].left) * sizeof(Pixel));
       } else {
         const Pixel* s = from->scanLine(sourceRow);
-        for (std::size_t n = 0; n < count; ++n) {
-          const Region::Span& r = runs[rightToLeft ? count - 1 - n : n];
+        for (std::size_t k = 0; k < count; ++k) {
+          const Region::Span& r = runs[rightToLeft ? count - 1 - k : k];
           const int* xtab = xs.data() + (r.left - left);
+          const int n = r.right - r.left;
+          Pixel* to = d + r.left;
           if (wholeRuns) {
-            std::memmove(d + r.left, s + *xtab, static_cast<std::size_t>(r.right - r.left) * sizeof(Pixel));
+            std::memmove(to, s + *xtab, static_cast<std::size_t>(n) * sizeof(Pixel));
           } else if (rightToLeft) {
-            for (int x = r.right - 1; x >= r.left; --x) d[x] = s[xtab[x - r.left]];
+            for (int i = n - 1; i >= 0; --i) to[i] = s[xtab[i]];
           } else {
-            for (int x = r.left; x < r.right; ++x) d[x] = s[*xtab++];
+            for (int i = 0; i < n; ++i) to[i] = s[xtab[i]];
           }
         }
       }

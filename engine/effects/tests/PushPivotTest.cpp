@@ -138,6 +138,38 @@ TEST(Pivots, AtNinetyNineTheTurnIsPiOverTwoHundred) {
   }
 }
 
+TEST(Pivots, EveryPixelTakesThePixelTurnedBackAboutThePivot) {
+  // All progress values on awkward sizes: the frame pixel by pixel against
+  // the turn written out, with the angle of the pivot table.
+  const long double pi = 3.1415926535897932385L;
+  const struct {
+    int W, H;
+  } sizes[] = {{1, 1}, {7, 3}, {3, 7}, {2, 2}, {101, 57}, {57, 101}};
+  for (const Pivot& p : kPivots) {
+    for (const auto& size : sizes) {
+      const int W = size.W, H = size.H, CX = p.right ? W : -1, CY = p.top ? H : -1;
+      const Bitmap picture = Pattern(W, H, kNew);
+      for (int progress = 1; progress <= 99; ++progress) {
+        // Positive (counter-clockwise) for 120 and 123, negative for 121 and 122.
+        const long double angle = (p.s < 0 ? 100 - progress : progress - 100) * pi / 200;
+        const long long s = static_cast<long long>(std::trunc(std::sin(-angle) * 65536.0L));
+        const long long c = static_cast<long long>(std::trunc(std::cos(-angle) * 65536.0L));
+        Bitmap want = Pattern(W, H, kOld);
+        for (int row = 0; row < H; ++row)
+          for (int x = 0; x < W; ++x) {
+            const long long dx = x + 1 - CX, dy = (H - 1 - row) + 1 - CY;
+            const long long u = CX + FloorDiv(dx * c - dy * s, 65536), v = CY + FloorDiv(dx * s + dy * c, 65536);
+            if (u >= 0 && u < W && v >= 0 && v < H)
+              want.setPixel(x, row, picture.pixel(static_cast<int>(u), H - 1 - static_cast<int>(v)));
+          }
+        Bitmap screen = Pattern(W, H, kOld);
+        DrawTransitionStep(screen, picture, p.style, progress);
+        ASSERT_TRUE(screen == want) << "effect " << p.style << " on " << W << " x " << H << " at " << progress;
+      }
+    }
+  }
+}
+
 TEST(Pivots, EachEntersThroughTheCornerItIsNamedAfter) {
   // At 10 % the picture is still turned by 81 degrees: only a thin wedge of it
   // shows, along the side of the pivot, widest at the named corner.
