@@ -17,11 +17,13 @@ namespace {
 typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
 typedef std::int16_t Lanes16 __attribute__((vector_size(32)));
 
-inline Bytes16 AddClamped(Bytes16 v, Lanes16 add) {
+// In place, through references: a vector passed by value would need SSE in
+// the calling convention, which 32-bit x86 builds do not assume.
+inline void AddClamped(Bytes16& v, const Lanes16& add) {
   Lanes16 sum = __builtin_convertvector(v, Lanes16) + add;
   sum = sum < 0 ? 0 : sum;
   sum = sum > 255 ? 255 : sum;
-  return __builtin_convertvector(sum, Bytes16);
+  v = __builtin_convertvector(sum, Bytes16);
 }
 inline std::uint8_t AddClamped(std::uint8_t v, int add) { return static_cast<std::uint8_t>(std::clamp(v + add, 0, 255)); }
 
@@ -33,7 +35,7 @@ void AddClampedBytes(std::uint8_t* p, const std::int16_t* add, std::size_t n) {
     Lanes16 a;
     std::memcpy(&v, p + i, 16);
     std::memcpy(&a, add + i, sizeof a);
-    v = AddClamped(v, a);
+    AddClamped(v, a);
     std::memcpy(p + i, &v, 16);
   }
   for (; i < n; ++i) p[i] = AddClamped(p[i], add[i]);
@@ -48,7 +50,7 @@ void ShadePixels(Pixel* p, std::size_t n, int offset) {
   for (; i + 4 <= n; i += 4) {
     Bytes16 v;
     std::memcpy(&v, p + i, 16);
-    v = AddClamped(v, add);
+    AddClamped(v, add);
     std::memcpy(p + i, &v, 16);
   }
   for (; i < n; ++i) {

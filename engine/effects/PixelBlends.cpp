@@ -86,7 +86,9 @@ bool HasAvx2() {
 #endif
 
 // Each kernel below handles a multiple of its vector's pixels and returns
-// how many; the caller does the rest one pixel at a time.
+// how many; the caller does the rest one pixel at a time. The kernels are
+// kept small enough for their vectors to stay in registers: GCC for 64-bit
+// Windows cannot give 32-byte vectors spilled to the stack their alignment.
 
 // ---------------------------------------------------------------------------
 // Channel blends.
