@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/raster/MulDiv.h"
@@ -10,13 +12,53 @@
 namespace lmv {
 namespace {
 
-// Adds `offset` to blue, green and red of p, each clamped to 0..255.
-inline Pixel Shade(Pixel p, int offset) {
-  auto ch = [&](int shift) {
-    const int v = static_cast<int>((p >> shift) & 0xFF) + offset;
-    return static_cast<Pixel>(std::clamp(v, 0, 255)) << shift;
-  };
-  return (p & 0xFF000000u) | ch(16) | ch(8) | ch(0);
+// Adding an offset to bytes, each result clamped to 0..255, sixteen bytes
+// (four pixels) at a time in 16-bit lanes.
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef std::int16_t Lanes16 __attribute__((vector_size(32)));
+
+// In place, through references: a vector passed by value would need SSE in
+// the calling convention, which 32-bit x86 builds do not assume.
+inline void AddClamped(Bytes16& v, const Lanes16& add) {
+  Lanes16 sum = __builtin_convertvector(v, Lanes16) + add;
+  sum = sum < 0 ? 0 : sum;
+  sum = sum > 255 ? 255 : sum;
+  v = __builtin_convertvector(sum, Bytes16);
+}
+inline std::uint8_t AddClamped(std::uint8_t v, int add) { return static_cast<std::uint8_t>(std::clamp(v + add, 0, 255)); }
+
+// Adds add[i] to byte i of p, i = 0 .. n - 1.
+void AddClampedBytes(std::uint8_t* p, const std::int16_t* add, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Bytes16 v;
+    Lanes16 a;
+    std::memcpy(&v, p + i, 16);
+    std::memcpy(&a, add + i, sizeof a);
+    AddClamped(v, a);
+    std::memcpy(p + i, &v, 16);
+  }
+  for (; i < n; ++i) p[i] = AddClamped(p[i], add[i]);
+}
+
+// Adds `offset` to blue, green and red of the n pixels from p on.
+void ShadePixels(Pixel* p, std::size_t n, int offset) {
+  const std::int16_t o = static_cast<std::int16_t>(offset);
+  // Blue, green, red, and 0 for the fourth byte, four times.
+  const Lanes16 add = {o, o, o, 0, o, o, o, 0, o, o, o, 0, o, o, o, 0};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Bytes16 v;
+    std::memcpy(&v, p + i, 16);
+    AddClamped(v, add);
+    std::memcpy(p + i, &v, 16);
+  }
+  for (; i < n; ++i) {
+    std::uint8_t b[4];
+    std::memcpy(b, p + i, 4);
+    for (int c = 0; c < 3; ++c) b[c] = AddClamped(b[c], offset);
+    std::memcpy(p + i, b, 4);
+  }
 }
 
 // Rounds halves to the even neighbour, whatever rounding mode is set.
@@ -59,10 +101,13 @@ void ShadeColumnBand(Bitmap& bitmap, int Depth, int Left, int Count) {
     }
   }
   const int k0 = std::max(0, -Left), k1 = std::min(Count, bitmap.width() - Left);
-  for (int y = 0; y < bitmap.height(); ++y) {
-    Pixel* row = bitmap.scanLine(y);
-    for (int k = k0; k < k1; ++k) row[Left + k] = Shade(row[Left + k], o[k]);
-  }
+  if (k0 >= k1) return;
+  // The offsets of the band's bytes: blue, green and red of each column, 0 for the fourth byte.
+  std::vector<std::int16_t> add(static_cast<std::size_t>(k1 - k0) * 4);
+  for (int k = k0; k < k1; ++k)
+    for (int c = 0; c < 4; ++c) add[static_cast<std::size_t>(k - k0) * 4 + c] = static_cast<std::int16_t>(c < 3 ? o[k] : 0);
+  for (int y = 0; y < bitmap.height(); ++y)
+    AddClampedBytes(reinterpret_cast<std::uint8_t*>(bitmap.scanLine(y) + Left + k0), add.data(), add.size());
 }
 
 void ShadeRowBand(Bitmap& bitmap, int Depth, int Top, int Count) {
@@ -81,8 +126,7 @@ void ShadeRowBand(Bitmap& bitmap, int Depth, int Top, int Count) {
   for (int i = 1; i <= Count; ++i) {
     const int y = Top + Count - i;
     if (y >= 0 && y < bitmap.height()) {
-      Pixel* row = bitmap.scanLine(y);
-      for (int x = 0; x < bitmap.width(); ++x) row[x] = Shade(row[x], f);
+      ShadePixels(bitmap.scanLine(y), static_cast<std::size_t>(bitmap.width()), f);
     }
     if (i == next) {
       f += i < c ? d : -d;
@@ -112,22 +156,54 @@ void BlendRect(Bitmap& Screen, const Bitmap& Picture, int Percent, int Left, int
   }
 }
 
+namespace {
+// Floor and ceiling of a / b for b > 0.
+long long FloorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+long long CeilDiv(long long a, long long b) { return -FloorDiv(-a, b); }
+
+// The columns x (of all) for which lo <= a + x * slope < hi, as [first, last].
+void ClampLinear(long long a, long long slope, long long lo, long long hi, long long& first, long long& last) {
+  if (slope == 0) {
+    if (a < lo || a >= hi) first = 1, last = 0;
+  } else if (slope > 0) {
+    first = std::max(first, CeilDiv(lo - a, slope));
+    last = std::min(last, FloorDiv(hi - 1 - a, slope));
+  } else {
+    first = std::max(first, CeilDiv(a - hi + 1, -slope));
+    last = std::min(last, FloorDiv(a - lo, -slope));
+  }
+}
+}  // namespace
+
 void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long double Angle) {
   const long long s = static_cast<long long>(std::trunc(std::sin(-Angle) * 65536.0L));
   const long long c = static_cast<long long>(std::trunc(std::cos(-Angle) * 65536.0L));
   const int wd = Source.width(), hd = Source.height();
   const int h = Dest.height(), w = Dest.width();
+  if (w <= 0 || h <= 0 || wd <= 0 || hd <= 0) return;
+  // Source row v counted from the bottom starts at bottom + v * wd.
+  const Pixel* bottom = Source.scanLine(hd - 1);
+  // u = CX + floor(U / 65536) lies in 0 .. wd - 1 exactly when U lies in
+  // [-CX * 65536, (wd - CX) * 65536); likewise v and V.
+  const long long uLow = -static_cast<long long>(CX) * 65536, uHigh = (static_cast<long long>(wd) - CX) * 65536;
+  const long long vLow = -static_cast<long long>(CY) * 65536, vHigh = (static_cast<long long>(hd) - CY) * 65536;
   // Rows count from the bottom here; visited from the top row down, each row
   // from right to left (which matters only when Dest is Source).
   for (int y = h - 1; y >= 0; --y) {
     Pixel* row = Dest.scanLine(h - 1 - y);
     const long long dy = static_cast<long long>(y) + 1 - CY;
-    for (int x = w - 1; x >= 0; --x) {
-      const long long dx = static_cast<long long>(x) + 1 - CX;
+    // With dx = x + 1 - CX: u = CX + floor(U / 65536), v = CY + floor(V / 65536)
+    // for U = dx * c - dy * s and V = dx * s + dy * c. Both are linear in x, so
+    // the columns whose source lies inside Source form one run, found
+    // exactly beforehand; along it U and V step by c and s (no rounding builds up).
+    const long long U0 = (1LL - CX) * c - dy * s, V0 = (1LL - CX) * s + dy * c;  // at x = 0
+    long long first = 0, last = w - 1;
+    ClampLinear(U0, c, uLow, uHigh, first, last);
+    ClampLinear(V0, s, vLow, vHigh, first, last);
+    long long U = U0 + last * c, V = V0 + last * s;
+    for (long long x = last; x >= first; --x, U -= c, V -= s) {
       // >> 16 on a signed 64-bit value is the floor of the division by 65536.
-      const long long u = CX + ((dx * c - dy * s) >> 16);
-      const long long v = CY + ((dx * s + dy * c) >> 16);
-      if (u >= 0 && u < wd && v >= 0 && v < hd) row[x] = Source.scanLine(hd - 1 - static_cast<int>(v))[u];
+      row[x] = bottom[(CY + (V >> 16)) * wd + CX + (U >> 16)];
     }
   }
 }

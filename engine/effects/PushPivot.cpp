@@ -1,7 +1,106 @@
+// Push, squeeze and pivot: the picture moves as a whole instead of being
+// revealed in place.
+//   push               129, 130, 133, 134: the new picture pushes the old frame
+//                      out; the old frame slides within Screen itself;
+//   push and squeeze   131, 132, 135, 136: the new picture enters the same way
+//                      while the whole old frame is squeezed into what is left;
+//   pivot              120-123: the new picture swings into place about a
+//                      corner, from a quarter turn out of view towards none.
+// Each push is two copies, the old frame within Screen first (its source read
+// as it was before the copy), then the entering part of Picture. Block copies
+// read (left, top, width, height) <- (source left, source top); stretch
+// copies also give the source width and height.
+#include "engine/EffectHelpers.h"
 #include "engine/effects/Families.h"
+#include "engine/raster/Blit.h"
 
 namespace lmv {
+namespace {
 
-void RegisterPushPivot(TEffect* rows) {}
+// 129 "Push right"
+void PushRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  BlockCopy(S, X, 0, W - X, H, S, 0, 0);
+  BlockCopy(S, 0, 0, X, H, P, W - X, 0);
+}
+// 130 "Push left"
+void PushLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  BlockCopy(S, 0, 0, W - X, H, S, X, 0);
+  BlockCopy(S, W - X, 0, X, H, P, 0, 0);
+}
+// 131 "Push and squeeze right"
+void PushAndSqueezeRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  StretchCopy(S, X, 0, W - X, H, S, 0, 0, W, H);
+  BlockCopy(S, 0, 0, X, H, P, W - X, 0);
+}
+// 132 "Push and squeeze left"
+void PushAndSqueezeLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  StretchCopy(S, 0, 0, W - X, H, S, 0, 0, W, H);
+  BlockCopy(S, W - X, 0, X, H, P, 0, 0);
+}
+// 133 "Push down"
+void PushDown(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  BlockCopy(S, 0, Y, W, H - Y, S, 0, 0);
+  BlockCopy(S, 0, 0, W, Y, P, 0, H - Y);
+}
+// 134 "Push up"
+void PushUp(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  BlockCopy(S, 0, 0, W, H - Y, S, 0, Y);
+  BlockCopy(S, 0, H - Y, W, Y, P, 0, 0);
+}
+// 135 "Push and sqeeze down"
+void PushAndSqueezeDown(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  StretchCopy(S, 0, Y, W, H - Y, S, 0, 0, W, H);
+  BlockCopy(S, 0, 0, W, Y, P, 0, H - Y);
+}
+// 136 "Push and sqeeze up"
+void PushAndSqueezeUp(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  StretchCopy(S, 0, 0, W, H - Y, S, 0, 0, W, H);
+  BlockCopy(S, 0, H - Y, W, Y, P, 0, 0);
+}
+
+// The pivots turn the picture back by a quarter turn times the share still to
+// go, in extended precision. RotateBitmap counts rows from the bottom: -1 lies
+// just below the bottom row, H just above the top row; a positive angle turns
+// the picture counter-clockwise on screen.
+constexpr long double kPi = 3.1415926535897932385L;
+long double QuarterTurnsLeft(int Progress) { return (100 - Progress) * kPi / 200; }
+
+// 120 "Pivot from top left": about the bottom-left corner, turned
+// counter-clockwise, swinging in clockwise through the top left.
+void PivotFromTopLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  RotateBitmap(S, P, -1, -1, QuarterTurnsLeft(Progress));
+}
+// 121 "Pivot from bottom left": about the top-left corner, turned clockwise,
+// swinging in counter-clockwise through the bottom left.
+void PivotFromBottomLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  RotateBitmap(S, P, -1, H, -QuarterTurnsLeft(Progress));
+}
+// 122 "Pivot from top right": about the bottom-right corner, turned clockwise,
+// swinging in counter-clockwise through the top right.
+void PivotFromTopRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  RotateBitmap(S, P, W, -1, -QuarterTurnsLeft(Progress));
+}
+// 123 "Pivot from bottom right": about the top-right corner, turned
+// counter-clockwise, swinging in clockwise through the bottom right.
+void PivotFromBottomRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  RotateBitmap(S, P, W, H, QuarterTurnsLeft(Progress));
+}
+
+}  // namespace
+
+void RegisterPushPivot(TEffect* rows) {
+  rows[120].Proc = PivotFromTopLeft;
+  rows[121].Proc = PivotFromBottomLeft;
+  rows[122].Proc = PivotFromTopRight;
+  rows[123].Proc = PivotFromBottomRight;
+  rows[129].Proc = PushRight;
+  rows[130].Proc = PushLeft;
+  rows[131].Proc = PushAndSqueezeRight;
+  rows[132].Proc = PushAndSqueezeLeft;
+  rows[133].Proc = PushDown;
+  rows[134].Proc = PushUp;
+  rows[135].Proc = PushAndSqueezeDown;
+  rows[136].Proc = PushAndSqueezeUp;
+}
 
 }  // namespace lmv

@@ -1,7 +1,166 @@
+// The split, unroll and build-up wipes: the new picture comes in from two or
+// four sides at once, unrolls like a sheet from a roller, or is built up
+// behind a smeared edge.
+//   split      12, 13, 29, 30: from both opposite edges towards the middle;
+//   unroll     14, 15, 31, 32: flat up to the extent, then the roll: a band
+//              showing, flipped, the part of the picture just beyond it,
+//              shaded like a cylinder;
+//   build-up   16, 17, 33, 34: exact up to the extent, the rest of the frame
+//              filled with the next tenth of the picture stretched out;
+//   quarters   55, 56, 57: the four quarters at once.
+// Block copies read (left, top, width, height) <- (source left, source top);
+// stretch copies also give the source width and height.
+#include "engine/EffectHelpers.h"
 #include "engine/effects/Families.h"
+#include "engine/raster/Blit.h"
+
+#include <algorithm>
 
 namespace lmv {
+namespace {
 
-void RegisterSplitWipes(TEffect* rows) {}
+// How deep the roll's shading darkens its edges, in levels per channel.
+constexpr int kRollShade = 64;
+
+// The width of the roll for a sheet laid flat over `extent` of `size` pixels:
+// a tenth of the size, thinner at the start (never wider than what is laid)
+// and at the end (twice the roll always fits beyond the extent).
+int RollWidth(int size, int extent) {
+  int r = size / 10;
+  if (extent < r)
+    r = extent;
+  else if (size - extent < 2 * r)
+    r = (size - extent) / 2;
+  return r;
+}
+
+// Screen column D - k receives Picture column S + k, k = 0 .. r - 1, full height.
+void MirrorColumns(Bitmap& S, const Bitmap& P, int H, int D, int Src, int r) {
+  StretchCopy(S, D, 0, -r, H, P, Src, 0, r, H);
+}
+// Screen row D - k receives Picture row S + k, k = 0 .. r - 1, full width.
+void MirrorRows(Bitmap& S, const Bitmap& P, int W, int D, int Src, int r) {
+  StretchCopy(S, 0, D, W, -r, P, 0, Src, W, r);
+}
+
+// 12 "Reveal in from sides"
+void RevealInFromSides(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  BlockCopy(S, 0, 0, X / 2, H, P, 0, 0);
+  BlockCopy(S, W - X / 2, 0, X / 2, H, P, W - X / 2, 0);
+}
+// 13 "Expand in from sides": each half squeezed into a band growing from its edge.
+void ExpandInFromSides(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  StretchCopy(S, 0, 0, X / 2, H, P, 0, 0, W / 2, H);
+  StretchCopy(S, W - X / 2, 0, X / 2, H, P, W / 2, 0, W / 2, H);
+}
+// 14 "Unroll from left": the roll lies on columns X .. X + r - 1 and shows
+// picture columns X + 2r - 1 down to X + r.
+void UnrollFromLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int r = RollWidth(W, X);
+  MirrorColumns(S, P, H, X + r - 1, X + r, r);
+  BlockCopy(S, 0, 0, X, H, P, 0, 0);
+  ShadeColumnBand(S, kRollShade, X, r);
+}
+// 15 "Unroll from right": the roll lies on columns W - X - r .. W - X - 1 and
+// shows picture columns W - X - 2r .. W - X - r - 1 flipped.
+void UnrollFromRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int r = RollWidth(W, X);
+  MirrorColumns(S, P, H, W - X - 1, W - X - 2 * r, r);
+  BlockCopy(S, W - X, 0, X, H, P, W - X, 0);
+  ShadeColumnBand(S, kRollShade, W - X - r, r);
+}
+// 16 "Build up from right": the r columns from X stretched over the rest.
+void BuildUpFromRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  BlockCopy(S, 0, 0, X, H, P, 0, 0);
+  const int r = std::min(W - X, W / 10);
+  StretchCopy(S, X, 0, W - X, H, P, X, 0, r, H);
+}
+// 17 "Build up from left": the tenth of the width left of W - X stretched over the rest.
+void BuildUpFromLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  BlockCopy(S, W - X, 0, X, H, P, W - X, 0);
+  const int s = std::max(W - X - W / 10, 0);
+  StretchCopy(S, 0, 0, W - X, H, P, s, 0, W - X - s, H);
+}
+// 29 "Slide in from top / bottom"
+void SlideInFromTopBottom(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  BlockCopy(S, 0, 0, W, Y / 2, P, 0, 0);
+  BlockCopy(S, 0, H - Y / 2, W, Y / 2, P, 0, H - Y / 2);
+}
+// 30 "Expand in from top / bottom"
+void ExpandInFromTopBottom(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  StretchCopy(S, 0, 0, W, Y / 2, P, 0, 0, W, H / 2);
+  StretchCopy(S, 0, H - Y / 2, W, Y / 2, P, 0, H / 2, W, H / 2);
+}
+// 31 "Unroll from top"
+void UnrollFromTop(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int r = RollWidth(H, Y);
+  MirrorRows(S, P, W, Y + r - 1, Y + r, r);
+  BlockCopy(S, 0, 0, W, Y, P, 0, 0);
+  ShadeRowBand(S, kRollShade, Y, r);
+}
+// 32 "Unroll from bottom"
+void UnrollFromBottom(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int r = RollWidth(H, Y);
+  MirrorRows(S, P, W, H - Y - 1, H - Y - 2 * r, r);
+  BlockCopy(S, 0, H - Y, W, Y, P, 0, H - Y);
+  ShadeRowBand(S, kRollShade, H - Y - r, r);
+}
+// 33 "Expand from bottom" (a build-up downwards, despite the name it shares with 18)
+void BuildUpDownwards(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  BlockCopy(S, 0, 0, W, Y, P, 0, 0);
+  const int r = std::min(H - Y, H / 10);
+  StretchCopy(S, 0, Y, W, H - Y, P, 0, Y, W, r);
+}
+// 34 "Expand in from top" (a build-up upwards, despite the name it shares with 25)
+void BuildUpUpwards(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  BlockCopy(S, 0, H - Y, W, Y, P, 0, H - Y);
+  const int s = std::max(H - Y - H / 10, 0);
+  StretchCopy(S, 0, 0, W, H - Y, P, 0, s, W, H - Y - s);
+}
+// 55 "Quarters Reveal in to middle": the four corners in boxes growing inwards.
+void QuartersRevealInToMiddle(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int a = X / 2, b = Y / 2;
+  BlockCopy(S, 0, 0, a, b, P, 0, 0);
+  BlockCopy(S, 0, H - b, a, b, P, 0, H - b);
+  BlockCopy(S, W - a, H - b, a, b, P, W - a, H - b);
+  BlockCopy(S, W - a, 0, a, b, P, W - a, 0);
+}
+// 56 "Quarters Expand to middle": each quarter squeezed into its corner box.
+void QuartersExpandToMiddle(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int a = X / 2, b = Y / 2, hw = W / 2, hh = H / 2;
+  StretchCopy(S, 0, 0, a, b, P, 0, 0, hw, hh);
+  StretchCopy(S, 0, H - b, a, b, P, 0, hh, hw, hh);
+  StretchCopy(S, W - a, H - b, a, b, P, hw, hh, hw, hh);
+  StretchCopy(S, W - a, 0, a, b, P, hw, 0, hw, hh);
+}
+// 57 "Quarters Slide in to middle": top-left from the left, top-right from the
+// top, bottom-right from the right, bottom-left from the bottom.
+void QuartersSlideInToMiddle(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int hw = W / 2, hh = H / 2;
+  BlockCopy(S, X / 2 - hw, 0, hw, hh, P, 0, 0);
+  BlockCopy(S, hw, Y / 2 - hh, hw, hh, P, hw, 0);
+  BlockCopy(S, W - X / 2, hh, hw, hh, P, hw, hh);
+  BlockCopy(S, 0, H - Y / 2, hw, hh, P, 0, hh);
+}
+
+}  // namespace
+
+void RegisterSplitWipes(TEffect* rows) {
+  rows[12].Proc = RevealInFromSides;
+  rows[13].Proc = ExpandInFromSides;
+  rows[14].Proc = UnrollFromLeft;
+  rows[15].Proc = UnrollFromRight;
+  rows[16].Proc = BuildUpFromRight;
+  rows[17].Proc = BuildUpFromLeft;
+  rows[29].Proc = SlideInFromTopBottom;
+  rows[30].Proc = ExpandInFromTopBottom;
+  rows[31].Proc = UnrollFromTop;
+  rows[32].Proc = UnrollFromBottom;
+  rows[33].Proc = BuildUpDownwards;
+  rows[34].Proc = BuildUpUpwards;
+  rows[55].Proc = QuartersRevealInToMiddle;
+  rows[56].Proc = QuartersExpandToMiddle;
+  rows[57].Proc = QuartersSlideInToMiddle;
+}
 
 }  // namespace lmv

@@ -196,27 +196,83 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
   if (xm.source.empty() || ym.source.empty()) return;
   std::vector<int>& xs = xm.source;  // source column of each drawn destination column
   std::vector<int>& ys = ym.source;  // source row of each drawn destination row
+  const int left = xm.first, top = ym.first;
 
-  // Read from a copy when the source is the destination itself.
+  // Rows are walked bottom up and each row left to right, the order of the
+  // pixels in memory, unless the copy reads within one bitmap. Then it can
+  // read its source in place when, on each axis, every destination line takes
+  // a source line at or before itself (walk that axis backwards) or every one
+  // at or after itself (walk it forwards): no line is written before the last
+  // time it is read. Otherwise the source block is read from a copy of it.
   const Bitmap* from = &src;
   Bitmap copy;
+  bool bottomUp = true, rightToLeft = false;
   if (&src == &dst) {
-    const auto [xmin, xmax] = std::minmax_element(xs.begin(), xs.end());
-    const auto [ymin, ymax] = std::minmax_element(ys.begin(), ys.end());
-    const int cx = *xmin, cy = *ymin, cw = *xmax - cx + 1, ch = *ymax - cy + 1;
-    copy = Bitmap(cw, ch);
-    BlockCopy(copy, 0, 0, cw, ch, src, cx, cy);
-    for (int& v : xs) v -= cx;
-    for (int& v : ys) v -= cy;
-    from = &copy;
+    struct Order {
+      bool atOrBefore = true, atOrAfter = true;
+    };
+    auto order = [](const std::vector<int>& m, int first) {
+      Order o;
+      for (std::size_t k = 0; k < m.size(); ++k) {
+        const int line = first + static_cast<int>(k);
+        o.atOrBefore &= m[k] <= line;
+        o.atOrAfter &= m[k] >= line;
+      }
+      return o;
+    };
+    const Order across = order(xs, left), down = order(ys, top);
+    if ((across.atOrBefore || across.atOrAfter) && (down.atOrBefore || down.atOrAfter)) {
+      rightToLeft = !across.atOrAfter;
+      bottomUp = down.atOrBefore;
+    } else {
+      const auto [xmin, xmax] = std::minmax_element(xs.begin(), xs.end());
+      const auto [ymin, ymax] = std::minmax_element(ys.begin(), ys.end());
+      const int cx = *xmin, cy = *ymin, cw = *xmax - cx + 1, ch = *ymax - cy + 1;
+      copy = Bitmap(cw, ch);
+      BlockCopy(copy, 0, 0, cw, ch, src, cx, cy);
+      for (int& v : xs) v -= cx;
+      for (int& v : ys) v -= cy;
+      from = &copy;
+    }
   }
-  const int left = xm.first, top = ym.first;
+  // Away from the in-place case a row may be walked either way: walk it so
+  // that its source is read forwards (a mirrored copy reads right to left).
+  if (from != &dst && xs.front() > xs.back()) rightToLeft = true;
+  // Columns taken one to one (only the rows are scaled) copy as blocks.
+  bool wholeRuns = true;
+  for (std::size_t k = 1; k < xs.size() && wholeRuns; ++k) wholeRuns = xs[k] == xs[k - 1] + 1;
   const Rect area{left, top, left + static_cast<int>(xs.size()), top + static_cast<int>(ys.size())};
-  ForEachRun(clip, area, false, false, [&](int y, int x0, int x1) {
-    Pixel* d = dst.scanLine(y);
-    const Pixel* s = from->scanLine(ys[static_cast<std::size_t>(y - top)]);
-    const int* xtab = xs.data() + (x0 - left);
-    for (int x = x0; x < x1; ++x) d[x] = s[*xtab++];
+  ForEachBandIn(clip, area, bottomUp, [&](int bandTop, int bandBottom, const Region::Span* runs, std::size_t count) {
+    // The rows of a band share their runs, so a row that takes the same
+    // source row as the one written just before it is a copy of that row.
+    int previous = -1;
+    for (int i = 0; i < bandBottom - bandTop; ++i) {
+      const int y = bottomUp ? bandBottom - 1 - i : bandTop + i;
+      const int sourceRow = ys[static_cast<std::size_t>(y - top)];
+      Pixel* d = dst.scanLine(y);
+      if (previous >= 0 && ys[static_cast<std::size_t>(previous - top)] == sourceRow) {
+        const Pixel* done = dst.scanLine(previous);
+        for (std::size_t k = 0; k < count; ++k)
+          std::memcpy(d + runs[k].left, done + runs[k].left,
+                      static_cast<std::size_t>(runs[k].right - runs[k].left) * sizeof(Pixel));
+      } else {
+        const Pixel* s = from->scanLine(sourceRow);
+        for (std::size_t k = 0; k < count; ++k) {
+          const Region::Span& r = runs[rightToLeft ? count - 1 - k : k];
+          const int* xtab = xs.data() + (r.left - left);
+          const int n = r.right - r.left;
+          Pixel* to = d + r.left;
+          if (wholeRuns) {
+            std::memmove(to, s + *xtab, static_cast<std::size_t>(n) * sizeof(Pixel));
+          } else if (rightToLeft) {
+            for (int i = n - 1; i >= 0; --i) to[i] = s[xtab[i]];
+          } else {
+            for (int i = 0; i < n; ++i) to[i] = s[xtab[i]];
+          }
+        }
+      }
+      previous = y;
+    }
   });
 }
 

@@ -118,6 +118,25 @@ TEST(ShadeRowBand, StepsFromTheBottomRowUp) {
   EXPECT_EQ(rows, (std::vector<int>{-3, -3, -3, -2, -2, -2, -1, -1, -1, -2, -2, -2}));
 }
 
+TEST(ShadeRowBand, ClampsEveryChannelOfWideRows) {
+  // Rows wide enough to be shaded several pixels at a time, every byte value.
+  Bitmap bm(37, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 37; ++x) bm.setPixel(x, y, static_cast<Pixel>((x * 2654435761u) ^ (y * 40503u)));
+  Bitmap dark = bm, light = bm;
+  ShadeRowBand(dark, 255, 1, 2);     // c = 1: rows 2 and 1 get -255 and -510
+  ShadeRowBand(light, -100, 1, 2);   // e = 0: both rows get +100
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 37; ++x) {
+      const Pixel p = bm.pixel(x, y);
+      const bool band = y == 1 || y == 2;
+      EXPECT_EQ(dark.pixel(x, y), band ? (p & 0xFF000000u) : p) << x << ", " << y;
+      const Pixel up = (p & 0xFF000000u) | RGB(std::min(RedOf(p) + 100, 255), std::min(GreenOf(p) + 100, 255),
+                                               std::min(BlueOf(p) + 100, 255));
+      EXPECT_EQ(light.pixel(x, y), band ? up : p) << x << ", " << y;
+    }
+}
+
 TEST(BlendRect, ZeroKeepsHundredCopiesHalfFloors) {
   Bitmap pic(6, 5, 0);
   for (int y = 0; y < 5; ++y)

@@ -153,6 +153,27 @@ TEST(StretchCopy, WithinOneBitmapReadsTheSourceAsBefore) {
   EXPECT_EQ(squeeze, want);
 }
 
+TEST(StretchCopy, WithinOneBitmapAgreesWithThePerPixelRule) {
+  // Squeezes and stretches that can be done in place (every line taken from
+  // at or before itself, or at or after) and ones that need the source kept
+  // aside, mirrored or not, with and without a clip.
+  std::mt19937 rng(1234);
+  std::uniform_int_distribution<int> pos(-12, 30), size(-40, 45);
+  const Region clip = Region::Ellipse(Rect{-3, -6, 30, 22}) ^ Region(Rect{5, 5, 12, 9});
+  for (int iter = 0; iter < 600; ++iter) {
+    int dx = pos(rng), dy = pos(rng), dw = size(rng), dh = size(rng);
+    int sx = pos(rng), sy = pos(rng), sw = size(rng), sh = size(rng);
+    if (iter % 4 == 0) dh = sh, dy = sy;  // rows one to one, as the sideways squeezes
+    if (iter % 4 == 1) dw = sw, dx = sx;  // columns one to one
+    const Region* c = iter % 3 == 0 ? &clip : nullptr;
+    Bitmap bm = Numbered(26, 19, 5), want = bm;
+    NaiveStretch(want, dx, dy, dw, dh, bm, sx, sy, sw, sh, c);
+    StretchCopy(bm, dx, dy, dw, dh, bm, sx, sy, sw, sh, c);
+    ASSERT_EQ(bm, want) << "StretchCopy(bm, " << dx << ", " << dy << ", " << dw << ", " << dh << ", bm, " << sx << ", "
+                        << sy << ", " << sw << ", " << sh << ")" << (c ? " clipped" : "");
+  }
+}
+
 TEST(FillRect, FillsTheRectangleInsideBitmapAndClip) {
   Bitmap bm(10, 8, 0);
   FillRect(bm, Rect{-2, 3, 5, 20}, 9);
