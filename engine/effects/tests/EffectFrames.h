@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -90,6 +93,29 @@ inline ::testing::AssertionResult FrameShows(const Bitmap& frame, const std::vec
   }
   if (wrong == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << wrong << " pixels differ" << first.str();
+}
+
+// An effect and the copies its frame is made of, given W, H and the extents X, Y.
+struct Member {
+  int style;
+  std::function<std::vector<Copy>(int W, int H, int X, int Y)> copies;
+};
+
+struct FrameSize {
+  int W, H;
+};
+
+// Checks every member on every size at progress values from the first step to the last.
+inline void ExpectMembersShowTheirCopies(std::span<const Member> members, std::initializer_list<FrameSize> sizes) {
+  for (const Member& m : members) {
+    for (const FrameSize& size : sizes) {
+      for (int progress : {1, 13, 50, 87, 99}) {
+        const TEffectExtents e = EffectExtents(size.W, size.H, progress);
+        EXPECT_TRUE(FrameShows(Frame(m.style, size.W, size.H, progress), m.copies(size.W, size.H, e.X, e.Y)))
+            << "effect " << m.style << " on " << size.W << " x " << size.H << " at " << progress;
+      }
+    }
+  }
 }
 
 }  // namespace lmv::testing

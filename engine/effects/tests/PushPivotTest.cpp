@@ -13,11 +13,6 @@ namespace {
 
 using namespace lmv::testing;
 
-struct Member {
-  int style;
-  std::function<std::vector<Copy>(int W, int H, int X, int Y)> copies;
-};
-
 const Member kPushes[] = {
     {129, [](int W, int H, int X, int) {
        return std::vector{Block(X, 0, W - X, H, 0, 0, kOld), Block(0, 0, X, H, W - X, 0)};
@@ -46,18 +41,7 @@ const Member kPushes[] = {
 };
 
 TEST(Pushes, EveryMemberIsItsTwoCopies) {
-  const struct {
-    int W, H;
-  } sizes[] = {{400, 300}, {301, 403}, {17, 9}, {2, 2}};
-  for (const Member& m : kPushes) {
-    for (const auto& size : sizes) {
-      for (int progress : {1, 13, 50, 87, 99}) {
-        const TEffectExtents e = EffectExtents(size.W, size.H, progress);
-        EXPECT_TRUE(FrameShows(Frame(m.style, size.W, size.H, progress), m.copies(size.W, size.H, e.X, e.Y)))
-            << "effect " << m.style << " on " << size.W << " x " << size.H << " at " << progress;
-      }
-    }
-  }
+  ExpectMembersShowTheirCopies(kPushes, {{400, 300}, {301, 403}, {17, 9}, {2, 2}});
 }
 
 TEST(Pushes, PushRightAtHalfway) {

@@ -14,11 +14,6 @@ namespace {
 
 using namespace lmv::testing;
 
-struct Member {
-  int style;
-  std::function<std::vector<Copy>(int W, int H, int X, int Y)> copies;
-};
-
 // Every member but the unrolls, as the copies it is made of.
 const Member kMembers[] = {
     {12, [](int W, int H, int X, int) {
@@ -65,18 +60,7 @@ const Member kMembers[] = {
 };
 
 TEST(SplitWipes, EveryMemberIsItsCopies) {
-  const struct {
-    int W, H;
-  } sizes[] = {{400, 300}, {301, 403}, {17, 9}, {9, 17}};
-  for (const Member& m : kMembers) {
-    for (const auto& size : sizes) {
-      for (int progress : {1, 13, 50, 87, 99}) {
-        const TEffectExtents e = EffectExtents(size.W, size.H, progress);
-        EXPECT_TRUE(FrameShows(Frame(m.style, size.W, size.H, progress), m.copies(size.W, size.H, e.X, e.Y)))
-            << "effect " << m.style << " on " << size.W << " x " << size.H << " at " << progress;
-      }
-    }
-  }
+  ExpectMembersShowTheirCopies(kMembers, {{400, 300}, {301, 403}, {17, 9}, {9, 17}});
 }
 
 TEST(SplitWipes, BuildUpExamples) {
