@@ -48,7 +48,7 @@ XFADE_PEERS = [
 ]
 XFADE_FRAMES = 100
 XFADE_RATE = 25
-XFADE_ROUNDS = 3
+XFADE_ROUNDS = 5
 
 PICTURE_W, PICTURE_H = 6000, 4000  # 24 MP
 PICTURE_POOL = 24
@@ -183,22 +183,27 @@ def section_effects(ctx):
 # Against FFmpeg's xfade
 
 
-def ffmpeg_cmd(filter_graph, maps, threads):
-    seconds = XFADE_FRAMES / XFADE_RATE
-    src = f"s={W}x{H}:r={XFADE_RATE}:d={seconds:g}"
+def ffmpeg_cmd(graph, threads):
+    """FFmpeg filtering two 1920 x 1080 pictures through `graph` (inputs [a] and [b], output [v]) into nothing.
+
+    Each source draws one frame, converts it to planar 8-bit RGB and the loop
+    filter hands the same frame on for every further frame, so the run costs
+    the filter under test and FFmpeg's own overhead, which the baseline
+    measures."""
+    frames = XFADE_FRAMES
+    src = f"s={W}x{H}:r={XFADE_RATE}:d={1 / XFADE_RATE:g},format=gbrp,loop=loop={frames - 1}:size=1:start=0"
     return ["ffmpeg", "-hide_banner", "-nostdin", "-v", "error",
             "-filter_threads", str(threads), "-filter_complex_threads", str(threads),
-            "-f", "lavfi", "-i", f"testsrc2={src},format=gbrp",
-            "-f", "lavfi", "-i", f"rgbtestsrc={src},format=gbrp",
-            "-filter_complex", filter_graph, *maps, "-f", "null", "-"]
+            "-filter_complex", f"testsrc2={src}[a];rgbtestsrc={src}[b];{graph}",
+            "-map", "[v]", "-f", "null", "-"]
 
 
 def section_xfade(ctx):
     threads = os.cpu_count() or 1
     seconds = XFADE_FRAMES / XFADE_RATE
-    # The baseline generates both sources frame by frame exactly as the xfade
-    # runs do, and throws them away.
-    base = ffmpeg_cmd("[0]null[v];[1]nullsink", ["-map", "[v]"], threads)
+    # The baseline makes both sources exactly as the xfade runs do and passes
+    # one of them on untouched.
+    base = ffmpeg_cmd("[a]null[v];[b]nullsink", threads)
     version = subprocess.run(["ffmpeg", "-version"], capture_output=True, text=True).stdout.splitlines()[0]
     runs = {name: [] for name, _ in XFADE_PEERS}
     baselines = []
@@ -206,8 +211,8 @@ def section_xfade(ctx):
         log(f"xfade round {r + 1}/{XFADE_ROUNDS}")
         before = timed_rusage(base)
         for name, _ in XFADE_PEERS:
-            graph = f"[0][1]xfade=transition={name}:duration={seconds:g}:offset=0[v]"
-            runs[name].append(timed_rusage(ffmpeg_cmd(graph, ["-map", "[v]"], threads)))
+            graph = f"[a][b]xfade=transition={name}:duration={seconds:g}:offset=0[v]"
+            runs[name].append(timed_rusage(ffmpeg_cmd(graph, threads)))
         after = timed_rusage(base)
         baselines.append(((before[0] + after[0]) / 2, (before[1] + after[1]) / 2))
 
@@ -374,6 +379,13 @@ def fmt(v, digits=3):
     return f"{v:.{digits}f}"
 
 
+def misses(items, limit=12):
+    """The first `limit` misses by name and time, and how many more the table shows."""
+    shown = ", ".join(f"{n} {name} {ms:.2f} ms" for n, name, ms, _ in items[:limit])
+    rest = len(items) - limit
+    return shown + (f" and {rest} more (see the table)" if rest > 0 else "")
+
+
 def mark(ok):
     return "✓" if ok else "✗"
 
@@ -453,7 +465,7 @@ def plot(ctx, eff, out):
     floor1080 = data["floor"]["1080"]["wall_median_ms"]
     floor2160 = data["floor"].get("2160", {}).get("wall_median_ms")
 
-    fig, ax = plt.subplots(figsize=(16, 6.5), dpi=110)
+    fig, ax = plt.subplots(figsize=(16, 7.5), dpi=110)
     ax.set_yscale("log")
     colours = ["tab:red" if not judge_1080(n, y, floor1080)[0] else "tab:blue" for n, y in zip(ns, y1080)]
     ax.bar(ns, y1080, color=colours, width=0.8, label="1920 × 1080, median frame (red: misses its target)")
@@ -473,7 +485,7 @@ def plot(ctx, eff, out):
     ax.set_ylabel("ms per frame (log scale)")
     ax.set_title("Composing one transition frame (old frame copied, then the effect), one thread")
     ax.grid(True, which="both", axis="y", alpha=0.3)
-    ax.legend(loc="upper left", fontsize=8, ncol=2)
+    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.1), fontsize=8, ncol=3, frameon=False)
     fig.tight_layout()
     fig.savefig(out)
     plt.close(fig)
@@ -564,8 +576,7 @@ def write_report(ctx):
         fade = d["effects"].get(str(FADE), {}).get("1080", {}).get("wall_median_ms")
         summary.append(("Every effect at 1080p within its target (median frame)",
                         f"{total - len(miss1080)} of {total} meet it" +
-                        (": misses " + ", ".join(f"{n} {name} {ms:.2f} ms" for n, name, ms, _ in miss1080)
-                         if miss1080 else ""), not miss1080))
+                        (": misses " + misses(miss1080) if miss1080 else ""), not miss1080))
         if over15:
             summary.append(("The 2 ms effects also under the general 1.5 ms",
                             "over 1.5 ms: " + ", ".join(f"{n} {name} {ms:.2f} ms" for n, name, ms in over15), False))
@@ -575,8 +586,7 @@ def write_report(ctx):
                             fade < TARGET_FADE and fade <= TARGET_FADE_FLOOR * floor))
         summary.append(("Every effect at 2160p under 6 ms",
                         f"{total - len(miss2160)} of {total} meet it" +
-                        (": misses " + ", ".join(f"{n} {name} {ms:.2f} ms" for n, name, ms, _ in miss2160)
-                         if miss2160 else ""), not miss2160))
+                        (": misses " + misses(miss2160) if miss2160 else ""), not miss2160))
         plot(ctx, eff, docs / "benchmarks.png")
     else:
         body.append("Not measured yet (run `scripts/bench.sh --only effects`).\n")
@@ -589,10 +599,13 @@ def write_report(ctx):
         body.append(
             f"**Method.** FFmpeg runs `xfade` over a transition of {d['frames']} frames at 1920 × 1080 "
             f"({XFADE_RATE} frames a second, `duration={d['frames'] / XFADE_RATE:g}:offset=0`, so every output frame "
-            "is a transition frame) between two generated sources (`testsrc2` and `rgbtestsrc`, converted to planar "
-            f"8-bit RGB `gbrp`) into the null muxer, with {d['threads']} filter threads (all cores). The same "
-            "pipeline with `xfade` replaced by a pass-through (`null`, the second source into `nullsink`) measures "
-            "the generation; it runs before and after each round, and the mean of the two is subtracted. Per-frame "
+            "is a transition frame) between two pictures into the null muxer, with "
+            f"{d['threads']} filter threads (all cores). Each picture is drawn once inside the filter graph "
+            "(`testsrc2` and `rgbtestsrc`, converted to planar 8-bit RGB `gbrp`) and repeated by the `loop` filter, "
+            "which passes the same frame on, so no frame is generated or copied per transition frame. The same "
+            "pipeline with `xfade` replaced by a pass-through (`null`, the second picture into `nullsink`) measures "
+            "what remains (start-up, the two pictures, FFmpeg's frame handling); it runs before and after each "
+            "round, and the mean of the two is subtracted. Per-frame "
             f"cost = (xfade run − baseline) / {d['frames']}, median of {d['rounds']} rounds; wall clock and the "
             "processes' user + system time. Ours: `effects_bench` `Transition/N/100`, the same number of frames "
             "with progress spread evenly over 1..99, composed as the control does (copy of the old frame, then the "
@@ -612,7 +625,7 @@ def write_report(ctx):
                         f"{r['style']} {o.get('name', '')} | {fmt(ow)} | {fmt(oc)} | "
                         f"{sw:.1f}× | {sc:.1f}× | {mark(ok)} |")
         body.append("")
-        body.append("Baseline (generation only), wall seconds per round: " +
+        body.append("Baseline (the same run without xfade), wall seconds per round: " +
                     ", ".join(f"{b:.2f}" for b in d["baseline_wall_s"]) + ".\n")
         summary.append(("Each compared effect ≥ 5× faster per frame than xfade (ours 1 thread, xfade all cores)",
                         f"smallest speed-up {worst:.1f}×" if worst else "–", worst is not None and worst >= 5))
