@@ -56,7 +56,7 @@ STUB_BYTES = 1_500_000
 PACKAGES = [("10 MB", 10_000_000), ("500 MB", 500_000_000), ("1.5 GB", 1_500_000_000)]
 BUILD_BYTES = 1_000_000_000
 PROBE_RUNS = 3
-BUILD_ROUNDS = 3
+BUILD_ROUNDS = 5
 TARGET_STARTUP_MS = 300.0
 TARGET_PEAK_MB = 200.0
 TARGET_FIRST_FRAME_MS = 100.0
@@ -262,12 +262,12 @@ def picture_pool(ctx):
 
 
 def picture_set(ctx, label, total):
-    """Hard links to the pool's pictures under distinct names until they add up to `total` bytes."""
+    """Hard links to the pool's pictures under distinct names, as many as bring their sum closest to `total` bytes."""
     pool = picture_pool(ctx)
     folder = ctx.work / "sets" / label.replace(" ", "").replace(".", "_")
     folder.mkdir(parents=True, exist_ok=True)
     files, size, i = [], 0, 0
-    while size < total:
+    while not files or size + pool[i % len(pool)].stat().st_size / 2 <= total:
         src = pool[i % len(pool)]
         dst = folder / f"photo_{i:04d}.jpg"
         if not dst.exists():
@@ -313,7 +313,7 @@ def section_startup(ctx):
     rows = []
     for label, total in PACKAGES:
         files, size = picture_set(ctx, label, total)
-        pkg = ctx.work / "packages" / f"package-{label.replace(' ', '').replace('.', '_')}.exe"
+        pkg = ctx.work / "packages" / f"package-{label.replace(' ', '').replace('.', '_')}-{len(files)}.exe"
         pkg.parent.mkdir(parents=True, exist_ok=True)
         if not pkg.exists():
             log(f"building the {label} package ({len(files)} pictures)")
