@@ -6,6 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define LMV_HAVE_AVX2_GATHER 1
+#endif
+
 namespace lmv {
 namespace {
 
@@ -127,6 +132,62 @@ AxisMap MapAxis(long long dorg, long long dsize, long long sorg, long long ssize
     m.source.assign(run.rbegin(), run.rend());
   }
   return m;
+}
+
+
+// to[i] := s[xtab[i]] for 0 <= i < n, reading each source pixel before any
+// pixel of the same group of eight is written. `s` has `width` pixels.
+//
+// A row stretched or squeezed by at most two keeps the columns that eight
+// neighbouring pixels take within sixteen source columns. Such a group loads
+// those sixteen and picks its eight with two lane permutations, where the
+// plain loop costs a load and a dependent load per pixel. Groups that spread
+// wider, and the tail, go one pixel at a time.
+#if defined(LMV_HAVE_AVX2_GATHER)
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+[[gnu::target("avx2")]] int PickRunAvx2(Pixel* to, const Pixel* s, int width, const int* xtab, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const int lo = std::min(xtab[i], xtab[i + 7]), hi = std::max(xtab[i], xtab[i + 7]);
+    if (hi - lo > 15 || lo + 16 > width) {
+      for (int k = i; k < i + 8; ++k) to[k] = s[xtab[k]];
+      continue;
+    }
+    const __m256i at = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(xtab + i)),
+                                        _mm256_set1_epi32(lo));
+    // A group whose columns do not all lie between its ends (not monotonic)
+    // goes the plain way too.
+    const __m256i outside = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(hi - lo));
+    if (!_mm256_testz_si256(outside, outside) || _mm256_movemask_ps(_mm256_castsi256_ps(at)) != 0) {
+      for (int k = i; k < i + 8; ++k) to[k] = s[xtab[k]];
+      continue;
+    }
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + lo));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + lo + 8));
+    // Lanes 0..7 pick from the first eight, 8..15 (the low three bits the same)
+    // from the second.
+    const __m256i fromSecond = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7));
+    const __m256i picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, at),
+                                              _mm256_permutevar8x32_epi32(second, at), fromSecond);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), picked);
+  }
+  return i;
+}
+#endif
+
+void PickRun(Pixel* to, const Pixel* s, int width, const int* xtab, int n) {
+  int i = 0;
+#if defined(LMV_HAVE_AVX2_GATHER)
+  if (HasAvx2()) i = PickRunAvx2(to, s, width, xtab, n);
+#endif
+  for (; i < n; ++i) to[i] = s[xtab[i]];
 }
 
 }  // namespace
@@ -267,7 +328,7 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
           } else if (rightToLeft) {
             for (int i = n - 1; i >= 0; --i) to[i] = s[xtab[i]];
           } else {
-            for (int i = 0; i < n; ++i) to[i] = s[xtab[i]];
+            PickRun(to, s, from->width(), xtab, n);
           }
         }
       }
