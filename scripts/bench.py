@@ -33,6 +33,9 @@ TARGET_FADE = 0.6
 TARGET_FADE_FLOOR = 3.0
 TARGET_2160 = 6.0
 TARGET_XFADE = 5.0
+# The two clocks every frame is timed by.
+CLOCKS = ["wall", "cpu"]
+CLOCK_NAMES = {"wall": "wall clock", "cpu": "thread time"}
 
 # FFmpeg's xfade transition and the effect it is compared with.
 XFADE_PEERS = [
@@ -381,7 +384,7 @@ def fmt(v, digits=3):
 
 def misses(items, limit=12):
     """The first `limit` misses by name and time, and how many more the table shows."""
-    shown = ", ".join(f"{n} {name} {ms:.2f} ms" for n, name, ms, _ in items[:limit])
+    shown = ", ".join(f"{n} {name} {ms:.2f} ms" for n, name, ms in items[:limit])
     rest = len(items) - limit
     return shown + (f" and {rest} more (see the table)" if rest > 0 else "")
 
@@ -460,17 +463,21 @@ def plot(ctx, eff, out):
 
     data = eff["data"]
     ns = sorted(int(n) for n in data["effects"])
-    y1080 = [data["effects"][str(n)]["1080"]["wall_median_ms"] for n in ns]
-    y2160 = [data["effects"][str(n)].get("2160", {}).get("wall_median_ms") for n in ns]
-    floor1080 = data["floor"]["1080"]["wall_median_ms"]
-    floor2160 = data["floor"].get("2160", {}).get("wall_median_ms")
+    frame = lambda n, h, c: data["effects"][str(n)].get(h, {}).get(f"{c}_median_ms")
+    y1080 = [frame(n, "1080", "cpu") for n in ns]
+    w1080 = [frame(n, "1080", "wall") for n in ns]
+    y2160 = [frame(n, "2160", "cpu") for n in ns]
+    floor1080 = data["floor"]["1080"]["cpu_median_ms"]
+    floor2160 = data["floor"].get("2160", {}).get("cpu_median_ms")
 
     fig, ax = plt.subplots(figsize=(16, 7.5), dpi=110)
     ax.set_yscale("log")
     colours = ["tab:red" if not judge_1080(n, y, floor1080)[0] else "tab:blue" for n, y in zip(ns, y1080)]
-    ax.bar(ns, y1080, color=colours, width=0.8, label="1920 × 1080, median frame (red: misses its target)")
+    ax.bar(ns, y1080, color=colours, width=0.8,
+           label="1920 × 1080, median frame, thread time (red: misses its target)")
+    ax.scatter(ns, w1080, s=10, marker="_", color="black", zorder=3, label="1920 × 1080, median frame, wall clock")
     ax.scatter([n for n, y in zip(ns, y2160) if y], [y for y in y2160 if y], s=9, color="tab:orange", zorder=3,
-               label="3840 × 2160, median frame")
+               label="3840 × 2160, median frame, thread time")
     ax.axhline(floor1080, color="black", lw=1.2, ls="-", label=f"memcpy of one 1080p frame ({floor1080:.3f} ms)")
     if floor2160:
         ax.axhline(floor2160, color="grey", lw=1, ls="-", label=f"memcpy of one 2160p frame ({floor2160:.3f} ms)")
@@ -533,60 +540,76 @@ def write_report(ctx):
     body.append("## 1. Effect frame times\n")
     if eff:
         d = eff["data"]
-        floor = d["floor"]["1080"]["wall_median_ms"]
-        floor4k = d["floor"].get("2160", {}).get("wall_median_ms")
+        floor = {c: d["floor"]["1080"][f"{c}_median_ms"] for c in CLOCKS}
+        floor4k = {c: d["floor"].get("2160", {}).get(f"{c}_median_ms") for c in CLOCKS}
         body.append(f"_{when(eff)}._\n")
         body.append(
             "**Method.** `effects_bench` (Google Benchmark; `Floor/…` and `Frame/…`) composes frames exactly as the "
             "control does: the old frame copied onto the screen bitmap, then the effect at that progress. Both "
             "pictures are noise (no effect can take a short cut on flat colour). At 1920 × 1080 every effect draws "
             "progress 1, 2, …, 99 twice (198 frames), at 3840 × 2160 once (99 frames), on one thread after one "
-            "untimed warm-up frame; each frame is timed on its own. The table gives the **median frame** by the wall "
-            "clock (what the targets are judged on) and by the thread's own processor time. The floor is a plain "
-            "`memcpy` of one frame of the same size between two bitmaps, measured the same way in the same run "
-            f"(1080p: **{floor:.3f} ms** median wall"
-            + (f"; 2160p: **{floor4k:.3f} ms**" if floor4k else "") + ").\n")
+            "untimed warm-up frame; each frame is timed on its own, by the wall clock and by the processor time of "
+            "the drawing thread (which leaves out time spent waiting for a core on a busy machine). The table gives "
+            "the **median frame** by both clocks and judges each against the targets. The floor is a plain "
+            "`memcpy` of one frame of the same size between two bitmaps, measured the same way in the same run: "
+            f"1080p **{floor['wall']:.3f} ms** wall, {floor['cpu']:.3f} ms thread"
+            + (f"; 2160p **{floor4k['wall']:.3f} ms** wall, {floor4k['cpu']:.3f} ms thread" if floor4k["wall"] else "")
+            + ". × floor compares thread times.\n")
         body.append("![Per-effect frame times](benchmarks.png)\n")
         body.append("Targets at 1920 × 1080: every effect under 1.5 ms; the pivots 120–123 under 5 ms; Fade, Pixelate, "
                     "Dissolve, the random bars and Channel Mix under 2 ms (their own issue; \"✓ (over 1.5)\" marks one "
                     "that meets 2 ms but not the general 1.5 ms), Fade under 0.6 ms and within 3× the floor. At "
-                    "3840 × 2160 every effect under 6 ms.\n")
-        body.append("| # | Effect | 1080p ms (wall) | 1080p ms (thread) | × floor | 1080p target ms | | "
-                    "2160p ms (wall) | 2160p ms (thread) | | ")
-        body.append("|---:|---|---:|---:|---:|---|:-:|---:|---:|:-:|")
-        miss1080, miss2160, over15 = [], [], []
+                    "3840 × 2160 every effect under 6 ms. Marks: wall / thread.\n")
+        body.append("| # | Effect | 1080p ms wall | 1080p ms thread | × floor | 1080p target ms | wall | thread | "
+                    "2160p ms wall | 2160p ms thread | wall | thread |")
+        body.append("|---:|---|---:|---:|---:|---|:-:|:-:|---:|---:|:-:|:-:|")
+        miss1080 = {c: [] for c in CLOCKS}
+        miss2160 = {c: [] for c in CLOCKS}
+        over15 = {c: [] for c in CLOCKS}
         for n in sorted(int(k) for k in d["effects"]):
             e = d["effects"][str(n)]
-            ms = e["1080"]["wall_median_ms"]
-            ok, m = judge_1080(n, ms, floor)
-            if not ok:
-                miss1080.append((n, e["name"], ms, e["1080"]["cpu_median_ms"]))
-            elif n in TWO_MS and ms >= TARGET_1080:
-                over15.append((n, e["name"], ms))
+            row = [f"{n}", e["name"], fmt(e["1080"]["wall_median_ms"]), fmt(e["1080"]["cpu_median_ms"]),
+                   f"{e['1080']['cpu_median_ms'] / floor['cpu']:.1f}", effect_targets(n)[1]]
+            for c in CLOCKS:
+                ms = e["1080"][f"{c}_median_ms"]
+                ok, m = judge_1080(n, ms, floor[c])
+                if not ok:
+                    miss1080[c].append((n, e["name"], ms))
+                elif n in TWO_MS and ms >= TARGET_1080:
+                    over15[c].append((n, e["name"], ms))
+                row.append(m)
             k = e.get("2160")
-            ms4 = k["wall_median_ms"] if k else None
-            ok4 = ms4 is not None and ms4 < TARGET_2160
-            if k and not ok4:
-                miss2160.append((n, e["name"], ms4, k["cpu_median_ms"]))
-            body.append(f"| {n} | {e['name']} | {fmt(ms)} | {fmt(e['1080']['cpu_median_ms'])} | {ms / floor:.1f} | "
-                        f"{effect_targets(n)[1]} | {m} | {fmt(ms4)} | {fmt(k['cpu_median_ms'] if k else None)} | "
-                        f"{mark(ok4) if k else '–'} |")
+            row += [fmt(k["wall_median_ms"]) if k else "–", fmt(k["cpu_median_ms"]) if k else "–"]
+            for c in CLOCKS:
+                if not k:
+                    row.append("–")
+                    continue
+                ms4 = k[f"{c}_median_ms"]
+                if ms4 >= TARGET_2160:
+                    miss2160[c].append((n, e["name"], ms4))
+                row.append(mark(ms4 < TARGET_2160))
+            body.append("| " + " | ".join(row) + " |")
         body.append("")
         total = len(d["effects"])
-        fade = d["effects"].get(str(FADE), {}).get("1080", {}).get("wall_median_ms")
-        summary.append(("Every effect at 1080p within its target (median frame)",
-                        f"{total - len(miss1080)} of {total} meet it" +
-                        (": misses " + misses(miss1080) if miss1080 else ""), not miss1080))
-        if over15:
-            summary.append(("The 2 ms effects also under the general 1.5 ms",
-                            "over 1.5 ms: " + ", ".join(f"{n} {name} {ms:.2f} ms" for n, name, ms in over15), False))
+        for c in CLOCKS:
+            summary.append((f"Every effect at 1080p within its target (median frame, {CLOCK_NAMES[c]})",
+                            f"{total - len(miss1080[c])} of {total} meet it" +
+                            (": misses " + misses(miss1080[c]) if miss1080[c] else ""), not miss1080[c]))
+        for c in CLOCKS:
+            if over15[c]:
+                summary.append((f"The 2 ms effects also under the general 1.5 ms ({CLOCK_NAMES[c]})",
+                                "over 1.5 ms: " + misses(over15[c]), False))
+        fade = d["effects"].get(str(FADE), {}).get("1080")
         if fade:
-            summary.append(("Fade under 0.6 ms and within 3× the memcpy floor",
-                            f"{fade:.3f} ms = {fade / floor:.1f}× floor ({floor:.3f} ms)",
-                            fade < TARGET_FADE and fade <= TARGET_FADE_FLOOR * floor))
-        summary.append(("Every effect at 2160p under 6 ms",
-                        f"{total - len(miss2160)} of {total} meet it" +
-                        (": misses " + misses(miss2160) if miss2160 else ""), not miss2160))
+            for c in CLOCKS:
+                f = fade[f"{c}_median_ms"]
+                summary.append((f"Fade under 0.6 ms and within 3× the memcpy floor ({CLOCK_NAMES[c]})",
+                                f"{f:.3f} ms = {f / floor[c]:.1f}× floor ({floor[c]:.3f} ms)",
+                                f < TARGET_FADE and f <= TARGET_FADE_FLOOR * floor[c]))
+        for c in CLOCKS:
+            summary.append((f"Every effect at 2160p under 6 ms ({CLOCK_NAMES[c]})",
+                            f"{total - len(miss2160[c])} of {total} meet it" +
+                            (": misses " + misses(miss2160[c]) if miss2160[c] else ""), not miss2160[c]))
         plot(ctx, eff, docs / "benchmarks.png")
     else:
         body.append("Not measured yet (run `scripts/bench.sh --only effects`).\n")
