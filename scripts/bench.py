@@ -554,7 +554,10 @@ def write_report(ctx):
             "`memcpy` of one frame of the same size between two bitmaps, measured the same way in the same run: "
             f"1080p **{floor['wall']:.3f} ms** wall, {floor['cpu']:.3f} ms thread"
             + (f"; 2160p **{floor4k['wall']:.3f} ms** wall, {floor4k['cpu']:.3f} ms thread" if floor4k["wall"] else "")
-            + ". × floor compares thread times.\n")
+            + ". × floor compares thread times."
+            + (f" At 2160p one frame is {W * H * 16:,} bytes; the floor is {floor4k['cpu'] / floor['cpu']:.1f}× the "
+               "1080p floor for 4× the pixels, consistent with the 2160p bitmaps no longer fitting in the processor's caches."
+               if floor4k["cpu"] else "") + "\n")
         body.append("![Per-effect frame times](benchmarks.png)\n")
         body.append("Targets at 1920 × 1080: every effect under 1.5 ms; the pivots 120–123 under 5 ms; Fade, Pixelate, "
                     "Dissolve, the random bars and Channel Mix under 2 ms (their own issue; \"✓ (over 1.5)\" marks one "
