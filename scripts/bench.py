@@ -142,7 +142,9 @@ def commit(root):
     try:
         head = subprocess.run(["git", "-C", str(root), "rev-parse", "--short", "HEAD"], capture_output=True,
                               text=True, check=True).stdout.strip()
-        dirty = subprocess.run(["git", "-C", str(root), "status", "--porcelain", "--untracked-files=no"],
+        # The report itself changes with every run: only other changes count.
+        dirty = subprocess.run(["git", "-C", str(root), "status", "--porcelain", "--untracked-files=no", "--", ".",
+                                ":(exclude)docs/BENCHMARKS.md", ":(exclude)docs/benchmarks.png"],
                                capture_output=True, text=True).stdout.strip()
         return head + (" (with uncommitted changes)" if dirty else "")
     except (subprocess.CalledProcessError, FileNotFoundError):
@@ -637,24 +639,31 @@ def write_report(ctx):
             "with progress spread evenly over 1..99, composed as the control does (copy of the old frame, then the "
             "effect; BGRA 4 bytes a pixel against xfade's 3), one thread, mean frame of three transitions.\n")
         body.append("| xfade | ms/frame wall (all cores) | ms/frame CPU | Our effect | ms/frame wall (1 thread) | "
-                    "ms/frame thread | speed-up (wall) | speed-up (CPU) | ≥ 5× |")
-        body.append("|---|---:|---:|---|---:|---:|---:|---:|:-:|")
-        worst = None
+                    "ms/frame thread | speed-up (wall) | speed-up (CPU) | ≥ 5× wall | ≥ 5× CPU |")
+        body.append("|---|---:|---:|---|---:|---:|---:|---:|:-:|:-:|")
+        worst = {"wall": None, "cpu": None}
         for r in d["rows"]:
             o = r["ours"]
-            ow, oc = o.get("wall_mean_ms"), o.get("cpu_mean_ms")
-            sw = r["xfade_wall_ms"] / ow if ow else None
-            sc = r["xfade_cpu_ms"] / oc if oc else None
-            ok = sw is not None and sw >= TARGET_XFADE
-            worst = sw if worst is None or (sw is not None and sw < worst) else worst
+            speed = {c: (r[f"xfade_{c}_ms"] / o[f"{c}_mean_ms"] if o.get(f"{c}_mean_ms") else None) for c in CLOCKS}
+            for c in CLOCKS:
+                if speed[c] is not None and (worst[c] is None or speed[c] < worst[c]):
+                    worst[c] = speed[c]
             body.append(f"| {r['xfade']} | {fmt(r['xfade_wall_ms'])} | {fmt(r['xfade_cpu_ms'])} | "
-                        f"{r['style']} {o.get('name', '')} | {fmt(ow)} | {fmt(oc)} | "
-                        f"{sw:.1f}× | {sc:.1f}× | {mark(ok)} |")
+                        f"{r['style']} {o.get('name', '')} | {fmt(o.get('wall_mean_ms'))} | {fmt(o.get('cpu_mean_ms'))} | "
+                        f"{speed['wall']:.1f}× | {speed['cpu']:.1f}× | "
+                        f"{mark(speed['wall'] >= TARGET_XFADE)} | {mark(speed['cpu'] >= TARGET_XFADE)} |")
         body.append("")
+        body.append("The wall-clock comparison is the one the target names (xfade on all cores against ours on one "
+                    "thread); on a machine shared with other work it also counts the time each side waited for a "
+                    "core, so the CPU columns (xfade: user + system time of the process; ours: the drawing thread's "
+                    "time) are given beside it.\n")
         body.append("Baseline (the same run without xfade), wall seconds per round: " +
                     ", ".join(f"{b:.2f}" for b in d["baseline_wall_s"]) + ".\n")
-        summary.append(("Each compared effect ≥ 5× faster per frame than xfade (ours 1 thread, xfade all cores)",
-                        f"smallest speed-up {worst:.1f}×" if worst else "–", worst is not None and worst >= 5))
+        for c in CLOCKS:
+            w = worst[c]
+            summary.append((f"Each compared effect ≥ 5× faster per frame than xfade ({CLOCK_NAMES[c]}"
+                            + (", ours 1 thread, xfade all cores" if c == "wall" else ", processor time") + ")",
+                            f"smallest speed-up {w:.1f}×" if w else "–", w is not None and w >= TARGET_XFADE))
     else:
         body.append("Not measured yet (run `scripts/bench.sh --only xfade`).\n")
 
