@@ -661,8 +661,8 @@ def write_report(ctx):
                     ", ".join(f"{b:.2f}" for b in d["baseline_wall_s"]) + ".\n")
         for c in CLOCKS:
             w = worst[c]
-            summary.append((f"Each compared effect ≥ 5× faster per frame than xfade ({CLOCK_NAMES[c]}"
-                            + (", ours 1 thread, xfade all cores" if c == "wall" else ", processor time") + ")",
+            summary.append(("Each compared effect ≥ 5× faster per frame than xfade "
+                            + ("(wall clock, ours 1 thread, xfade all cores)" if c == "wall" else "(processor time)"),
                             f"smallest speed-up {w:.1f}×" if w else "–", w is not None and w >= TARGET_XFADE))
     else:
         body.append("Not measured yet (run `scripts/bench.sh --only xfade`).\n")
