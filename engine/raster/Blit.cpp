@@ -6,6 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define LMV_HAVE_AVX2_GATHER 1
+#endif
+
 namespace lmv {
 namespace {
 
@@ -127,6 +132,86 @@ AxisMap MapAxis(long long dorg, long long dsize, long long sorg, long long ssize
     m.source.assign(run.rbegin(), run.rend());
   }
   return m;
+}
+
+
+// to[i] := s[xtab[i]] for 0 <= i < n, in either order, reading each source
+// pixel before any pixel of the same group of eight is written. `s` has
+// `width` pixels.
+//
+// A row stretched or squeezed by at most two keeps the columns that eight
+// neighbouring pixels take within sixteen source columns. Such a group loads
+// those sixteen and picks its eight with two lane permutations, where the
+// plain loop costs a load and a dependent load per pixel. Groups that spread
+// wider, and the rest, go one pixel at a time.
+//
+// Within one bitmap the caller walks a row so that no column is written
+// before it is read for the last time; a group reads only columns its own
+// scalar walk would read first, so taking them all before writing is the same.
+#if defined(LMV_HAVE_AVX2_GATHER)
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+// The group of eight at `to`, or false (nothing written) when its columns
+// lie more than sixteen apart, out of order, or too near the row's end.
+[[gnu::target("avx2")]] inline bool PickEight(Pixel* to, const Pixel* s, int width, const int* xtab) {
+  const int lo = std::min(xtab[0], xtab[7]), hi = std::max(xtab[0], xtab[7]);
+  if (hi - lo > 15 || lo + 16 > width) return false;
+  const __m256i at =
+      _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(xtab)), _mm256_set1_epi32(lo));
+  // A lane outside [0, hi - lo]: the columns do not run between the ends.
+  const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(at, _mm256_set1_epi32(hi - lo)),
+                                          _mm256_cmpgt_epi32(_mm256_setzero_si256(), at));
+  if (!_mm256_testz_si256(outside, outside)) return false;
+  const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + lo));
+  const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + lo + 8));
+  // Lanes 0..7 pick from the first eight, 8..15 (the low three bits the same)
+  // from the second.
+  const __m256i fromSecond = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7));
+  const __m256i picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, at),
+                                            _mm256_permutevar8x32_epi32(second, at), fromSecond);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), picked);
+  return true;
+}
+
+// Left to right; returns how many pixels from the start it has done.
+[[gnu::target("avx2")]] int PickForwardAvx2(Pixel* to, const Pixel* s, int width, const int* xtab, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (!PickEight(to + i, s, width, xtab + i))
+      for (int k = i; k < i + 8; ++k) to[k] = s[xtab[k]];
+  return i;
+}
+
+// Right to left; returns how many pixels at the start it has left to do.
+[[gnu::target("avx2")]] int PickBackwardAvx2(Pixel* to, const Pixel* s, int width, const int* xtab, int n) {
+  int i = n;
+  for (; i >= 8; i -= 8)
+    if (!PickEight(to + i - 8, s, width, xtab + i - 8))
+      for (int k = i - 1; k >= i - 8; --k) to[k] = s[xtab[k]];
+  return i;
+}
+#endif
+
+void PickForward(Pixel* to, const Pixel* s, int width, const int* xtab, int n) {
+  int i = 0;
+#if defined(LMV_HAVE_AVX2_GATHER)
+  if (HasAvx2()) i = PickForwardAvx2(to, s, width, xtab, n);
+#endif
+  for (; i < n; ++i) to[i] = s[xtab[i]];
+}
+
+void PickBackward(Pixel* to, const Pixel* s, int width, const int* xtab, int n) {
+  int i = n;
+#if defined(LMV_HAVE_AVX2_GATHER)
+  if (HasAvx2()) i = PickBackwardAvx2(to, s, width, xtab, n);
+#endif
+  for (--i; i >= 0; --i) to[i] = s[xtab[i]];
 }
 
 }  // namespace
@@ -265,9 +350,9 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
           if (wholeRuns) {
             std::memmove(to, s + *xtab, static_cast<std::size_t>(n) * sizeof(Pixel));
           } else if (rightToLeft) {
-            for (int i = n - 1; i >= 0; --i) to[i] = s[xtab[i]];
+            PickBackward(to, s, from->width(), xtab, n);
           } else {
-            for (int i = 0; i < n; ++i) to[i] = s[xtab[i]];
+            PickForward(to, s, from->width(), xtab, n);
           }
         }
       }

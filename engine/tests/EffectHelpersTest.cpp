@@ -183,6 +183,41 @@ TEST(RotateBitmap, TurnsAboutThePivotCountedFromTheBottom) {
     }
 }
 
+TEST(RotateBitmap, LargePicturesFollowThePerPixelRule) {
+  // Frames wider and taller than the pieces the turn is drawn in, at the
+  // pivots' corners and inside, at the pivots' angles and others, with a
+  // source smaller and larger than the frame: each pixel as the rule gives it.
+  const long double q = std::numbers::pi_v<long double> / 2;
+  struct Case {
+    int w, h, wd, hd, cx, cy;
+    long double angle;
+  } cases[] = {
+      {300, 200, 300, 200, -1, -1, q * 0.37L},   {300, 200, 300, 200, -1, 200, -q * 0.81L},
+      {300, 200, 300, 200, 300, -1, -q * 0.05L}, {300, 200, 300, 200, 300, 200, q * 0.99L},
+      {257, 131, 190, 160, 100, 60, 2.5L},       {130, 270, 400, 90, 70, 200, -1.2L},
+      {200, 150, 200, 150, 90, 80, 0},
+  };
+  for (const Case& k : cases) {
+    Bitmap src(k.wd, k.hd);
+    for (int y = 0; y < k.hd; ++y)
+      for (int x = 0; x < k.wd; ++x) src.setPixel(x, y, static_cast<Pixel>(y * 1000 + x));
+    Bitmap dst(k.w, k.h, 0xDEADBEEF);
+    RotateBitmap(dst, src, k.cx, k.cy, k.angle);
+    const long long s = static_cast<long long>(std::trunc(std::sin(-k.angle) * 65536.0L));
+    const long long c = static_cast<long long>(std::trunc(std::cos(-k.angle) * 65536.0L));
+    for (int y = 0; y < k.h; ++y)
+      for (int x = 0; x < k.w; ++x) {
+        const long long dx = x + 1 - k.cx, dy = (k.h - 1 - y) + 1 - k.cy;  // rows counted from the bottom
+        const long long U = dx * c - dy * s, V = dx * s + dy * c;
+        const long long u = k.cx + (U >> 16), v = k.cy + (V >> 16);
+        const bool in = u >= 0 && u < k.wd && v >= 0 && v < k.hd;
+        const Pixel want = in ? src.pixel(static_cast<int>(u), static_cast<int>(k.hd - 1 - v)) : 0xDEADBEEF;
+        ASSERT_EQ(dst.pixel(x, y), want) << x << "," << y << " of " << k.w << " x " << k.h << " about " << k.cx
+                                         << "," << k.cy << " by " << static_cast<double>(k.angle);
+      }
+  }
+}
+
 TEST(RotatePoints, TurnsClockwiseOnScreen) {
   std::vector<Point> pts{{110, 100}, {100, 80}, {103, 104}, {0, 0}};
   RotatePoints(pts, 2, 100, 100, std::numbers::pi_v<long double> / 2);

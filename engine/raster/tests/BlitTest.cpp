@@ -174,6 +174,37 @@ TEST(StretchCopy, WithinOneBitmapAgreesWithThePerPixelRule) {
   }
 }
 
+TEST(StretchCopy, WideRowsAgreeWithThePerPixelRule) {
+  // Rows long enough for the copy to take its pixels in groups: stretched and
+  // squeezed by less than two and by more, mirrored, ending at the last
+  // columns of the source, partly outside it, clipped, and in place (the
+  // sideways push-and-squeeze and zooms of the effects).
+  struct Case {
+    int dx, dw, sx, sw;
+  } cases[] = {
+      {0, 150, 0, 100},   {0, 100, 0, 150},   {0, 190, 0, 100},  {0, 100, 0, 190},  {0, 300, 0, 100},
+      {0, 60, 0, 200},    {-40, 240, 0, 130}, {0, 131, 69, 131}, {0, 150, 50, 50},  {5, 117, 83, 117},
+      {0, 150, 160, -80}, {149, -150, 0, 80}, {0, 200, -20, 140}, {30, 170, 0, 200}, {0, 170, 30, 200},
+  };
+  const Region clip = Region::Ellipse(Rect{-10, -3, 190, 9}) ^ Region(Rect{40, 0, 47, 6});
+  for (const Case& c : cases) {
+    for (const bool clipped : {false, true}) {
+      const Region* k = clipped ? &clip : nullptr;
+      const Bitmap src = Numbered(200, 6, 7);
+      Bitmap dst(180, 6, 0xC0FFEE), want = dst;
+      StretchCopy(dst, c.dx, 0, c.dw, 6, src, c.sx, 0, c.sw, 6, k);
+      NaiveStretch(want, c.dx, 0, c.dw, 6, src, c.sx, 0, c.sw, 6, k);
+      EXPECT_EQ(dst, want) << c.dx << " " << c.dw << " <- " << c.sx << " " << c.sw << (clipped ? " clipped" : "");
+
+      Bitmap same = Numbered(200, 6, 7), wantSame = same;
+      NaiveStretch(wantSame, c.dx, 0, c.dw, 6, same, c.sx, 0, c.sw, 6, k);
+      StretchCopy(same, c.dx, 0, c.dw, 6, same, c.sx, 0, c.sw, 6, k);
+      EXPECT_EQ(same, wantSame) << "in place: " << c.dx << " " << c.dw << " <- " << c.sx << " " << c.sw
+                                << (clipped ? " clipped" : "");
+    }
+  }
+}
+
 TEST(FillRect, FillsTheRectangleInsideBitmapAndClip) {
   Bitmap bm(10, 8, 0);
   FillRect(bm, Rect{-2, 3, 5, 20}, 9);

@@ -1,0 +1,808 @@
+#!/usr/bin/python3
+"""The measuring half of scripts/bench.sh: runs the sections, saves their
+figures in build/native/bench-results/ and writes docs/BENCHMARKS.md with the
+plot docs/benchmarks.png. Run it through scripts/bench.sh, which builds the
+programs and installs the packages it uses."""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+SECTIONS = ["effects", "xfade", "startup", "build"]
+
+W, H = 1920, 1080
+PIVOTS = {120, 121, 122, 123}
+FADE = 119
+# Effects allowed 2 ms a frame at 1080p by their own issue (Fade also has the
+# tighter 0.6 ms below); every other effect, and these too for the stricter
+# reading, 1.5 ms.
+TWO_MS = {119, 168, 169, 170, 171, 172}
+TARGET_1080 = 1.5
+TARGET_PIVOT = 5.0
+TARGET_TWO = 2.0
+TARGET_FADE = 0.6
+TARGET_FADE_FLOOR = 3.0
+TARGET_2160 = 6.0
+TARGET_XFADE = 5.0
+# The two clocks every frame is timed by.
+CLOCKS = ["wall", "cpu"]
+CLOCK_NAMES = {"wall": "wall clock", "cpu": "thread time"}
+
+# FFmpeg's xfade transition and the effect it is compared with.
+XFADE_PEERS = [
+    ("fade", 119),
+    ("wiperight", 5),   # Reveal from left
+    ("wipeleft", 6),    # Reveal from right
+    ("wipedown", 22),   # Reveal from top
+    ("wipeup", 23),     # Reveal from bottom
+    ("pixelize", 168),
+    ("dissolve", 169),
+    ("circleopen", 84),   # Elliptic reveal out from centre
+    ("circleclose", 85),  # Elliptic reveal in to centre
+]
+XFADE_FRAMES = 100
+XFADE_RATE = 25
+XFADE_ROUNDS = 5
+
+PICTURE_W, PICTURE_H = 6000, 4000  # 24 MP
+PICTURE_POOL = 24
+STUB_BYTES = 1_500_000
+PACKAGES = [("10 MB", 10_000_000), ("500 MB", 500_000_000), ("1.5 GB", 1_500_000_000)]
+BUILD_BYTES = 1_000_000_000
+PROBE_RUNS = 3
+BUILD_ROUNDS = 5
+TARGET_STARTUP_MS = 300.0
+TARGET_PEAK_MB = 200.0
+TARGET_FIRST_FRAME_MS = 100.0
+TARGET_TRANSITION_MS = 1000.0
+TARGET_BUILD_RATIO = 1.5
+
+
+def log(*a):
+    print("bench:", *a, flush=True)
+
+
+def loadavg():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def now_utc():
+    return datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+
+
+def timed(cmd, **kw):
+    """Runs cmd; returns (wall seconds, user+system seconds of the child, stdout, stderr, exit code)."""
+    start = time.monotonic()
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw)
+    out, err = p.communicate()
+    wall = time.monotonic() - start
+    return wall, None, out, err, p.returncode
+
+
+def timed_rusage(cmd):
+    """Runs cmd with its output discarded; returns (wall seconds, user+system seconds)."""
+    start = time.monotonic()
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # wait4 gives the child's own resource use; stderr is small (errors only).
+    err = p.stderr.read()
+    _, status, ru = os.wait4(p.pid, 0)
+    wall = time.monotonic() - start
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        raise RuntimeError(f"{' '.join(map(str, cmd))} failed: {err.decode(errors='replace')[-500:]}")
+    return wall, ru.ru_utime + ru.ru_stime
+
+
+class Context:
+    def __init__(self, args):
+        self.root = Path(args.root)
+        self.build = self.root / "build" / "native"
+        self.results = self.build / "bench-results"
+        self.results.mkdir(parents=True, exist_ok=True)
+        self.work = Path(args.work) if args.work else Path(os.environ.get("TMPDIR", "/tmp")) / "lumiver-bench"
+        self.keep = args.keep
+
+    def program(self, name):
+        p = self.build / "bench" / name
+        if p.is_file() and os.access(p, os.X_OK):
+            return p
+        for c in self.build.rglob(name):
+            if c.is_file() and os.access(c, os.X_OK):
+                return c
+        return None
+
+    def save(self, section, data, started, load_before):
+        record = {
+            "section": section,
+            "started": started,
+            "finished": now_utc(),
+            "load_before": load_before,
+            "load_after": loadavg(),
+            "commit": commit(self.root),
+            "data": data,
+        }
+        (self.results / f"{section}.json").write_text(json.dumps(record, indent=1))
+
+    def load(self, section):
+        p = self.results / f"{section}.json"
+        return json.loads(p.read_text()) if p.exists() else None
+
+
+def commit(root):
+    try:
+        head = subprocess.run(["git", "-C", str(root), "rev-parse", "--short", "HEAD"], capture_output=True,
+                              text=True, check=True).stdout.strip()
+        # The report itself changes with every run: only other changes count.
+        dirty = subprocess.run(["git", "-C", str(root), "status", "--porcelain", "--untracked-files=no", "--", ".",
+                                ":(exclude)docs/BENCHMARKS.md", ":(exclude)docs/benchmarks.png"],
+                               capture_output=True, text=True).stdout.strip()
+        return head + (" (with uncommitted changes)" if dirty else "")
+    except (subprocess.CalledProcessError, FileNotFoundError):
+        return "unknown"
+
+
+# ---------------------------------------------------------------------------
+# Effects
+
+
+def run_effects_bench(ctx, pattern, out_name):
+    exe = ctx.program("effects_bench")
+    if not exe:
+        raise RuntimeError("effects_bench was not built")
+    out = ctx.results / out_name
+    cmd = [str(exe), f"--benchmark_filter={pattern}", f"--benchmark_out={out}", "--benchmark_out_format=json"]
+    log(" ".join(cmd))
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+    return json.loads(out.read_text())
+
+
+def counters(b):
+    return {k: b[k] for k in b if k.endswith("_ms")}
+
+
+def section_effects(ctx):
+    raw = run_effects_bench(ctx, "^(Floor|Frame)/", "effects-raw.json")
+    floor, effects = {}, {}
+    for b in raw["benchmarks"]:
+        parts = b["name"].split("/")
+        if parts[0] == "Floor":
+            floor[parts[1]] = counters(b)
+        elif parts[0] == "Frame":
+            n = int(parts[2])
+            e = effects.setdefault(str(n), {"name": b.get("label", "")})
+            e[parts[1]] = counters(b)
+    return {"floor": floor, "effects": effects, "context": raw.get("context", {})}
+
+
+# ---------------------------------------------------------------------------
+# Against FFmpeg's xfade
+
+
+def ffmpeg_cmd(graph, threads):
+    """FFmpeg filtering two 1920 x 1080 pictures through `graph` (inputs [a] and [b], output [v]) into nothing.
+
+    Each source draws one frame, converts it to planar 8-bit RGB and the loop
+    filter hands the same frame on for every further frame, so the run costs
+    the filter under test and FFmpeg's own overhead, which the baseline
+    measures."""
+    frames = XFADE_FRAMES
+    src = f"s={W}x{H}:r={XFADE_RATE}:d={1 / XFADE_RATE:g},format=gbrp,loop=loop={frames - 1}:size=1:start=0"
+    return ["ffmpeg", "-hide_banner", "-nostdin", "-v", "error",
+            "-filter_threads", str(threads), "-filter_complex_threads", str(threads),
+            "-filter_complex", f"testsrc2={src}[a];rgbtestsrc={src}[b];{graph}",
+            "-map", "[v]", "-f", "null", "-"]
+
+
+def section_xfade(ctx):
+    threads = os.cpu_count() or 1
+    seconds = XFADE_FRAMES / XFADE_RATE
+    # The baseline makes both sources exactly as the xfade runs do and passes
+    # one of them on untouched.
+    base = ffmpeg_cmd("[a]null[v];[b]nullsink", threads)
+    version = subprocess.run(["ffmpeg", "-version"], capture_output=True, text=True).stdout.splitlines()[0]
+    runs = {name: [] for name, _ in XFADE_PEERS}
+    baselines = []
+    for r in range(XFADE_ROUNDS):
+        log(f"xfade round {r + 1}/{XFADE_ROUNDS}")
+        before = timed_rusage(base)
+        for name, _ in XFADE_PEERS:
+            graph = f"[a][b]xfade=transition={name}:duration={seconds:g}:offset=0[v]"
+            runs[name].append(timed_rusage(ffmpeg_cmd(graph, threads)))
+        after = timed_rusage(base)
+        baselines.append(((before[0] + after[0]) / 2, (before[1] + after[1]) / 2))
+
+    raw = run_effects_bench(ctx, "^Transition/", "xfade-ours-raw.json")
+    ours = {}
+    for b in raw["benchmarks"]:
+        parts = b["name"].split("/")
+        ours[parts[1]] = dict(counters(b), name=b.get("label", ""))
+
+    rows = []
+    for name, style in XFADE_PEERS:
+        wall = [(x[0] - b[0]) * 1e3 / XFADE_FRAMES for x, b in zip(runs[name], baselines)]
+        cpu = [(x[1] - b[1]) * 1e3 / XFADE_FRAMES for x, b in zip(runs[name], baselines)]
+        rows.append({
+            "xfade": name, "style": style, "ours": ours.get(str(style), {}),
+            "xfade_wall_ms": statistics.median(wall), "xfade_cpu_ms": statistics.median(cpu),
+            "xfade_wall_runs_ms": wall, "xfade_cpu_runs_ms": cpu,
+        })
+    return {
+        "ffmpeg": version, "threads": threads, "frames": XFADE_FRAMES, "rounds": XFADE_ROUNDS,
+        "baseline_wall_s": [b[0] for b in baselines], "baseline_cpu_s": [b[1] for b in baselines],
+        "rows": rows,
+    }
+
+
+# ---------------------------------------------------------------------------
+# Pictures and packages
+
+
+def picture_pool(ctx):
+    pool = ctx.work / "pictures"
+    pictures = sorted(pool.glob("pic_*.jpg"))
+    if len(pictures) == PICTURE_POOL:
+        log(f"reusing {len(pictures)} pictures in {pool}")
+        return pictures
+    pool.mkdir(parents=True, exist_ok=True)
+    for p in pictures:
+        p.unlink()
+    log(f"making {PICTURE_POOL} JPEGs of {PICTURE_W} x {PICTURE_H} in {pool}")
+    # A moving test pattern with film grain: every picture differs and
+    # compresses like a photograph rather than like flat colour.
+    subprocess.run(["ffmpeg", "-hide_banner", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                    f"testsrc2=s={PICTURE_W}x{PICTURE_H}:r=1,noise=alls=14:allf=t+u",
+                    "-frames:v", str(PICTURE_POOL), "-q:v", "2", "-pix_fmt", "yuvj420p",
+                    str(pool / "pic_%03d.jpg")], check=True)
+    return sorted(pool.glob("pic_*.jpg"))
+
+
+def picture_set(ctx, label, total):
+    """Hard links to the pool's pictures under distinct names, as many as bring their sum closest to `total` bytes."""
+    pool = picture_pool(ctx)
+    folder = ctx.work / "sets" / label.replace(" ", "").replace(".", "_")
+    folder.mkdir(parents=True, exist_ok=True)
+    files, size, i = [], 0, 0
+    while not files or size + pool[i % len(pool)].stat().st_size / 2 <= total:
+        src = pool[i % len(pool)]
+        dst = folder / f"photo_{i:04d}.jpg"
+        if not dst.exists():
+            os.link(src, dst)
+        files.append(dst)
+        size += dst.stat().st_size
+        i += 1
+    return files, size
+
+
+def player_stub(ctx):
+    """Stands in for the player program in front of the package: the package is found from the file's end."""
+    stub = ctx.work / "player-stub.bin"
+    if not stub.exists() or stub.stat().st_size != STUB_BYTES:
+        stub.parent.mkdir(parents=True, exist_ok=True)
+        stub.write_bytes(b"MZ" + bytes(STUB_BYTES - 2))
+    return stub
+
+
+def parse_fields(line):
+    return {k: float(v) for k, v in re.findall(r"(\w+)=([-+0-9.eE]+)", line)}
+
+
+def build_package(ctx, out, files):
+    probe = ctx.program("build_probe")
+    wall, _, stdout, stderr, rc = timed([str(probe), str(out), str(player_stub(ctx)), *map(str, files)])
+    if rc != 0:
+        raise RuntimeError(f"build_probe failed: {stderr.strip()}")
+    return parse_fields(stdout)
+
+
+def warm(files):
+    for f in files:
+        with open(f, "rb") as h:
+            while h.read(1 << 20):
+                pass
+
+
+def section_startup(ctx):
+    probe = ctx.program("startup_probe")
+    if not probe:
+        return {"missing": True}
+    rows = []
+    for label, total in PACKAGES:
+        files, size = picture_set(ctx, label, total)
+        pkg = ctx.work / "packages" / f"package-{label.replace(' ', '').replace('.', '_')}-{len(files)}.exe"
+        pkg.parent.mkdir(parents=True, exist_ok=True)
+        if not pkg.exists():
+            log(f"building the {label} package ({len(files)} pictures)")
+            build_package(ctx, pkg, files)
+        else:
+            log(f"reusing {pkg}")
+        row = {"label": label, "pictures": len(files), "bytes": pkg.stat().st_size, "runs": [], "transition_runs": [],
+               "errors": []}
+        warm([pkg])
+        for _ in range(PROBE_RUNS):
+            _, _, out, err, rc = timed([str(probe), str(pkg), str(W), str(H)])
+            if rc == 0:
+                row["runs"].append(parse_fields(out))
+            else:
+                row["errors"].append(f"exit {rc}: {err.strip()[-300:]}")
+            _, _, out, err, rc = timed([str(probe), "--transition", str(pkg), str(W), str(H)])
+            if rc == 0:
+                row["transition_runs"].append(parse_fields(out))
+            else:
+                row["errors"].append(f"--transition exit {rc}: {err.strip()[-300:]}")
+        rows.append(row)
+    return {"missing": False, "rows": rows, "screen": f"{W}x{H}"}
+
+
+def section_build(ctx):
+    files, size = picture_set(ctx, "1 GB", BUILD_BYTES)
+    stub = player_stub(ctx)
+    out_dir = ctx.work / "build"
+    out_dir.mkdir(parents=True, exist_ok=True)
+    built, copied = out_dir / "slideshow.exe", out_dir / "copy.bin"
+    builds, copies = [], []
+    warm([stub, *files])
+    for r in range(BUILD_ROUNDS):
+        log(f"build round {r + 1}/{BUILD_ROUNDS}")
+        for f in (built, copied):
+            f.unlink(missing_ok=True)
+        subprocess.run(["sync"], check=False)
+        builds.append(build_package(ctx, built, files))
+        built.unlink()
+        subprocess.run(["sync"], check=False)
+        # The same bytes through cat, then flushed to disk as the builder
+        # flushes its file before renaming it over the target.
+        wall, _, _, err, rc = timed(["sh", "-c", 'out=$1; shift; cat "$@" > "$out" && sync "$out"', "sh",
+                                     str(copied), str(stub), *map(str, files)])
+        if rc != 0:
+            raise RuntimeError(f"copy failed: {err}")
+        copies.append({"copy_ms": wall * 1e3, "bytes": copied.stat().st_size})
+        copied.unlink()
+    return {"pictures": len(files), "picture_bytes": size, "builds": builds, "copies": copies}
+
+
+# ---------------------------------------------------------------------------
+# The report
+
+
+def fmt(v, digits=3):
+    if v is None:
+        return "–"
+    if v >= 100:
+        return f"{v:.0f}"
+    if v >= 10:
+        return f"{v:.1f}"
+    return f"{v:.{digits}f}"
+
+
+def misses(items, limit=12):
+    """The first `limit` misses by name and time, and how many more the table shows."""
+    shown = ", ".join(f"{n} {name} {ms:.2f} ms" for n, name, ms in items[:limit])
+    rest = len(items) - limit
+    return shown + (f" and {rest} more (see the table)" if rest > 0 else "")
+
+
+def mark(ok):
+    return "✓" if ok else "✗"
+
+
+def machine_info(ctx):
+    cpu, mem = "unknown", "unknown"
+    try:
+        for line in subprocess.run(["lscpu"], capture_output=True, text=True).stdout.splitlines():
+            if line.startswith("Model name:"):
+                cpu = line.split(":", 1)[1].strip()
+    except FileNotFoundError:
+        pass
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemTotal:"):
+                mem = f"{int(line.split()[1]) / 1048576:.1f} GiB"
+    compiler = "unknown"
+    cache = ctx.build / "CMakeCache.txt"
+    build_type = "unknown"
+    if cache.exists():
+        text = cache.read_text(errors="replace")
+        m = re.search(r"^CMAKE_CXX_COMPILER:\w+=(.*)$", text, re.M)
+        if m:
+            try:
+                compiler = subprocess.run([m.group(1), "--version"], capture_output=True,
+                                          text=True).stdout.splitlines()[0]
+            except (FileNotFoundError, IndexError):
+                pass
+        m = re.search(r"^CMAKE_BUILD_TYPE:\w+=(.*)$", text, re.M)
+        if m:
+            build_type = m.group(1)
+    return [
+        ("CPU", cpu),
+        ("Cores", str(os.cpu_count())),
+        ("Memory", mem),
+        ("System", f"{platform.system()} {platform.release()}"),
+        ("Compiler", f"{compiler}, {build_type} (native preset)"),
+        ("Report written", now_utc()),
+        ("Commit", commit(ctx.root)),
+    ]
+
+
+def effect_targets(n):
+    """The 1080p targets of effect n as (limit in ms, text)."""
+    if n in PIVOTS:
+        return TARGET_PIVOT, f"< {TARGET_PIVOT:g}"
+    if n == FADE:
+        return TARGET_FADE, f"< {TARGET_FADE:g}, ≤ {TARGET_FADE_FLOOR:g}× floor"
+    if n in TWO_MS:
+        return TARGET_TWO, f"< {TARGET_TWO:g}"
+    return TARGET_1080, f"< {TARGET_1080:g}"
+
+
+def judge_1080(n, ms, floor):
+    """(passes, mark text) of effect n at 1080p."""
+    limit, _ = effect_targets(n)
+    if n == FADE:
+        ok = ms < limit and ms <= TARGET_FADE_FLOOR * floor
+        return ok, mark(ok)
+    if n in TWO_MS and n != FADE:
+        if ms < TARGET_1080:
+            return True, "✓"
+        return ms < limit, ("✓ (over 1.5)" if ms < limit else "✗")
+    ok = ms < limit
+    return ok, mark(ok)
+
+
+def plot(ctx, eff, out):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    data = eff["data"]
+    ns = sorted(int(n) for n in data["effects"])
+    frame = lambda n, h, c: data["effects"][str(n)].get(h, {}).get(f"{c}_median_ms")
+    y1080 = [frame(n, "1080", "cpu") for n in ns]
+    w1080 = [frame(n, "1080", "wall") for n in ns]
+    y2160 = [frame(n, "2160", "cpu") for n in ns]
+    floor1080 = data["floor"]["1080"]["cpu_median_ms"]
+    floor2160 = data["floor"].get("2160", {}).get("cpu_median_ms")
+
+    fig, ax = plt.subplots(figsize=(16, 7.5), dpi=110)
+    ax.set_yscale("log")
+    colours = ["tab:red" if not judge_1080(n, y, floor1080)[0] else "tab:blue" for n, y in zip(ns, y1080)]
+    ax.bar(ns, y1080, color=colours, width=0.8,
+           label="1920 × 1080, median frame, thread time (red: misses its target)")
+    ax.scatter(ns, w1080, s=10, marker="_", color="black", zorder=3, label="1920 × 1080, median frame, wall clock")
+    ax.scatter([n for n, y in zip(ns, y2160) if y], [y for y in y2160 if y], s=9, color="tab:orange", zorder=3,
+               label="3840 × 2160, median frame, thread time")
+    ax.axhline(floor1080, color="black", lw=1.2, ls="-", label=f"memcpy of one 1080p frame ({floor1080:.3f} ms)")
+    if floor2160:
+        ax.axhline(floor2160, color="grey", lw=1, ls="-", label=f"memcpy of one 2160p frame ({floor2160:.3f} ms)")
+    ax.axhline(TARGET_1080, color="tab:green", lw=1.2, ls="--", label="1080p target 1.5 ms")
+    ax.axhline(TARGET_TWO, color="tab:olive", lw=1, ls=":", label="1080p target 2 ms (Fade, Pixelate, Dissolve, random bars, Channel Mix)")
+    ax.axhline(TARGET_PIVOT, color="tab:purple", lw=1, ls="--", label="1080p target for pivots 120–123, 5 ms")
+    ax.axhline(TARGET_FADE, color="tab:cyan", lw=1, ls="--", label="1080p target for Fade, 0.6 ms")
+    ax.axhline(TARGET_2160, color="tab:orange", lw=1, ls="--", label="2160p target 6 ms")
+    ax.set_xlim(0, max(ns) + 1)
+    ax.set_xticks(range(0, max(ns) + 1, 10))
+    ax.set_xlabel("effect number")
+    ax.set_ylabel("ms per frame (log scale)")
+    ax.set_title("Composing one transition frame (old frame copied, then the effect), one thread")
+    ax.grid(True, which="both", axis="y", alpha=0.3)
+    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.1), fontsize=8, ncol=3, frameon=False)
+    fig.tight_layout()
+    fig.savefig(out)
+    plt.close(fig)
+
+
+def when(rec):
+    return f"measured {rec['started']} – {rec['finished']}, load average (1, 5, 15 min) {rec['load_before']} before, {rec['load_after']} after, commit {rec['commit']}"
+
+
+def high_load(rec):
+    try:
+        return max(float(rec["load_before"].split()[0]), float(rec["load_after"].split()[0])) > (os.cpu_count() or 1)
+    except (KeyError, ValueError, IndexError):
+        return False
+
+
+def write_report(ctx):
+    eff, xf, st, bd = (ctx.load(s) for s in SECTIONS)
+    docs = ctx.root / "docs"
+    docs.mkdir(exist_ok=True)
+    md = []
+    md.append("# Benchmarks\n")
+    md.append("Written by `scripts/bench.sh` (see its header for options); the figures of each section are saved "
+              "in `build/native/bench-results/`. Every figure below was measured on the machine described here; "
+              "nothing is copied from elsewhere.\n")
+    md.append("## Machine\n")
+    md.append("| | |\n|---|---|")
+    for k, v in machine_info(ctx):
+        md.append(f"| {k} | {v} |")
+    for name, rec in zip(SECTIONS, (eff, xf, st, bd)):
+        if rec:
+            md.append(f"| Load, {name} | {rec['load_before']} before, {rec['load_after']} after ({rec['started']}) |")
+    md.append("")
+    loaded = [name for name, rec in zip(SECTIONS, (eff, xf, st, bd)) if rec and high_load(rec)]
+    if loaded:
+        md.append(f"**The machine was shared with other jobs while these ran**: the load average exceeded the number "
+                  f"of cores during {', '.join(loaded)}. Wall-clock figures then include time spent waiting for a core "
+                  "and memory bandwidth taken by other processes; the per-frame thread-time columns leave the first "
+                  "out, not the second. Expect lower figures on an idle machine.\n")
+
+    summary = []
+    body = []
+
+    # Effects
+    body.append("## 1. Effect frame times\n")
+    if eff:
+        d = eff["data"]
+        floor = {c: d["floor"]["1080"][f"{c}_median_ms"] for c in CLOCKS}
+        floor4k = {c: d["floor"].get("2160", {}).get(f"{c}_median_ms") for c in CLOCKS}
+        body.append(f"_{when(eff)}._\n")
+        body.append(
+            "**Method.** `effects_bench` (Google Benchmark; `Floor/…` and `Frame/…`) composes frames exactly as the "
+            "control does: the old frame copied onto the screen bitmap, then the effect at that progress. Both "
+            "pictures are noise (no effect can take a short cut on flat colour). At 1920 × 1080 every effect draws "
+            "progress 1, 2, …, 99 twice (198 frames), at 3840 × 2160 once (99 frames), on one thread after one "
+            "untimed warm-up frame; each frame is timed on its own, by the wall clock and by the processor time of "
+            "the drawing thread (which leaves out time spent waiting for a core on a busy machine). The table gives "
+            "the **median frame** by both clocks and judges each against the targets. The floor is a plain "
+            "`memcpy` of one frame of the same size between two bitmaps, measured the same way in the same run: "
+            f"1080p **{floor['wall']:.3f} ms** wall, {floor['cpu']:.3f} ms thread"
+            + (f"; 2160p **{floor4k['wall']:.3f} ms** wall, {floor4k['cpu']:.3f} ms thread" if floor4k["wall"] else "")
+            + ". × floor compares thread times."
+            + (f" At 2160p one frame is {W * H * 16:,} bytes; the floor is {floor4k['cpu'] / floor['cpu']:.1f}× the "
+               "1080p floor for 4× the pixels, consistent with the 2160p bitmaps no longer fitting in the processor's caches."
+               if floor4k["cpu"] else "") + "\n")
+        body.append("![Per-effect frame times](benchmarks.png)\n")
+        body.append("Targets at 1920 × 1080: every effect under 1.5 ms; the pivots 120–123 under 5 ms; Fade, Pixelate, "
+                    "Dissolve, the random bars and Channel Mix under 2 ms (their own issue; \"✓ (over 1.5)\" marks one "
+                    "that meets 2 ms but not the general 1.5 ms), Fade under 0.6 ms and within 3× the floor. At "
+                    "3840 × 2160 every effect under 6 ms. Marks: wall / thread.\n")
+        body.append("| # | Effect | 1080p ms wall | 1080p ms thread | × floor | 1080p target ms | wall | thread | "
+                    "2160p ms wall | 2160p ms thread | wall | thread |")
+        body.append("|---:|---|---:|---:|---:|---|:-:|:-:|---:|---:|:-:|:-:|")
+        miss1080 = {c: [] for c in CLOCKS}
+        miss2160 = {c: [] for c in CLOCKS}
+        over15 = {c: [] for c in CLOCKS}
+        for n in sorted(int(k) for k in d["effects"]):
+            e = d["effects"][str(n)]
+            row = [f"{n}", e["name"], fmt(e["1080"]["wall_median_ms"]), fmt(e["1080"]["cpu_median_ms"]),
+                   f"{e['1080']['cpu_median_ms'] / floor['cpu']:.1f}", effect_targets(n)[1]]
+            for c in CLOCKS:
+                ms = e["1080"][f"{c}_median_ms"]
+                ok, m = judge_1080(n, ms, floor[c])
+                if not ok:
+                    miss1080[c].append((n, e["name"], ms))
+                elif n in TWO_MS and ms >= TARGET_1080:
+                    over15[c].append((n, e["name"], ms))
+                row.append(m)
+            k = e.get("2160")
+            row += [fmt(k["wall_median_ms"]) if k else "–", fmt(k["cpu_median_ms"]) if k else "–"]
+            for c in CLOCKS:
+                if not k:
+                    row.append("–")
+                    continue
+                ms4 = k[f"{c}_median_ms"]
+                if ms4 >= TARGET_2160:
+                    miss2160[c].append((n, e["name"], ms4))
+                row.append(mark(ms4 < TARGET_2160))
+            body.append("| " + " | ".join(row) + " |")
+        body.append("")
+        total = len(d["effects"])
+        for c in CLOCKS:
+            summary.append((f"Every effect at 1080p within its target (median frame, {CLOCK_NAMES[c]})",
+                            f"{total - len(miss1080[c])} of {total} meet it" +
+                            (": misses " + misses(miss1080[c]) if miss1080[c] else ""), not miss1080[c]))
+        for c in CLOCKS:
+            if over15[c]:
+                summary.append((f"The 2 ms effects also under the general 1.5 ms ({CLOCK_NAMES[c]})",
+                                "over 1.5 ms: " + misses(over15[c]), False))
+        fade = d["effects"].get(str(FADE), {}).get("1080")
+        if fade:
+            for c in CLOCKS:
+                f = fade[f"{c}_median_ms"]
+                summary.append((f"Fade under 0.6 ms and within 3× the memcpy floor ({CLOCK_NAMES[c]})",
+                                f"{f:.3f} ms = {f / floor[c]:.1f}× floor ({floor[c]:.3f} ms)",
+                                f < TARGET_FADE and f <= TARGET_FADE_FLOOR * floor[c]))
+        for c in CLOCKS:
+            summary.append((f"Every effect at 2160p under 6 ms ({CLOCK_NAMES[c]})",
+                            f"{total - len(miss2160[c])} of {total} meet it" +
+                            (": misses " + misses(miss2160[c]) if miss2160[c] else ""), not miss2160[c]))
+        plot(ctx, eff, docs / "benchmarks.png")
+    else:
+        body.append("Not measured yet (run `scripts/bench.sh --only effects`).\n")
+
+    # xfade
+    body.append("## 2. Against FFmpeg's xfade\n")
+    if xf:
+        d = xf["data"]
+        body.append(f"_{when(xf)}; {d['ffmpeg']}._\n")
+        body.append(
+            f"**Method.** FFmpeg runs `xfade` over a transition of {d['frames']} frames at 1920 × 1080 "
+            f"({XFADE_RATE} frames a second, `duration={d['frames'] / XFADE_RATE:g}:offset=0`, so every output frame "
+            "is a transition frame) between two pictures into the null muxer, with "
+            f"{d['threads']} filter threads (all cores). Each picture is drawn once inside the filter graph "
+            "(`testsrc2` and `rgbtestsrc`, converted to planar 8-bit RGB `gbrp`) and repeated by the `loop` filter, "
+            "which passes the same frame on, so no frame is generated or copied per transition frame. The same "
+            "pipeline with `xfade` replaced by a pass-through (`null`, the second picture into `nullsink`) measures "
+            "what remains (start-up, the two pictures, FFmpeg's frame handling); it runs before and after each "
+            "round, and the mean of the two is subtracted. Per-frame "
+            f"cost = (xfade run − baseline) / {d['frames']}, median of {d['rounds']} rounds; wall clock and the "
+            "processes' user + system time. Ours: `effects_bench` `Transition/N/100`, the same number of frames "
+            "with progress spread evenly over 1..99, composed as the control does (copy of the old frame, then the "
+            "effect; BGRA 4 bytes a pixel against xfade's 3), one thread, mean frame of three transitions.\n")
+        body.append("| xfade | ms/frame wall (all cores) | ms/frame CPU | Our effect | ms/frame wall (1 thread) | "
+                    "ms/frame thread | speed-up (wall) | speed-up (CPU) | ≥ 5× wall | ≥ 5× CPU |")
+        body.append("|---|---:|---:|---|---:|---:|---:|---:|:-:|:-:|")
+        worst = {"wall": None, "cpu": None}
+        for r in d["rows"]:
+            o = r["ours"]
+            speed = {c: (r[f"xfade_{c}_ms"] / o[f"{c}_mean_ms"] if o.get(f"{c}_mean_ms") else None) for c in CLOCKS}
+            for c in CLOCKS:
+                if speed[c] is not None and (worst[c] is None or speed[c] < worst[c]):
+                    worst[c] = speed[c]
+            body.append(f"| {r['xfade']} | {fmt(r['xfade_wall_ms'])} | {fmt(r['xfade_cpu_ms'])} | "
+                        f"{r['style']} {o.get('name', '')} | {fmt(o.get('wall_mean_ms'))} | {fmt(o.get('cpu_mean_ms'))} | "
+                        f"{speed['wall']:.1f}× | {speed['cpu']:.1f}× | "
+                        f"{mark(speed['wall'] >= TARGET_XFADE)} | {mark(speed['cpu'] >= TARGET_XFADE)} |")
+        body.append("")
+        body.append("The wall-clock comparison is the one the target names (xfade on all cores against ours on one "
+                    "thread); on a machine shared with other work it also counts the time each side waited for a "
+                    "core, so the CPU columns (xfade: user + system time of the process; ours: the drawing thread's "
+                    "time) are given beside it.\n")
+        body.append("Baseline (the same run without xfade), wall seconds per round: " +
+                    ", ".join(f"{b:.2f}" for b in d["baseline_wall_s"]) + ".\n")
+        for c in CLOCKS:
+            w = worst[c]
+            summary.append(("Each compared effect ≥ 5× faster per frame than xfade "
+                            + ("(wall clock, ours 1 thread, xfade all cores)" if c == "wall" else "(processor time)"),
+                            f"smallest speed-up {w:.1f}×" if w else "–", w is not None and w >= TARGET_XFADE))
+    else:
+        body.append("Not measured yet (run `scripts/bench.sh --only xfade`).\n")
+
+    # Start-up
+    body.append("## 3. Player start-up and memory\n")
+    if st and st["data"].get("missing"):
+        body.append(f"_{when(st)}._\n")
+        body.append("Not measured (startup_probe missing).\n")
+        summary.append(("Player start-up < 300 ms and peak < 200 MB with a 1.5 GB package",
+                        "not measured (startup_probe missing)", None))
+    elif st:
+        d = st["data"]
+        body.append(f"_{when(st)}._\n")
+        body.append(
+            f"**Method.** Packages of about 10 MB, 500 MB and 1.5 GB of 24-megapixel JPEGs ({PICTURE_W} × "
+            f"{PICTURE_H}, made with ffmpeg from a moving test pattern with grain; {PICTURE_POOL} distinct pictures, "
+            "repeated under distinct names) are built with `build_probe` behind a 1.5 MB stand-in for the player "
+            f"program. `startup_probe PACKAGE {W} {H}` reports the time to start-up, to the first transition frame, "
+            f"and the peak resident memory; `startup_probe --transition` the time from the tick to the first frame "
+            f"and the length of one transition at the defaults. {PROBE_RUNS} runs each, median times, largest peak. "
+            "The package files are in the page cache (just built or read once before).\n")
+        body.append("| Package | Pictures | Bytes | Start-up ms | First frame ms | Peak RSS MB | Tick → first frame ms "
+                    "| Transition ms |")
+        body.append("|---|---:|---:|---:|---:|---:|---:|---:|")
+        for r in d["rows"]:
+            def med(key, runs):
+                v = [x[key] for x in runs if key in x]
+                return statistics.median(v) if v else None
+            peak = max((x.get("peak_rss_mb", 0) for x in r["runs"]), default=None)
+            body.append(f"| {r['label']} | {r['pictures']} | {r['bytes']:,} | {fmt(med('startup_ms', r['runs']))} | "
+                        f"{fmt(med('first_frame_ms', r['runs']))} | {fmt(peak)} | "
+                        f"{fmt(med('tick_to_first_frame_ms', r['transition_runs']))} | "
+                        f"{fmt(med('transition_ms', r['transition_runs']))} |")
+            for e in r["errors"]:
+                body.append(f"\n{r['label']}: probe failed ({e})")
+        body.append("")
+        big = d["rows"][-1]
+        ff = [x["first_frame_ms"] for x in big["runs"] if "first_frame_ms" in x]
+        peak = max((x.get("peak_rss_mb", 0) for x in big["runs"]), default=None)
+        if ff and peak is not None:
+            summary.append(("Start-up to the first transition frame < 300 ms, peak < 200 MB (1.5 GB package)",
+                            f"{statistics.median(ff):.0f} ms, {peak:.0f} MB",
+                            statistics.median(ff) < TARGET_STARTUP_MS and peak < TARGET_PEAK_MB))
+        tt = [x for x in big["transition_runs"] if "transition_ms" in x]
+        if tt:
+            tick = statistics.median(x["tick_to_first_frame_ms"] for x in tt)
+            length = statistics.median(x["transition_ms"] for x in tt)
+            summary.append(("24 MP transition: first frame ≤ 100 ms after the tick, 1 s within 10 %",
+                            f"{tick:.0f} ms, {length:.0f} ms",
+                            tick <= TARGET_FIRST_FRAME_MS and abs(length - TARGET_TRANSITION_MS) <= 100))
+    else:
+        body.append("Not measured yet (run `scripts/bench.sh --only startup`).\n")
+
+    # Build
+    body.append("## 4. Building a 1 GB slideshow\n")
+    if bd:
+        d = bd["data"]
+        body.append(f"_{when(bd)}._\n")
+        bt = statistics.median(b["build_ms"] for b in d["builds"])
+        ct = statistics.median(c["copy_ms"] for c in d["copies"])
+        peak = max(b["peak_rss_mb"] for b in d["builds"])
+        body.append(
+            f"**Method.** {d['pictures']} 24 MP JPEGs ({d['picture_bytes']:,} bytes; the pictures of section 3, "
+            "repeated under distinct names as hard links) behind the 1.5 MB player stand-in. `build_probe OUT "
+            "PLAYER FILES…` calls `WriteSlideshow` as the maker does (every input opened first, blocks copied into "
+            "a temporary file that is flushed to disk and renamed over the target) and reports its time and the "
+            "process's peak resident memory. The copy is `cat` of the same player and pictures into one file "
+            "followed by `sync` of that file (the builder flushes its file too). All inputs are read once "
+            f"beforehand, so both find them in the page cache; outputs are deleted and `sync` runs before each of "
+            f"the {len(d['builds'])} alternating rounds. Medians.\n")
+        body.append("| | ms per round | median ms | peak RSS MB |")
+        body.append("|---|---|---:|---:|")
+        build_runs = ", ".join(f"{b['build_ms']:.0f}" for b in d["builds"])
+        copy_runs = ", ".join(f"{c['copy_ms']:.0f}" for c in d["copies"])
+        body.append(f"| build_probe | {build_runs} | {bt:.0f} | {peak:.1f} |")
+        body.append(f"| cat + sync | {copy_runs} | {ct:.0f} | – |")
+        body.append("")
+        body.append(f"Build / copy = **{bt / ct:.2f}×** (target ≤ {TARGET_BUILD_RATIO:g}×); builder peak "
+                    f"**{peak:.1f} MB** (target < {TARGET_PEAK_MB:g} MB).\n")
+        summary.append(("Building 1 GB within 1.5× of copying it", f"{bt / ct:.2f}× ({bt:.0f} ms against {ct:.0f} ms)",
+                        bt / ct <= TARGET_BUILD_RATIO))
+        summary.append(("Builder's peak memory < 200 MB", f"{peak:.1f} MB", peak < TARGET_PEAK_MB))
+    else:
+        body.append("Not measured yet (run `scripts/bench.sh --only build`).\n")
+
+    md.append("## Targets\n")
+    md.append("| Target | Measured | |")
+    md.append("|---|---|:-:|")
+    for t, m, ok in summary:
+        md.append(f"| {t} | {m} | {'–' if ok is None else mark(ok)} |")
+    md.append("")
+    md.extend(body)
+    (docs / "BENCHMARKS.md").write_text("\n".join(md) + "\n")
+    log(f"wrote {docs / 'BENCHMARKS.md'}")
+
+
+def cleanup(ctx):
+    if ctx.keep:
+        log(f"keeping {ctx.work}")
+        return
+    for sub in ("pictures", "sets", "packages", "build"):
+        p = ctx.work / sub
+        if p.is_dir():
+            shutil.rmtree(p)
+    (ctx.work / "player-stub.bin").unlink(missing_ok=True)
+    try:
+        ctx.work.rmdir()
+    except OSError:
+        pass
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--only", default=",".join(SECTIONS))
+    ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--work")
+    ap.add_argument("--report-only", action="store_true")
+    args = ap.parse_args()
+    ctx = Context(args)
+    chosen = [] if args.report_only else [s.strip() for s in args.only.split(",") if s.strip()]
+    for s in chosen:
+        if s not in SECTIONS:
+            sys.exit(f"bench: unknown section {s!r} (choose from {', '.join(SECTIONS)})")
+    run = {"effects": section_effects, "xfade": section_xfade, "startup": section_startup, "build": section_build}
+    try:
+        for s in SECTIONS:
+            if s in chosen:
+                log(f"section {s}, load average {loadavg()}")
+                started, before = now_utc(), loadavg()
+                t0 = time.monotonic()
+                data = run[s](ctx)
+                ctx.save(s, data, started, before)
+                log(f"section {s} took {time.monotonic() - t0:.0f} s")
+    finally:
+        if chosen:
+            cleanup(ctx)
+    write_report(ctx)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs Lumiver's benchmark suite and writes docs/BENCHMARKS.md and
+# docs/benchmarks.png.
+#
+#   scripts/bench.sh [--only SECTIONS] [--keep] [--work DIR] [--report-only]
+#
+#   --only SECTIONS  comma-separated subset of: effects, xfade, startup, build
+#                    (default: all four). Sections not run keep the figures of
+#                    their last run, which the report dates.
+#   --keep           keep the generated pictures and packages in the work
+#                    directory for the next run (they are reused when present)
+#   --work DIR       where pictures and packages go (default:
+#                    ${TMPDIR:-/tmp}/lumiver-bench)
+#   --report-only    rewrite the report from the saved figures; measure nothing
+#
+# It builds what it needs with the native preset and installs the Debian
+# packages only the benchmarks use (ffmpeg, python3-matplotlib) when missing.
+# Figures of each section are saved in build/native/bench-results/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+args=("$@")
+report_only=0
+for a in "$@"; do
+  case "$a" in
+    --report-only) report_only=1 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  esac
+done
+
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
+    echo "bench: need root to run: $*" >&2; exit 1; fi
+}
+
+# The report and the plot run on Debian's own Python, where python3-matplotlib
+# installs; ffmpeg is the reference the transitions are compared with.
+python=/usr/bin/python3
+missing=()
+command -v ffmpeg >/dev/null || missing+=(ffmpeg)
+if ! [ -x "$python" ] || ! "$python" -c 'import matplotlib' 2>/dev/null; then missing+=(python3-matplotlib); fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bench: installing ${missing[*]}"
+  as_root apt-get update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$report_only" = 0 ]; then
+  cmake --preset native >/dev/null
+  targets=(effects_bench build_probe)
+  if ninja -C build/native -t targets all 2>/dev/null | grep -q '^startup_probe:'; then targets+=(startup_probe); fi
+  cmake --build --preset native -j2 --target "${targets[@]}"
+fi
+
+exec "$python" "$root/scripts/bench.py" --root "$root" "${args[@]}"
