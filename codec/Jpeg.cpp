@@ -165,7 +165,7 @@ int OrientationOf(const jpeg_decompress_struct& c) {
   return 1;
 }
 
-Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes) {
+Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes, int scale) {
   if (bytes.empty()) throw DecodeError("the JPEG file is empty");
   if (bytes.size() > ULONG_MAX) throw DecodeError("the JPEG file is too large");
   JpegDecoder d;
@@ -184,6 +184,10 @@ Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes) {
   d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
   const int orientation = OrientationOf(d.cinfo);
 
+  // libjpeg decodes at 1/2, 1/4 or 1/8 size straight from the coefficients,
+  // much faster than decoding whole and reducing afterwards.
+  d.cinfo.scale_num = 1;
+  d.cinfo.scale_denom = static_cast<unsigned>(scale);
   if (!Guarded(&d, StartStep)) throw failed();
   if (d.cinfo.output_components != 4) throw DecodeError("unsupported JPEG colour layout");
   CheckPictureSize(d.cinfo.output_width, d.cinfo.output_height);
@@ -203,7 +207,28 @@ Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
-  return RunDecoder([&] { return DecodeJpegPicture(bytes); });
+  return RunDecoder([&] { return DecodeJpegPicture(bytes, 1); });
+}
+
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, int scale) {
+  if (scale != 1 && scale != 2 && scale != 4 && scale != 8) throw DecodeError("JPEG pictures scale by 1, 2, 4 or 8");
+  return RunDecoder([&] { return DecodeJpegPicture(bytes, scale); });
+}
+
+PictureSize JpegPictureSize(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) throw DecodeError("the JPEG file is empty");
+  if (bytes.size() > ULONG_MAX) throw DecodeError("the JPEG file is too large");
+  JpegDecoder d;
+  d.cinfo.err = jpeg_std_error(&d.err.pub);
+  d.err.pub.error_exit = OnError;
+  d.err.pub.emit_message = OnMessage;
+  d.err.owner = &d;
+  d.data = bytes.data();
+  d.size = static_cast<unsigned long>(bytes.size());
+  if (!Guarded(&d, OpenStep)) throw DecodeError(std::string("damaged JPEG picture: ") + d.message);
+  CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+  const int w = static_cast<int>(d.cinfo.image_width), h = static_cast<int>(d.cinfo.image_height);
+  return OrientationOf(d.cinfo) >= 5 ? PictureSize{h, w} : PictureSize{w, h};
 }
 
 }  // namespace lmv

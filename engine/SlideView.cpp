@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/raster/Blit.h"
+#include "engine/raster/Downscale.h"
 #include "engine/raster/MulDiv.h"
 
 namespace lmv {
@@ -271,13 +272,9 @@ void TCustomSlideView::CalculateDisplayRect() {
   int w = pictureRect.width();
   int h = pictureRect.height();
   if (FProportional && w > 0 && h > 0 && (FStretch || CW < w || CH < h)) {
-    if (static_cast<double>(CH) / h > static_cast<double>(CW) / w) {
-      h = MulDiv(h, CW, w);
-      w = CW;
-    } else {
-      w = MulDiv(w, CH, h);
-      h = CH;
-    }
+    const PictureSize fitted = ProportionalSize(w, h, CW, CH);
+    w = fitted.width;
+    h = fitted.height;
   } else if (FStretch) {
     w = CW;
     h = CH;

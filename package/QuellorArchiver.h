@@ -45,15 +45,36 @@ class TMemoryStream {
   std::size_t position_ = 0;
 };
 
+// The file a lazily read archive came from, kept open for reading (others
+// may read it too, nobody may write it) while any of its items exists.
+class TQLASource;
+
 class TQLAFileItem {
  public:
   // The item's name: a file name without its directory, in the system's ANSI
   // code page (UTF-8 when the name has characters that code page lacks).
   std::string Name;
+  // The item's bytes. An item read by OpenFromFile holds them here only once
+  // OpenStream has read them; until then its bytes are in the file.
   TMemoryStream Stream;
 
-  // Rewinds the item's stream and returns it; the item keeps owning it.
+  // Rewinds the item's stream and returns it; the item keeps owning it. An
+  // item whose bytes are still in the file reads them into the stream first
+  // (throws FileError when they cannot be read) and keeps them.
   TMemoryStream& OpenStream();
+
+  // The number of data bytes.
+  std::int64_t Size() const;
+  // A copy of the item's bytes, read from the file when they are still there.
+  // Leaves the item as it is, so that any thread may call it while the
+  // container lives; only adding, clearing and OpenStream change items.
+  std::string ReadBytes() const;
+
+ private:
+  friend class TQLAFile;
+  std::shared_ptr<TQLASource> source_;  // set while the bytes are in the file
+  std::int64_t offset_ = 0;             // where they start in it
+  std::int64_t size_ = 0;
 };
 
 class TQLAFile {
@@ -79,6 +100,12 @@ class TQLAFile {
   // already held. A file without the magic adds nothing and is not an error. A
   // damaged record is a read error; the items read before it stay.
   void LoadFromFile(const Path& path);
+  // The same, but reads only the records' names and lengths: each item's
+  // bytes stay in the file until they are asked for (OpenStream, ReadBytes),
+  // so the time and memory this takes do not grow with the items' sizes. The
+  // file stays open for reading, closed to writers, while any of these items
+  // exists. Damaged records are found here, as LoadFromFile finds them.
+  void OpenFromFile(const Path& path);
 
   int Count() const { return static_cast<int>(items_.size()); }
   // The item at a 0-based index; an index outside 0 .. Count - 1 throws std::out_of_range.
@@ -87,6 +114,10 @@ class TQLAFile {
   void Clear() { items_.clear(); }
 
  private:
+  // Reads the archive's records from `f` (opened on `path`); with `source`
+  // the items refer to it instead of holding their bytes.
+  void ReadRecords(File& f, const Path& path, const std::shared_ptr<TQLASource>& source);
+
   std::vector<std::unique_ptr<TQLAFileItem>> items_;
 };
 
