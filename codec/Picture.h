@@ -55,8 +55,11 @@ Bitmap DecodePictureForShow(std::span<const std::uint8_t> bytes, PictureKind kin
 Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes);
 // The same at 1/scale of the size (scale 1, 2, 4 or 8), through libjpeg's
 // scaled decoding: each stored side is divided by the scale, rounded up, and
-// then the orientation is applied.
-Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, int scale);
+// then the orientation is applied. With `shown` (as seen) not larger than
+// that on either side and smaller on one, the rows are reduced to `shown`
+// with BoxReducer as they are decoded, so the picture never exists at the
+// decoded size; otherwise `shown` is ignored.
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, int scale, PictureSize shown = {});
 // The size of a JPEG picture as it is meant to be seen (after its EXIF
 // orientation), from its header alone; fails as DecodeJpeg would on a header
 // it cannot read.

@@ -27,7 +27,7 @@ Bitmap DecodePictureForShow(std::span<const std::uint8_t> bytes, PictureKind kin
         break;
       }
     }
-    picture = DecodeJpeg(bytes, scale);
+    picture = DecodeJpeg(bytes, scale, shown);
   } else {
     picture = DecodePicture(bytes, kind);
     shown = ShownSize(picture.width(), picture.height(), areaWidth, areaHeight);

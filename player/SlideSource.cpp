@@ -55,8 +55,6 @@ Bitmap SlideSource::Decode(int index, Area area) const {
 
 Bitmap SlideSource::Take(int index) {
   const Area area = area_;
-  if (last_ && lastIndex_ == index && lastArea_ == area) return Bitmap(*last_);
-
   std::optional<Bitmap> picture;
   {
     std::unique_lock<std::mutex> l(lock_);
@@ -74,7 +72,6 @@ Bitmap SlideSource::Take(int index) {
     }
   }
   if (!picture) picture = Decode(index, area);
-  last_ = *picture;
   lastIndex_ = index;
   lastArea_ = area;
   return std::move(*picture);
@@ -85,7 +82,7 @@ void SlideSource::DecodeAheadAfter(int index) {
   while (next < archive_.Count() && !IsPictureName(archive_.Items(next).Name)) ++next;
   if (next >= archive_.Count()) return;
   const Area area = area_;
-  if (last_ && lastIndex_ == next && lastArea_ == area) return;
+  if (lastIndex_ == next && lastArea_ == area) return;
   // The thread first: a job that no thread would ever take would make Take
   // wait for it for ever.
   if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
@@ -106,7 +103,6 @@ void SlideSource::Cancel() {
     ahead_.reset();
     ++generation_;
   }
-  last_.reset();
   lastIndex_ = -1;
 }
 
@@ -163,8 +159,7 @@ void ShowSlideOn(TSlideView& view, SlideSource& slides, int index, int areaWidth
     }
   } next{slides, index};
   slides.SetArea(areaWidth, areaHeight);
-  Bitmap picture = slides.Take(index);
-  view.Picture().SetGraphic(std::move(picture));
+  if (!slides.TakenLast(index) || !view.Picture().HasGraphic()) view.Picture().SetGraphic(slides.Take(index));
   view.SetStyle(Random(172));
   view.Execute();
 }

@@ -41,17 +41,19 @@ class SlideSource {
   void SetArea(int width, int height);
 
   // Item `index` decoded for the area. A picture decoded ahead for it is
-  // taken (waiting for it when it is still being decoded); the slide shown
-  // last is handed out again; anything else is decoded now, on this thread.
-  // A decoding that failed ahead fails here, with the same error.
+  // taken (waiting for it when it is still being decoded); anything else is
+  // decoded now, on this thread. A decoding that failed ahead fails here,
+  // with the same error.
   Bitmap Take(int index);
+  // Whether the last picture taken was item `index`, for the current area.
+  bool TakenLast(int index) const { return lastIndex_ == index && lastArea_ == area_; }
 
   // Starts decoding the first picture item after `index` (by the extension
   // of its name) unless it is already decoded or being decoded. Whatever was
   // decoded ahead for another item is dropped.
   void DecodeAheadAfter(int index);
 
-  // Drops what was decoded ahead, and the slide shown last.
+  // Drops what was decoded ahead, and forgets the picture taken last.
   void Cancel();
 
   // Blocks until no decoding is under way (for measurements and tests).
@@ -78,9 +80,7 @@ class SlideSource {
   const TQLAFile& archive_;
   Decoder decoder_;
   Area area_;
-  // The slide shown last, handed out again when it is asked for again (the
-  // timer show asks for its first picture twice, a millisecond apart).
-  std::optional<Bitmap> last_;
+  // The item taken last, and for which area; it is not decoded ahead again.
   int lastIndex_ = -1;
   Area lastArea_;
 
@@ -96,7 +96,10 @@ class SlideSource {
 // Shows item `index` of the package on `view` as the player does: the
 // picture decoded for `view`'s area of areaWidth x areaHeight, the style drawn
 // with Random(172), Execute; then the next picture item is decoded ahead
-// (also when this one failed). Throws when the item cannot be decoded.
+// (also when this one failed). Throws when the item cannot be decoded. The
+// slide shown last, asked for again (the timer show's first tick shows its
+// first picture a second time, a millisecond after the start), is not decoded
+// again: the control still holds that picture.
 void ShowSlideOn(TSlideView& view, SlideSource& slides, int index, int areaWidth, int areaHeight);
 
 }  // namespace lmv

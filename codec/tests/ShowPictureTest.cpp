@@ -146,11 +146,16 @@ TEST(DecodePictureForShow, TurnedJpegPicturesAreScaledAsShown) {
                     0, 0, 0, 0, 0, 0});
   const Bytes file = test::EncodeJpeg(s);
   EXPECT_EQ(JpegPictureSize(file), (PictureSize{32, 64}));
-  const Bitmap shown = DecodePictureForShow(file, PictureKind::Jpeg, 16, 16);
-  ASSERT_EQ(shown.width(), 8);
-  ASSERT_EQ(shown.height(), 16);
-  EXPECT_GT(RedOf(shown.pixel(6, 1)), 180) << test::Hex(shown.pixel(6, 1));
-  EXPECT_LT(RedOf(shown.pixel(1, 14)), 150) << test::Hex(shown.pixel(1, 14));
+  // 16 x 16: exactly a quarter; 10 x 10: a quarter, then averaged row by row
+  // in the stored orientation and turned afterwards.
+  for (int side : {16, 10}) {
+    const Bitmap shown = DecodePictureForShow(file, PictureKind::Jpeg, side, side);
+    ASSERT_EQ(shown.width(), side / 2);
+    ASSERT_EQ(shown.height(), side);
+    EXPECT_GT(RedOf(shown.pixel(side / 2 - 1, 0)), 180) << test::Hex(shown.pixel(side / 2 - 1, 0));
+    EXPECT_LT(RedOf(shown.pixel(0, side - 1)), 150) << test::Hex(shown.pixel(0, side - 1));
+    EXPECT_LT(RedOf(shown.pixel(side / 2 - 1, side - 1)), 150) << test::Hex(shown.pixel(side / 2 - 1, side - 1));
+  }
 }
 
 TEST(DecodePictureForShow, DamagedFilesFailAsDecodeErrors) {

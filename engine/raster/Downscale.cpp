@@ -82,50 +82,75 @@ PictureSize ShownSize(int w, int h, int cw, int ch) {
   return s;
 }
 
-void BoxDownscale(const Pixel* src, int sw, int sh, std::ptrdiff_t srcStride, Pixel* dst, int dw, int dh,
-                  std::ptrdiff_t dstStride) {
-  const std::vector<Span> across = Spans(sw, dw), down = Spans(sh, dh);
-  const std::size_t n = static_cast<std::size_t>(dw) * 3;
-  // Two reduced rows: the one a destination row starts with is often the one
-  // the row before ended with, and is then not reduced again.
-  std::vector<std::uint32_t> rowA(n), rowB(n);
-  std::uint32_t* last = rowA.data();
-  std::uint32_t* spare = rowB.data();
-  int lastRow = -1;
-  std::vector<std::uint64_t> acc(n);
-  const auto reduced = [&](int y) -> const std::uint32_t* {
-    if (y != lastRow) {
-      std::swap(last, spare);
-      ReduceRow(src + srcStride * y, across, static_cast<std::uint32_t>(dw), last);
-      lastRow = y;
-    }
-    return last;
-  };
+struct BoxReducer::State {
+  int sw, sh, dw, dh;
+  Pixel* dst;
+  std::ptrdiff_t dstStride;
+  std::vector<Span> across;
+  std::vector<std::uint32_t> sums;  // the row being added, reduced across
+  std::vector<std::uint64_t> acc;   // the destination row being built
+  int row = 0;                      // source rows added so far
+  int out = 0;                      // destination rows written so far
+  std::uint64_t den;                // 2 * sw * sh
+  double inverse;                   // 1 / den
 
-  const std::uint64_t den = 2 * std::uint64_t{static_cast<std::uint32_t>(sw)} * static_cast<std::uint32_t>(sh);
-  const double inverse = 1.0 / static_cast<double>(den);
-  for (int y = 0; y < dh; ++y) {
-    const Span& sp = down[static_cast<std::size_t>(y)];
-    std::fill(acc.begin(), acc.end(), 0);
-    Accumulate(acc.data(), reduced(sp.first), n, sp.head);
-    for (int k = sp.first + 1; k < sp.last; ++k) Accumulate(acc.data(), reduced(k), n, static_cast<std::uint32_t>(dh));
-    if (sp.last > sp.first) Accumulate(acc.data(), reduced(sp.last), n, sp.tail);
-
-    // round(acc / (sw * sh)) with halves up = floor((2 acc + sw sh) / (2 sw sh)),
-    // by a floating-point estimate that is corrected to the exact quotient.
-    Pixel* out = dst + dstStride * y;
+  // Destination row `out` is complete: round(acc / (sw * sh)) per channel,
+  // halves up, i.e. floor((2 acc + sw sh) / (2 sw sh)), by a floating-point
+  // estimate corrected to the exact quotient.
+  void Emit() {
+    Pixel* line = dst + dstStride * out;
+    const std::uint64_t half = den / 2;
     for (int x = 0; x < dw; ++x) {
       Pixel p = 0;
       for (int c = 0; c < 3; ++c) {
-        const std::uint64_t num = 2 * acc[static_cast<std::size_t>(x) * 3 + c] + den / 2;
+        const std::uint64_t num = 2 * acc[static_cast<std::size_t>(x) * 3 + c] + half;
         auto q = static_cast<std::uint64_t>(static_cast<double>(num) * inverse);
         while (q * den > num) --q;
         while ((q + 1) * den <= num) ++q;
         p |= static_cast<Pixel>(q) << (8 * c);
       }
-      out[x] = p;
+      line[x] = p;
     }
+    std::fill(acc.begin(), acc.end(), 0);
+    ++out;
   }
+};
+
+BoxReducer::BoxReducer(int sw, int sh, int dw, int dh, Pixel* dst, std::ptrdiff_t dstStride)
+    : state_(new State{sw, sh, dw, dh, dst, dstStride, Spans(sw, dw), {}, {}, 0, 0, 0, 0.0}) {
+  const std::size_t n = static_cast<std::size_t>(dw) * 3;
+  state_->sums.resize(n);
+  state_->acc.resize(n);
+  state_->den = 2 * std::uint64_t{static_cast<std::uint32_t>(sw)} * static_cast<std::uint32_t>(sh);
+  state_->inverse = 1.0 / static_cast<double>(state_->den);
+}
+
+BoxReducer::~BoxReducer() = default;
+
+bool BoxReducer::Done() const { return state_->row >= state_->sh; }
+
+void BoxReducer::AddRow(const Pixel* row) {
+  State& s = *state_;
+  if (s.row >= s.sh) return;
+  ReduceRow(row, s.across, static_cast<std::uint32_t>(s.dw), s.sums.data());
+  // Source row k covers [k dh, (k + 1) dh) and destination row y covers
+  // [y sh, (y + 1) sh): the row goes into every destination row it meets,
+  // weighed by the overlap, and completes those it reaches the end of.
+  const std::int64_t from = std::int64_t{s.row} * s.dh, to = from + s.dh;
+  std::int64_t at = from;
+  while (at < to) {
+    const std::int64_t end = std::min(to, std::int64_t{s.out + 1} * s.sh);
+    Accumulate(s.acc.data(), s.sums.data(), s.sums.size(), static_cast<std::uint32_t>(end - at));
+    at = end;
+    if (end == std::int64_t{s.out + 1} * s.sh) s.Emit();
+  }
+  ++s.row;
+}
+
+void BoxDownscale(const Pixel* src, int sw, int sh, std::ptrdiff_t srcStride, Pixel* dst, int dw, int dh,
+                  std::ptrdiff_t dstStride) {
+  BoxReducer reducer(sw, sh, dw, dh, dst, dstStride);
+  for (int y = 0; y < sh; ++y) reducer.AddRow(src + srcStride * y);
 }
 
 Bitmap BoxDownscale(const Bitmap& picture, int dw, int dh) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "engine/raster/Bitmap.h"
 
@@ -44,6 +45,27 @@ PictureSize ShownSize(int w, int h, int cw, int ch);
 // sw x sh source pixels are read.
 void BoxDownscale(const Pixel* src, int sw, int sh, std::ptrdiff_t srcStride, Pixel* dst, int dw, int dh,
                   std::ptrdiff_t dstStride);
+
+// The same reduction fed one source row at a time, top row first, so that a
+// decoder can hand over its rows as it makes them and the picture never has
+// to exist at its full size. Each destination row is written to `dst` (row y
+// at dst + y * dstStride) as soon as the source rows it covers have come.
+class BoxReducer {
+ public:
+  BoxReducer(int sw, int sh, int dw, int dh, Pixel* dst, std::ptrdiff_t dstStride);
+  ~BoxReducer();
+  BoxReducer(const BoxReducer&) = delete;
+  BoxReducer& operator=(const BoxReducer&) = delete;
+
+  // The next source row: sw pixels. Rows past the sh-th are ignored.
+  void AddRow(const Pixel* row);
+  // All sh rows have come, so every destination row is written.
+  bool Done() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // `picture` reduced to dw x dh with BoxDownscale. A size below 1 or larger
 // than the picture on either side is refused with std::invalid_argument.

@@ -148,17 +148,6 @@ TEST(SlideSource, TakeWaitsForThePictureBeingDecodedAhead) {
   EXPECT_EQ(s.recorder.calls().size(), 2u) << "decoded once, ahead";
 }
 
-TEST(SlideSource, TheSlideShownLastIsHandedOutAgain) {
-  // The timer show asks for its first picture twice, a millisecond apart.
-  Show s;
-  s.slides->Take(0);
-  s.slides->DecodeAheadAfter(0);
-  EXPECT_EQ(IndexOf(s.slides->Take(0)), 0);
-  s.slides->WaitIdle();
-  EXPECT_EQ(IndexOf(s.slides->Take(1)), 1) << "the picture decoded ahead survives the repeat";
-  EXPECT_EQ(s.recorder.calls().size(), 2u);
-}
-
 TEST(SlideSource, AFailureAheadFailsWhenThePictureIsShownAndEveryTimeAfter) {
   Show s;
   s.recorder.broken = {1};
@@ -260,6 +249,29 @@ struct View {
     return {r.width(), r.height()};
   }
 };
+
+TEST(ShowSlideOn, TheSlideShownLastIsShownAgainWithoutDecoding) {
+  // The timer show asks for its first picture twice, a millisecond apart.
+  TQLAFile a;
+  FillShow(a);
+  Recorder recorder(a);
+  SlideSource slides(a, recorder.decoder());
+  View v;
+  const ScopedRandSeed seed(0);
+  ShowSlideOn(v.view, slides, 0, 64, 64);
+  v.Prepared();
+  const std::uint32_t seedAfterFirst = RandSeed();
+  ShowSlideOn(v.view, slides, 0, 64, 64);
+  EXPECT_NE(RandSeed(), seedAfterFirst) << "a style is drawn as for any slide";
+  EXPECT_EQ(v.Prepared(), (PictureSize{1, 1}));
+  slides.WaitIdle();
+  ShowSlideOn(v.view, slides, 1, 64, 64);
+  EXPECT_EQ(IndexOf(*v.view.Picture().Graphic()), 1) << "the picture decoded ahead survives the repeat";
+  const auto calls = recorder.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].index, 0);
+  EXPECT_EQ(calls[1].index, 1);
+}
 
 TEST(ShowSlideOn, HandsTheControlThePictureAtTheSizeItShowsIt) {
   TQLAFile a;

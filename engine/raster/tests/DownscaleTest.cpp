@@ -135,6 +135,27 @@ TEST(BoxDownscale, ReadsOnlyThePictureThroughEitherStride) {
   }
 }
 
+TEST(BoxReducer, WritesEachRowAsSoonAsItsSourceRowsHaveCome) {
+  // 5 rows to 2: row 0 covers source rows 0, 1 and half of 2; row 1 the rest.
+  constexpr Pixel kUnwritten = 0xABCDEFu;
+  std::vector<Pixel> out(2, kUnwritten);
+  BoxReducer reducer(1, 5, 1, 2, out.data(), 1);
+  const Pixel rows[5] = {RGB(10, 10, 10), RGB(20, 20, 20), RGB(30, 30, 30), RGB(40, 40, 40), RGB(50, 50, 50)};
+  reducer.AddRow(&rows[0]);
+  reducer.AddRow(&rows[1]);
+  EXPECT_EQ(out[0], kUnwritten);
+  reducer.AddRow(&rows[2]);
+  EXPECT_EQ(out[0], RGB(18, 18, 18)) << "(2*10 + 2*20 + 1*30) / 5";
+  EXPECT_EQ(out[1], kUnwritten);
+  EXPECT_FALSE(reducer.Done());
+  reducer.AddRow(&rows[3]);
+  reducer.AddRow(&rows[4]);
+  EXPECT_EQ(out[1], RGB(42, 42, 42)) << "(1*30 + 2*40 + 2*50) / 5";
+  EXPECT_TRUE(reducer.Done());
+  reducer.AddRow(&rows[0]);
+  EXPECT_EQ(out[1], RGB(42, 42, 42)) << "rows past the last change nothing";
+}
+
 TEST(BoxDownscale, RefusesSizesThatAreNotReductions) {
   const Bitmap b(4, 3);
   for (auto [dw, dh] : {std::pair{5, 3}, {4, 4}, {0, 2}, {2, 0}}) EXPECT_THROW(BoxDownscale(b, dw, dh), std::invalid_argument);
