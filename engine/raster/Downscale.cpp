@@ -63,8 +63,27 @@ void ReduceRow(const Pixel* row, const std::vector<Span>& spans, std::uint32_t w
   }
 }
 
-void Accumulate(std::uint64_t* acc, const std::uint32_t* sums, std::size_t n, std::uint32_t weight) {
-  for (std::size_t k = 0; k < n; ++k) acc[k] += std::uint64_t{sums[k]} * weight;
+template <class Sum>
+void Accumulate(Sum* acc, const std::uint32_t* sums, std::size_t n, std::uint32_t weight) {
+  for (std::size_t k = 0; k < n; ++k) acc[k] += Sum{sums[k]} * weight;
+}
+
+// round(acc / (sw * sh)) per channel, halves up: floor((2 acc + D) / (2 D))
+// with D = sw * sh < 2^30. The quotient is estimated in double precision,
+// whose error near 256 stays below 2^-44; a quotient that is not whole lies
+// at least 1 / (2 D) > 2^-31 below the next whole number, so adding 2^-40
+// before cutting off the fraction gives the exact result either way.
+template <class Sum>
+void EmitRow(const Sum* acc, int dw, std::uint64_t d, double inverseOf2D, Pixel* line) {
+  const double dd = static_cast<double>(d);
+  for (int x = 0; x < dw; ++x, acc += 3) {
+    Pixel p = 0;
+    for (int c = 0; c < 3; ++c) {
+      const double num = 2.0 * static_cast<double>(acc[c]) + dd;
+      p |= static_cast<Pixel>(num * inverseOf2D + 0x1p-40) << (8 * c);
+    }
+    line[x] = p;
+  }
 }
 
 }  // namespace
@@ -88,41 +107,52 @@ struct BoxReducer::State {
   std::ptrdiff_t dstStride;
   std::vector<Span> across;
   std::vector<std::uint32_t> sums;  // the row being added, reduced across
-  std::vector<std::uint64_t> acc;   // the destination row being built
-  int row = 0;                      // source rows added so far
-  int out = 0;                      // destination rows written so far
-  std::uint64_t den;                // 2 * sw * sh
-  double inverse;                   // 1 / den
+  // The destination row being built: 32-bit sums while 255 * sw * sh fits
+  // them, else 64-bit.
+  bool wide = false;
+  std::vector<std::uint32_t> acc32;
+  std::vector<std::uint64_t> acc64;
+  int row = 0;         // source rows added so far
+  int out = 0;         // destination rows written so far
+  std::uint64_t d = 0;  // sw * sh
+  double inverseOf2D = 0;
 
-  // Destination row `out` is complete: round(acc / (sw * sh)) per channel,
-  // halves up, i.e. floor((2 acc + sw sh) / (2 sw sh)), by a floating-point
-  // estimate corrected to the exact quotient.
+  void Add(std::uint32_t weight) {
+    if (wide)
+      Accumulate(acc64.data(), sums.data(), sums.size(), weight);
+    else
+      Accumulate(acc32.data(), sums.data(), sums.size(), weight);
+  }
+  // Destination row `out` is complete.
   void Emit() {
     Pixel* line = dst + dstStride * out;
-    const std::uint64_t half = den / 2;
-    for (int x = 0; x < dw; ++x) {
-      Pixel p = 0;
-      for (int c = 0; c < 3; ++c) {
-        const std::uint64_t num = 2 * acc[static_cast<std::size_t>(x) * 3 + c] + half;
-        auto q = static_cast<std::uint64_t>(static_cast<double>(num) * inverse);
-        while (q * den > num) --q;
-        while ((q + 1) * den <= num) ++q;
-        p |= static_cast<Pixel>(q) << (8 * c);
-      }
-      line[x] = p;
+    if (wide) {
+      EmitRow(acc64.data(), dw, d, inverseOf2D, line);
+      std::fill(acc64.begin(), acc64.end(), 0);
+    } else {
+      EmitRow(acc32.data(), dw, d, inverseOf2D, line);
+      std::fill(acc32.begin(), acc32.end(), 0);
     }
-    std::fill(acc.begin(), acc.end(), 0);
     ++out;
   }
 };
 
 BoxReducer::BoxReducer(int sw, int sh, int dw, int dh, Pixel* dst, std::ptrdiff_t dstStride)
-    : state_(new State{sw, sh, dw, dh, dst, dstStride, Spans(sw, dw), {}, {}, 0, 0, 0, 0.0}) {
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.sw = sw;
+  s.sh = sh;
+  s.dw = dw;
+  s.dh = dh;
+  s.dst = dst;
+  s.dstStride = dstStride;
+  s.across = Spans(sw, dw);
   const std::size_t n = static_cast<std::size_t>(dw) * 3;
-  state_->sums.resize(n);
-  state_->acc.resize(n);
-  state_->den = 2 * std::uint64_t{static_cast<std::uint32_t>(sw)} * static_cast<std::uint32_t>(sh);
-  state_->inverse = 1.0 / static_cast<double>(state_->den);
+  s.sums.resize(n);
+  s.d = std::uint64_t{static_cast<std::uint32_t>(sw)} * static_cast<std::uint32_t>(sh);
+  s.wide = 255 * s.d > 0xFFFFFFFFu;
+  (s.wide ? s.acc64.resize(n) : s.acc32.resize(n));
+  s.inverseOf2D = 1.0 / (2.0 * static_cast<double>(s.d));
 }
 
 BoxReducer::~BoxReducer() = default;
@@ -140,7 +170,7 @@ void BoxReducer::AddRow(const Pixel* row) {
   std::int64_t at = from;
   while (at < to) {
     const std::int64_t end = std::min(to, std::int64_t{s.out + 1} * s.sh);
-    Accumulate(s.acc.data(), s.sums.data(), s.sums.size(), static_cast<std::uint32_t>(end - at));
+    s.Add(static_cast<std::uint32_t>(end - at));
     at = end;
     if (end == std::int64_t{s.out + 1} * s.sh) s.Emit();
   }

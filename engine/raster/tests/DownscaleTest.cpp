@@ -115,6 +115,19 @@ TEST(BoxDownscale, MatchesTheAreaAverageForAnyRatio) {
   }
 }
 
+TEST(BoxDownscale, LargePicturesSumWithoutOverflow) {
+  // 4100 x 4100 pixels of 255 sum past 32 bits: alternate black and white
+  // columns average to 127.5, which rounds up.
+  Bitmap big(4100, 4100);
+  for (int y = 0; y < big.height(); ++y) {
+    Pixel* row = big.scanLine(y);
+    for (int x = 0; x < big.width(); ++x) row[x] = x % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+  }
+  EXPECT_EQ(BoxDownscale(big, 1, 1).pixel(0, 0), RGB(128, 128, 128));
+  const Bitmap pairs = BoxDownscale(big, 2050, 1);
+  for (int x = 0; x < pairs.width(); ++x) ASSERT_EQ(pairs.pixel(x, 0), RGB(128, 128, 128)) << x;
+}
+
 TEST(BoxDownscale, ReadsOnlyThePictureThroughEitherStride) {
   // A black 6 x 5 picture inside a white border of 2 pixels; any pixel read
   // outside the picture would lighten the result.
