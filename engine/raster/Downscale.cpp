@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/raster/MulDiv.h"
 
 namespace lmv {
@@ -38,8 +42,34 @@ std::vector<Span> Spans(int s, int d) {
 }
 
 // One source row reduced across: three sums (blue, green, red) per
-// destination column, each at most 255 * sw.
+// destination column, each at most 255 * sw. `out` has room for one more
+// value after the last sum.
 void ReduceRow(const Pixel* row, const std::vector<Span>& spans, std::uint32_t whole, std::uint32_t* out) {
+#ifdef __SSE2__
+  // Two source pixels at a time: their channels interleaved as 16-bit values
+  // (b0 b1 g0 g1 r0 r1 x0 x1) times their weights (w0 w1 ...) give the four
+  // weighted channel sums in one multiply-add. Weights must stay below 2^15.
+  if (whole <= 0x7FFF) {
+    const __m128i zero = _mm_setzero_si128();
+    for (const Span& sp : spans) {
+      __m128i sum = zero;
+      for (int j = sp.first; j <= sp.last; j += 2) {
+        const std::uint32_t w0 = j == sp.first ? sp.head : j == sp.last ? sp.tail : whole;
+        const bool pair = j + 1 <= sp.last;
+        const std::uint32_t w1 = !pair ? 0 : j + 1 == sp.last ? sp.tail : whole;
+        const __m128i p0 = _mm_cvtsi32_si128(static_cast<int>(row[j]));
+        const __m128i p1 = pair ? _mm_cvtsi32_si128(static_cast<int>(row[j + 1])) : zero;
+        const __m128i channels = _mm_unpacklo_epi8(_mm_unpacklo_epi8(p0, p1), zero);
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(channels, _mm_set1_epi32(static_cast<int>(w1 << 16 | w0))));
+      }
+      // Four lanes stored where three belong: the fourth is overwritten by
+      // the next column's blue, or lands in the spare place after the last.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+      out += 3;
+    }
+    return;
+  }
+#endif
   for (const Span& sp : spans) {
     Pixel p = row[sp.first];
     std::uint32_t b = (p & 0xFF) * sp.head, g = (p >> 8 & 0xFF) * sp.head, r = (p >> 16 & 0xFF) * sp.head;
@@ -119,9 +149,9 @@ struct BoxReducer::State {
 
   void Add(std::uint32_t weight) {
     if (wide)
-      Accumulate(acc64.data(), sums.data(), sums.size(), weight);
+      Accumulate(acc64.data(), sums.data(), acc64.size(), weight);
     else
-      Accumulate(acc32.data(), sums.data(), sums.size(), weight);
+      Accumulate(acc32.data(), sums.data(), acc32.size(), weight);
   }
   // Destination row `out` is complete.
   void Emit() {
@@ -148,7 +178,7 @@ BoxReducer::BoxReducer(int sw, int sh, int dw, int dh, Pixel* dst, std::ptrdiff_
   s.dstStride = dstStride;
   s.across = Spans(sw, dw);
   const std::size_t n = static_cast<std::size_t>(dw) * 3;
-  s.sums.resize(n);
+  s.sums.resize(n + 1);  // ReduceRow's spare place
   s.d = std::uint64_t{static_cast<std::uint32_t>(sw)} * static_cast<std::uint32_t>(sh);
   s.wide = 255 * s.d > 0xFFFFFFFFu;
   (s.wide ? s.acc64.resize(n) : s.acc32.resize(n));
