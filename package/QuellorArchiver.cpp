@@ -72,6 +72,7 @@ class TQLASource {
       f.ReadExact(data, size);
     });
   }
+  MappedBytes Map(std::int64_t offset, std::size_t size) const { return file_.Map(offset, size); }
   template <class Action>
   void Use(Action&& action) {
     std::lock_guard<std::mutex> g(lock_);
@@ -82,6 +83,17 @@ class TQLASource {
   std::mutex lock_;
   File file_;
 };
+
+TItemView TQLAFileItem::View() const {
+  TItemView v;
+  if (source_) {
+    v.mapped_ = source_->Map(offset_, static_cast<std::size_t>(size_));
+  } else {
+    v.memory_ = reinterpret_cast<const std::uint8_t*>(Stream.Bytes().data());
+    v.memorySize_ = Stream.Bytes().size();
+  }
+  return v;
+}
 
 TMemoryStream& TQLAFileItem::OpenStream() {
   if (source_) {

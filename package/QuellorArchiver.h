@@ -49,6 +49,21 @@ class TMemoryStream {
 // may read it too, nobody may write it) while any of its items exists.
 class TQLASource;
 
+// An item's bytes to read in place: mapped from the archive's file while
+// they are still there, else the item's stream's own bytes. Valid while the
+// item lives and its stream does not change.
+class TItemView {
+ public:
+  const std::uint8_t* data() const { return mapped_.size() ? mapped_.data() : memory_; }
+  std::size_t size() const { return mapped_.size() ? mapped_.size() : memorySize_; }
+
+ private:
+  friend class TQLAFileItem;
+  MappedBytes mapped_;
+  const std::uint8_t* memory_ = nullptr;
+  std::size_t memorySize_ = 0;
+};
+
 class TQLAFileItem {
  public:
   // The item's name: a file name without its directory, in the system's ANSI
@@ -69,6 +84,9 @@ class TQLAFileItem {
   // Leaves the item as it is, so that any thread may call it while the
   // container lives; only adding, clearing and OpenStream change items.
   std::string ReadBytes() const;
+  // The same bytes without a copy, mapped from the file when they are still
+  // there (throws FileError when they cannot be). Any thread, as ReadBytes.
+  TItemView View() const;
 
  private:
   friend class TQLAFile;

@@ -48,9 +48,10 @@ void SlideSource::SetArea(int width, int height) { area_ = {width, height}; }
 Bitmap SlideSource::Decode(int index, Area area) const {
   const TQLAFileItem& item = archive_.Items(index);
   if (decoder_) return decoder_(item, area.width, area.height);
-  const std::string bytes = item.ReadBytes();
-  return DecodePictureForShow(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                              PictureKindOfName(item.Name), area.width, area.height);
+  // Read in place: a camera picture's bytes are not copied out of the file.
+  const TItemView bytes = item.View();
+  return DecodePictureForShow(std::span(bytes.data(), bytes.size()), PictureKindOfName(item.Name), area.width,
+                              area.height);
 }
 
 Bitmap SlideSource::Take(int index) {

@@ -202,6 +202,11 @@ TEST(QuellorArchiverLazy, SeesWhatTheWholeReadSees) {
       EXPECT_EQ(lazy.Items(i).Name, whole.Items(i).Name);
       EXPECT_EQ(lazy.Items(i).Size(), whole.Items(i).Size());
       EXPECT_EQ(lazy.Items(i).ReadBytes(), whole.Items(i).ReadBytes());
+      for (const TQLAFile* a : {&lazy, &whole}) {
+        const TItemView v = a->Items(i).View();
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(v.data()), v.size()) == whole.Items(i).ReadBytes())
+            << "viewed in place, item " << i;
+      }
       EXPECT_EQ(lazy.Items(i).OpenStream().ReadToEnd(), whole.Items(i).Stream.Bytes());
     }
     // Written out again, both give the same file.
@@ -239,11 +244,13 @@ TEST(QuellorArchiverLazy, ReadsTheBytesOnlyWhenAskedAndKeepsTheFileFromWriters) 
   // error, not bytes made up.
   std::filesystem::resize_file(host, 2 + 13 + 4);
   EXPECT_EQ(lazy.Items(0).ReadBytes(), "AAAA");
-  try {
-    lazy.Items(1).ReadBytes();
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.kind(), FileError::Kind::Read);
+  for (bool inPlace : {false, true}) {
+    try {
+      inPlace ? static_cast<void>(lazy.Items(1).View()) : static_cast<void>(lazy.Items(1).ReadBytes());
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.kind(), FileError::Kind::Read);
+    }
   }
 #endif
 }
