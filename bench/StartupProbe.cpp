@@ -238,6 +238,7 @@ double PeakRssMb() {
 
 void CheckShowStarted(ProbePlayer& p) {
   if (p.ended) Fail("the file carries no slideshow package");
+  if (p.logic.Archive.Count() == 0) Fail("the package cannot be read");
   if (p.passwordPrompt) Fail("the slideshow asks for a password; the probe needs one without");
   if (p.logic.Archive.Count() == 0 || (p.logic.r != "0" && p.logic.r != "1")) Fail("the show did not start");
   if (!p.view().Busy() && !p.window().FirstFrame()) Fail("the first picture could not be shown");
