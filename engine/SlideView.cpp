@@ -469,7 +469,12 @@ void TCustomSlideView::Prepare() {
   }
   {
     TCanvasLock locked(FScreenBitmap);
-    FScreenBitmap.resize(W, H);
+    // A frame of the same size keeps its memory: fresh memory for a
+    // screen-sized frame at every slide costs more than clearing it.
+    if (FScreenBitmap.width() == W && FScreenBitmap.height() == H)
+      FScreenBitmap.fill(0);
+    else
+      FScreenBitmap.resize(W, H);
   }
   {
     std::lock_guard<std::mutex> g(FGeometryLock);
