@@ -267,10 +267,11 @@ TEST(ShowSlideOn, TheSlideShownLastIsShownAgainWithoutDecoding) {
   slides.WaitIdle();
   ShowSlideOn(v.view, slides, 1, 64, 64);
   EXPECT_EQ(IndexOf(*v.view.Picture().Graphic()), 1) << "the picture decoded ahead survives the repeat";
-  const auto calls = recorder.calls();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].index, 0);
-  EXPECT_EQ(calls[1].index, 1);
+  slides.WaitIdle();
+  // Item 0 once, item 1 ahead, and after it item 3 ahead (2 is the music).
+  std::vector<int> decoded;
+  for (const auto& c : recorder.calls()) decoded.push_back(c.index);
+  EXPECT_EQ(decoded, (std::vector<int>{0, 1, 3}));
 }
 
 TEST(ShowSlideOn, HandsTheControlThePictureAtTheSizeItShowsIt) {
