@@ -421,6 +421,8 @@ void TCustomSlideView::RebuildOldFrame() {
 
 void TCustomSlideView::Clear() {
   if (FBusy || FScreenBitmap.isEmpty()) return;
+  FSparePicture.reset();
+  FSpareOldFrame.reset();
   {
     TCanvasLock locked(FScreenBitmap);
     FScreenBitmap.resize(0, 0);
@@ -454,15 +456,37 @@ void TCustomSlideView::Execute() {
 
 void TCustomSlideView::Prepare() {
   const int W = FPicture.Width(), H = FPicture.Height();
+  // The bitmaps of the last transition are used again when they have this
+  // one's size: fresh memory for two screen-sized bitmaps at every slide
+  // costs more than filling them. Each is a new bitmap all the same, with an
+  // identity of its own.
+  const auto reused = [W, H](std::unique_ptr<TBitmap>& spare) {
+    std::unique_ptr<TBitmap> b = std::move(spare);
+    if (!b || b->width() != W || b->height() != H) return std::unique_ptr<TBitmap>();
+    b->setIdentity(Bitmap().identity());
+    return b;
+  };
   if (FOverDraw && !FScreenBitmap.isEmpty() && FScreenBitmap.width() == W && FScreenBitmap.height() == H) {
     FOldFrameIsBackground = false;
     TCanvasLock locked(FScreenBitmap);
-    FOldFrameBitmap = std::make_unique<TBitmap>(static_cast<const Bitmap&>(FScreenBitmap));
+    FOldFrameBitmap = reused(FSpareOldFrame);
+    if (FOldFrameBitmap)
+      CopyWhole(*FOldFrameBitmap, FScreenBitmap);
+    else
+      FOldFrameBitmap = std::make_unique<TBitmap>(static_cast<const Bitmap&>(FScreenBitmap));
   } else {
     FOldFrameIsBackground = true;
-    FOldFrameBitmap = std::make_unique<TBitmap>(W, H);
+    FOldFrameBitmap = reused(FSpareOldFrame);
+    if (FOldFrameBitmap)
+      FOldFrameBitmap->fill(0);
+    else
+      FOldFrameBitmap = std::make_unique<TBitmap>(W, H);
   }
-  FPictureBitmap = std::make_unique<TBitmap>(W, H, FColor);
+  FPictureBitmap = reused(FSparePicture);
+  if (FPictureBitmap)
+    FPictureBitmap->fill(FColor);
+  else
+    FPictureBitmap = std::make_unique<TBitmap>(W, H, FColor);
   {
     TDetachedNotification detached(FPicture);
     CopyWhole(*FPictureBitmap, *FPicture.Graphic());
@@ -576,8 +600,8 @@ void TCustomSlideView::ComposeFrame() {
 void TCustomSlideView::Finish() {
   const bool stopped = FStopping || FStopRequested.exchange(false);
   FBusy = false;
-  FPictureBitmap.reset();
-  FOldFrameBitmap.reset();
+  FSparePicture = std::move(FPictureBitmap);
+  FSpareOldFrame = std::move(FOldFrameBitmap);
   if (FDestroying) return;
   if (!stopped) DoComplete();
   DoStop();
