@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -46,6 +47,10 @@ struct JpegDecoder {
   unsigned long size;
   Bitmap* picture;
   std::uint8_t* cmykRow;
+  // When set, the rows go through it (reduced on the way into `picture`)
+  // by way of `band`, 16 rows of the decoded width.
+  BoxReducer* reducer;
+  Pixel* band;
 
   JpegDecoder() {
     std::memset(&cinfo, 0, sizeof cinfo);  // jpeg_destroy_decompress is harmless on it
@@ -55,6 +60,8 @@ struct JpegDecoder {
     size = 0;
     picture = nullptr;
     cmykRow = nullptr;
+    reducer = nullptr;
+    band = nullptr;
   }
   ~JpegDecoder() { jpeg_destroy_decompress(&cinfo); }
   JpegDecoder(const JpegDecoder&) = delete;
@@ -137,6 +144,22 @@ void ReadStep(JpegDecoder* d) {
   const int width = static_cast<int>(c.output_width);
   while (c.output_scanline < c.output_height) {
     const int y = static_cast<int>(c.output_scanline);
+    if (d->reducer) {
+      Pixel* row = d->band;
+      if (d->cmykRow) {
+        JSAMPROW in = d->cmykRow;
+        if (jpeg_read_scanlines(&c, &in, 1) != 1) ERREXIT(&c, JERR_INPUT_EMPTY);
+        CmykRowToPixels(d->cmykRow, row, width, c.saw_Adobe_marker);
+        d->reducer->AddRow(row);
+        continue;
+      }
+      JSAMPROW rows[16];
+      for (int i = 0; i < 16; ++i) rows[i] = reinterpret_cast<JSAMPROW>(row + static_cast<std::ptrdiff_t>(i) * width);
+      const JDIMENSION got = jpeg_read_scanlines(&c, rows, 16);
+      if (got == 0) ERREXIT(&c, JERR_INPUT_EMPTY);
+      for (JDIMENSION i = 0; i < got; ++i) d->reducer->AddRow(row + static_cast<std::ptrdiff_t>(i) * width);
+      continue;
+    }
     if (d->cmykRow) {
       JSAMPROW row = d->cmykRow;
       if (jpeg_read_scanlines(&c, &row, 1) != 1) ERREXIT(&c, JERR_INPUT_EMPTY);
@@ -165,7 +188,9 @@ int OrientationOf(const jpeg_decompress_struct& c) {
   return 1;
 }
 
-Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes) {
+// `shown` (as seen, after the orientation), when not empty: the size to
+// reduce the decoded picture to, row by row as libjpeg makes them.
+Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes, int scale, PictureSize shown) {
   if (bytes.empty()) throw DecodeError("the JPEG file is empty");
   if (bytes.size() > ULONG_MAX) throw DecodeError("the JPEG file is too large");
   JpegDecoder d;
@@ -184,14 +209,37 @@ Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes) {
   d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
   const int orientation = OrientationOf(d.cinfo);
 
+  // libjpeg decodes at 1/2, 1/4 or 1/8 size straight from the coefficients,
+  // much faster than decoding whole and reducing afterwards.
+  d.cinfo.scale_num = 1;
+  d.cinfo.scale_denom = static_cast<unsigned>(scale);
+  // The reduced size in the stored orientation: 5 to 8 swap the sides.
+  const bool turned = orientation >= 5 && orientation <= 8;
+  const int storedW = turned ? shown.height : shown.width, storedH = turned ? shown.width : shown.height;
+  const auto scaled = [scale](JDIMENSION side) { return static_cast<int>((side + scale - 1) / scale); };
+  if (storedW > 0 && storedH > 0 &&
+      (storedW < scaled(d.cinfo.image_width) || storedH < scaled(d.cinfo.image_height))) {
+    // Rows that are averaged down afterwards hide the small differences of
+    // the faster IDCT and colour upsampling.
+    d.cinfo.dct_method = JDCT_IFAST;
+    d.cinfo.do_fancy_upsampling = FALSE;
+  }
   if (!Guarded(&d, StartStep)) throw failed();
   if (d.cinfo.output_components != 4) throw DecodeError("unsupported JPEG colour layout");
   CheckPictureSize(d.cinfo.output_width, d.cinfo.output_height);
 
-  Bitmap picture(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
+  const int outW = static_cast<int>(d.cinfo.output_width), outH = static_cast<int>(d.cinfo.output_height);
+  const bool reduce = storedW > 0 && storedH > 0 && storedW <= outW && storedH <= outH &&
+                      (storedW < outW || storedH < outH);
+  Bitmap picture(reduce ? storedW : outW, reduce ? storedH : outH);
   std::vector<std::uint8_t> cmykRow(cmyk ? std::size_t{d.cinfo.output_width} * 4 : 0);
+  std::vector<Pixel> band(reduce ? std::size_t{d.cinfo.output_width} * 16 : 0);
+  std::optional<BoxReducer> reducer;
+  if (reduce) reducer.emplace(outW, outH, storedW, storedH, picture.scanLine(0), -static_cast<std::ptrdiff_t>(storedW));
   d.picture = &picture;
   d.cmykRow = cmyk ? cmykRow.data() : nullptr;
+  d.reducer = reduce ? &*reducer : nullptr;
+  d.band = band.data();
   if (!Guarded(&d, ReadStep)) throw failed();
 
   // libjpeg sets the fourth byte of BGRX to 255; decoded pictures carry 0.
@@ -203,7 +251,28 @@ Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
-  return RunDecoder([&] { return DecodeJpegPicture(bytes); });
+  return RunDecoder([&] { return DecodeJpegPicture(bytes, 1, {}); });
+}
+
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, int scale, PictureSize shown) {
+  if (scale != 1 && scale != 2 && scale != 4 && scale != 8) throw DecodeError("JPEG pictures scale by 1, 2, 4 or 8");
+  return RunDecoder([&] { return DecodeJpegPicture(bytes, scale, shown); });
+}
+
+PictureSize JpegPictureSize(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) throw DecodeError("the JPEG file is empty");
+  if (bytes.size() > ULONG_MAX) throw DecodeError("the JPEG file is too large");
+  JpegDecoder d;
+  d.cinfo.err = jpeg_std_error(&d.err.pub);
+  d.err.pub.error_exit = OnError;
+  d.err.pub.emit_message = OnMessage;
+  d.err.owner = &d;
+  d.data = bytes.data();
+  d.size = static_cast<unsigned long>(bytes.size());
+  if (!Guarded(&d, OpenStep)) throw DecodeError(std::string("damaged JPEG picture: ") + d.message);
+  CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+  const int w = static_cast<int>(d.cinfo.image_width), h = static_cast<int>(d.cinfo.image_height);
+  return OrientationOf(d.cinfo) >= 5 ? PictureSize{h, w} : PictureSize{w, h};
 }
 
 }  // namespace lmv

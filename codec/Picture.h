@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "engine/raster/Bitmap.h"
+#include "engine/raster/Downscale.h"
 
 namespace lmv {
 
@@ -39,11 +40,30 @@ PictureKind PictureKindOfName(std::string_view nameOrPath);
 // Decodes `bytes` as a picture of `kind`; None throws DecodeError.
 Bitmap DecodePicture(std::span<const std::uint8_t> bytes, PictureKind kind);
 
+// Decodes `bytes` for a slide view that shows it with Proportional and
+// Center in an area of areaWidth x areaHeight: a picture larger than the area
+// comes back reduced to exactly the size the view would show it at
+// (ShownSize), by area averaging; any other picture as DecodePicture gives it.
+// A JPEG picture is decoded at the smallest of 1/8, 1/4 and 1/2 of its size
+// that is still at least that size, and averaged down from there.
+Bitmap DecodePictureForShow(std::span<const std::uint8_t> bytes, PictureKind kind, int areaWidth, int areaHeight);
+
 // Baseline, progressive and arithmetic-coded JPEG with 8-bit samples:
 // greyscale, YCbCr, RGB, CMYK and YCCK. The EXIF orientation (tag 0x0112) is
 // applied, so the result is the picture as it is meant to be seen; a damaged
 // EXIF block is ignored.
 Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes);
+// The same at 1/scale of the size (scale 1, 2, 4 or 8), through libjpeg's
+// scaled decoding: each stored side is divided by the scale, rounded up, and
+// then the orientation is applied. With `shown` (as seen) not larger than
+// that on either side and smaller on one, the rows are reduced to `shown`
+// with BoxReducer as they are decoded, so the picture never exists at the
+// decoded size; otherwise `shown` is ignored.
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, int scale, PictureSize shown = {});
+// The size of a JPEG picture as it is meant to be seen (after its EXIF
+// orientation), from its header alone; fails as DecodeJpeg would on a header
+// it cannot read.
+PictureSize JpegPictureSize(std::span<const std::uint8_t> bytes);
 
 // Every PNG colour type and bit depth, interlaced or not. 16-bit samples are
 // scaled to 8 bits; gamma and colour-profile chunks are not applied.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/raster/Blit.h"
+#include "engine/raster/Downscale.h"
 #include "engine/raster/MulDiv.h"
 
 namespace lmv {
@@ -271,13 +272,9 @@ void TCustomSlideView::CalculateDisplayRect() {
   int w = pictureRect.width();
   int h = pictureRect.height();
   if (FProportional && w > 0 && h > 0 && (FStretch || CW < w || CH < h)) {
-    if (static_cast<double>(CH) / h > static_cast<double>(CW) / w) {
-      h = MulDiv(h, CW, w);
-      w = CW;
-    } else {
-      w = MulDiv(w, CH, h);
-      h = CH;
-    }
+    const PictureSize fitted = ProportionalSize(w, h, CW, CH);
+    w = fitted.width;
+    h = fitted.height;
   } else if (FStretch) {
     w = CW;
     h = CH;
@@ -424,6 +421,8 @@ void TCustomSlideView::RebuildOldFrame() {
 
 void TCustomSlideView::Clear() {
   if (FBusy || FScreenBitmap.isEmpty()) return;
+  FSparePicture.reset();
+  FSpareOldFrame.reset();
   {
     TCanvasLock locked(FScreenBitmap);
     FScreenBitmap.resize(0, 0);
@@ -457,22 +456,49 @@ void TCustomSlideView::Execute() {
 
 void TCustomSlideView::Prepare() {
   const int W = FPicture.Width(), H = FPicture.Height();
+  // The bitmaps of the last transition are used again when they have this
+  // one's size: fresh memory for two screen-sized bitmaps at every slide
+  // costs more than filling them. Each is a new bitmap all the same, with an
+  // identity of its own.
+  const auto reused = [W, H](std::unique_ptr<TBitmap>& spare) {
+    std::unique_ptr<TBitmap> b = std::move(spare);
+    if (!b || b->width() != W || b->height() != H) return std::unique_ptr<TBitmap>();
+    b->setIdentity(Bitmap().identity());
+    return b;
+  };
   if (FOverDraw && !FScreenBitmap.isEmpty() && FScreenBitmap.width() == W && FScreenBitmap.height() == H) {
     FOldFrameIsBackground = false;
     TCanvasLock locked(FScreenBitmap);
-    FOldFrameBitmap = std::make_unique<TBitmap>(static_cast<const Bitmap&>(FScreenBitmap));
+    FOldFrameBitmap = reused(FSpareOldFrame);
+    if (FOldFrameBitmap)
+      CopyWhole(*FOldFrameBitmap, FScreenBitmap);
+    else
+      FOldFrameBitmap = std::make_unique<TBitmap>(static_cast<const Bitmap&>(FScreenBitmap));
   } else {
     FOldFrameIsBackground = true;
-    FOldFrameBitmap = std::make_unique<TBitmap>(W, H);
+    FOldFrameBitmap = reused(FSpareOldFrame);
+    if (FOldFrameBitmap)
+      FOldFrameBitmap->fill(0);
+    else
+      FOldFrameBitmap = std::make_unique<TBitmap>(W, H);
   }
-  FPictureBitmap = std::make_unique<TBitmap>(W, H, FColor);
+  FPictureBitmap = reused(FSparePicture);
+  if (FPictureBitmap)
+    FPictureBitmap->fill(FColor);
+  else
+    FPictureBitmap = std::make_unique<TBitmap>(W, H, FColor);
   {
     TDetachedNotification detached(FPicture);
     CopyWhole(*FPictureBitmap, *FPicture.Graphic());
   }
   {
     TCanvasLock locked(FScreenBitmap);
-    FScreenBitmap.resize(W, H);
+    // A frame of the same size keeps its memory: fresh memory for a
+    // screen-sized frame at every slide costs more than clearing it.
+    if (FScreenBitmap.width() == W && FScreenBitmap.height() == H)
+      FScreenBitmap.fill(0);
+    else
+      FScreenBitmap.resize(W, H);
   }
   {
     std::lock_guard<std::mutex> g(FGeometryLock);
@@ -574,8 +600,8 @@ void TCustomSlideView::ComposeFrame() {
 void TCustomSlideView::Finish() {
   const bool stopped = FStopping || FStopRequested.exchange(false);
   FBusy = false;
-  FPictureBitmap.reset();
-  FOldFrameBitmap.reset();
+  FSparePicture = std::move(FPictureBitmap);
+  FSpareOldFrame = std::move(FOldFrameBitmap);
   if (FDestroying) return;
   if (!stopped) DoComplete();
   DoStop();

@@ -322,6 +322,9 @@ class TCustomSlideView {
   bool FOldFrameIsBackground = false;
   std::unique_ptr<TBitmap> FOldFrameBitmap;
   std::unique_ptr<TBitmap> FPictureBitmap;
+  // The two bitmaps of the last transition, kept for the next one.
+  std::unique_ptr<TBitmap> FSpareOldFrame;
+  std::unique_ptr<TBitmap> FSparePicture;
   std::recursive_mutex Lock;
 
   // Toolkit state.

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "codec/Picture.h"
@@ -92,6 +93,14 @@ Bitmap LoadPictureFile(const std::wstring& path) {
   if (kind == PictureKind::None) throw DecodeError("not a picture file: " + ToUtf8(path));
   std::string bytes = ReadWholeFile(Path(path));
   return DecodePicture(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), kind);
+}
+
+Bitmap LoadPictureFile(const std::wstring& path, int areaWidth, int areaHeight) {
+  PictureKind kind = PictureKindOfName(ToUtf8(path));
+  if (kind == PictureKind::None) throw DecodeError("not a picture file: " + ToUtf8(path));
+  std::string bytes = ReadWholeFile(Path(path));
+  return DecodePictureForShow(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), kind,
+                              areaWidth, areaHeight);
 }
 
 std::vector<std::wstring> FolderPictures(const std::wstring& folder) {
@@ -367,7 +376,7 @@ void TFrmMain::AddFodler1Click() { AddFolder(); }
 
 void TFrmMain::ListBox1Click() {
   try {
-    Bitmap picture = LoadPictureFile(ListBox1.Item(ListBox1.ItemIndex()));
+    Bitmap picture = PreviewPicture(ListBox1.Item(ListBox1.ItemIndex()));
     TSlideView& view = SlideView1.view();
     view.Picture().SetGraphic(std::move(picture));
     view.SetStyle(Random(172));
@@ -388,7 +397,7 @@ void TFrmMain::DeleteSelected() {
     UpdateCount();
     try {
       TSlideView& view = SlideView1.view();
-      view.Picture().SetGraphic(LoadPictureFile(ListBox1.Item(ListBox1.Count() - 1)));
+      view.Picture().SetGraphic(PreviewPicture(ListBox1.Item(ListBox1.Count() - 1)));
       view.Execute();
     } catch (...) {
     }
@@ -598,6 +607,19 @@ void TFrmMain::SpeedButton2Click() { OpenProject(); }
 
 // ---------------------------------------------------------------- preview
 
+Bitmap TFrmMain::PreviewPicture(const std::wstring& path) {
+  // Reduced for the screen rather than for the docked preview: the preview
+  // can be put full screen while a picture is shown, and a picture reduced
+  // for the pane would then stay small in the middle of the screen.
+  TSlideView& view = SlideView1.view();
+  const int frame = static_cast<int>(std::min<std::uint32_t>(view.FrameWidth(), 1u << 16));
+  RECT client{};
+  GetClientRect(SlideView1.hwnd(), &client);
+  const int width = std::max<int>(win::ScreenWidth(), client.right - client.left - 2 * frame);
+  const int height = std::max<int>(win::ScreenHeight(), client.bottom - client.top - 2 * frame);
+  return LoadPictureFile(path, width, height);
+}
+
 PreviewLogic& TFrmMain::Preview() {
   preview_.ClickMode = ClickMode;
   return preview_;
@@ -611,14 +633,14 @@ void TFrmMain::ShowSlide(int index) {
                        HasExtension(path, L".png");
   if (!picture) return;
   TSlideView& view = SlideView1.view();
-  view.Picture().SetGraphic(LoadPictureFile(path));
+  view.Picture().SetGraphic(PreviewPicture(path));
   view.SetStyle(Random(172));
   view.Execute();
 }
 
 void TFrmMain::ShowFirstSlide() {
   TSlideView& view = SlideView1.view();
-  view.Picture().SetGraphic(LoadPictureFile(ListBox1.Item(0)));
+  view.Picture().SetGraphic(PreviewPicture(ListBox1.Item(0)));
   view.SetStyle(Random(172));
   view.Execute();
 }

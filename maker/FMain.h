@@ -222,6 +222,9 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   void OpenHelp();
   void OpenWebSite();
   void ShowAbout();
+  // A picture file decoded for the preview, reduced to the size it is shown
+  // at full screen when it is larger.
+  Bitmap PreviewPicture(const std::wstring& path);
 
   // PreviewHost: the preview's steps on this window.
   int ListCount() override;
@@ -263,5 +266,8 @@ std::vector<std::wstring> FolderPictures(const std::wstring& folder);
 // Decodes a picture file by its extension (".jpg", ".jpeg", ".bmp", ".png").
 // Throws for an unknown extension, a file that cannot be read or a damaged picture.
 Bitmap LoadPictureFile(const std::wstring& path);
+// The same, reduced for a slide view that shows it in an area of
+// areaWidth x areaHeight (DecodePictureForShow).
+Bitmap LoadPictureFile(const std::wstring& path, int areaWidth, int areaHeight);
 
 }  // namespace lmv

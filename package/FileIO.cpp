@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -120,6 +121,38 @@ void MoveReplacing(const Path& from, const Path& to) {
 std::uint32_t ProcessId() { return GetCurrentProcessId(); }
 }  // namespace
 
+MappedBytes File::Map(std::int64_t offset, std::size_t size) const {
+  MappedBytes m;
+  if (size == 0) return m;
+  if (offset < 0 || static_cast<std::uint64_t>(offset) + size > static_cast<std::uint64_t>(Size())) {
+    throw FileError(FileError::Kind::Read, "Read error: \"" + PathToUtf8(path_) + "\" ends too early");
+  }
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  const std::int64_t aligned = offset - offset % info.dwAllocationGranularity;
+  const std::size_t skip = static_cast<std::size_t>(offset - aligned);
+  HANDLE mapping = CreateFileMappingW(H(handle_), nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (!mapping) throw Error(FileError::Kind::Read, "map");
+  void* base = MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(static_cast<std::uint64_t>(aligned) >> 32),
+                             static_cast<DWORD>(aligned & 0xFFFFFFFF), skip + size);
+  const DWORD error = GetLastError();
+  CloseHandle(mapping);  // the view keeps the mapping alive
+  if (!base) {
+    SetLastError(error);
+    throw Error(FileError::Kind::Read, "map");
+  }
+  m.base_ = base;
+  m.length_ = skip + size;
+  m.skip_ = skip;
+  m.size_ = size;
+  return m;
+}
+
+void MappedBytes::Release() {
+  if (base_) UnmapViewOfFile(base_);
+  base_ = nullptr;
+}
+
 #else
 
 std::string LastSystemErrorText() { return std::strerror(errno); }
@@ -204,7 +237,49 @@ void MoveReplacing(const Path& from, const Path& to) {
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(getpid()); }
 }  // namespace
 
+MappedBytes File::Map(std::int64_t offset, std::size_t size) const {
+  MappedBytes m;
+  if (size == 0) return m;
+  if (offset < 0 || static_cast<std::uint64_t>(offset) + size > static_cast<std::uint64_t>(Size())) {
+    throw FileError(FileError::Kind::Read, "Read error: \"" + PathToUtf8(path_) + "\" ends too early");
+  }
+  const std::int64_t page = sysconf(_SC_PAGESIZE);
+  const std::int64_t aligned = offset - offset % page;
+  const std::size_t skip = static_cast<std::size_t>(offset - aligned);
+  void* base = mmap(nullptr, skip + size, PROT_READ, MAP_PRIVATE, static_cast<int>(handle_), aligned);
+  if (base == MAP_FAILED) throw Error(FileError::Kind::Read, "map");
+  m.base_ = base;
+  m.length_ = skip + size;
+  m.skip_ = skip;
+  m.size_ = size;
+  return m;
+}
+
+void MappedBytes::Release() {
+  if (base_) munmap(base_, length_);
+  base_ = nullptr;
+}
+
 #endif
+
+MappedBytes::MappedBytes(MappedBytes&& other) noexcept
+    : base_(std::exchange(other.base_, nullptr)),
+      length_(other.length_),
+      skip_(other.skip_),
+      size_(std::exchange(other.size_, 0)) {}
+
+MappedBytes& MappedBytes::operator=(MappedBytes&& other) noexcept {
+  if (this != &other) {
+    Release();
+    base_ = std::exchange(other.base_, nullptr);
+    length_ = other.length_;
+    skip_ = other.skip_;
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+MappedBytes::~MappedBytes() { Release(); }
 
 File::File(File&& other) noexcept : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
 

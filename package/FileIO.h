@@ -29,6 +29,28 @@ class FileError : public std::runtime_error {
   std::string reason_;
 };
 
+// Part of a file mapped into memory, read-only; unmapped when destroyed.
+class MappedBytes {
+ public:
+  MappedBytes() = default;
+  MappedBytes(MappedBytes&& other) noexcept;
+  MappedBytes& operator=(MappedBytes&& other) noexcept;
+  MappedBytes(const MappedBytes&) = delete;
+  MappedBytes& operator=(const MappedBytes&) = delete;
+  ~MappedBytes();
+
+  const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(base_) + skip_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  friend class File;
+  void Release();
+  void* base_ = nullptr;     // the mapped block, from an aligned offset
+  std::size_t length_ = 0;   // its length
+  std::size_t skip_ = 0;     // where the asked-for bytes start in it
+  std::size_t size_ = 0;
+};
+
 class File {
  public:
   enum class Mode {
@@ -54,6 +76,11 @@ class File {
   void ReadExact(void* data, std::size_t size);
   // Writes all bytes or throws FileError(Write).
   void Write(const void* data, std::size_t size);
+  // Maps `size` bytes from `offset` into memory, read-only, without moving
+  // the file position, so any thread may call it. A range that runs past
+  // the end of the file, or that the system cannot map, throws
+  // FileError(Read). The bytes must not be cut off the file while mapped.
+  MappedBytes Map(std::int64_t offset, std::size_t size) const;
   void Close();
   // Forces written data to the disk.
   void Flush();

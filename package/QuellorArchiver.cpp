@@ -1,7 +1,9 @@
 #include "package/QuellorArchiver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -60,9 +62,55 @@ std::string TMemoryStream::ReadToEnd() {
   return rest;
 }
 
+class TQLASource {
+ public:
+  explicit TQLASource(File file) : file_(std::move(file)) {}
+  // Reads exactly `size` bytes at `offset`; any thread.
+  void ReadAt(std::int64_t offset, void* data, std::size_t size) {
+    Use([&](File& f) {
+      f.Seek(offset);
+      f.ReadExact(data, size);
+    });
+  }
+  MappedBytes Map(std::int64_t offset, std::size_t size) const { return file_.Map(offset, size); }
+  template <class Action>
+  void Use(Action&& action) {
+    std::lock_guard<std::mutex> g(lock_);
+    action(file_);
+  }
+
+ private:
+  std::mutex lock_;
+  File file_;
+};
+
+TItemView TQLAFileItem::View() const {
+  TItemView v;
+  if (source_) {
+    v.mapped_ = source_->Map(offset_, static_cast<std::size_t>(size_));
+  } else {
+    v.memory_ = reinterpret_cast<const std::uint8_t*>(Stream.Bytes().data());
+    v.memorySize_ = Stream.Bytes().size();
+  }
+  return v;
+}
+
 TMemoryStream& TQLAFileItem::OpenStream() {
+  if (source_) {
+    Stream.Bytes() = ReadBytes();
+    source_.reset();
+  }
   Stream.SetPosition(0);
   return Stream;
+}
+
+std::int64_t TQLAFileItem::Size() const { return source_ ? size_ : static_cast<std::int64_t>(Stream.Size()); }
+
+std::string TQLAFileItem::ReadBytes() const {
+  if (!source_) return Stream.Bytes();
+  std::string bytes(static_cast<std::size_t>(size_), '\0');
+  if (size_ > 0) source_->ReadAt(offset_, bytes.data(), bytes.size());
+  return bytes;
 }
 
 std::string ItemNameOfPath(const Path& path) {
@@ -107,7 +155,7 @@ void TQLAFile::AppendToFile(const Path& path) const {
   // them cannot carry an archive, and writing one would give a file whose
   // archive can never be read back. Refuse before writing anything.
   std::int64_t total = base + kTrailerSize;
-  for (const auto& item : items_) total += 8 + static_cast<std::int64_t>(item->Name.size()) + item->Stream.Size();
+  for (const auto& item : items_) total += 8 + static_cast<std::int64_t>(item->Name.size()) + item->Size();
   if (total > std::numeric_limits<std::int32_t>::max()) {
     throw FileError(FileError::Kind::Write, "Cannot append to \"" + PathToUtf8(path) +
                                                 "\": the archive would make the file larger than 2 GB");
@@ -118,10 +166,22 @@ void TQLAFile::AppendToFile(const Path& path) const {
   for (const auto& item : items_) {
     header.clear();
     PutInt32(header, static_cast<std::int32_t>(item->Name.size()));
-    PutInt32(header, static_cast<std::int32_t>(item->Stream.Size()));
+    PutInt32(header, static_cast<std::int32_t>(item->Size()));
     f.Write(header.data(), header.size());
     f.Write(item->Name.data(), item->Name.size());
-    f.Write(item->Stream.Bytes().data(), item->Stream.Size());
+    if (!item->source_) {
+      f.Write(item->Stream.Bytes().data(), item->Stream.Size());
+      continue;
+    }
+    // Bytes still in their own file are copied over in blocks.
+    std::string block;
+    for (std::int64_t done = 0; done < item->size_;) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(item->size_ - done, 1 << 20));
+      block.resize(n);
+      item->source_->ReadAt(item->offset_ + done, block.data(), n);
+      f.Write(block.data(), n);
+      done += static_cast<std::int64_t>(n);
+    }
   }
   std::string trailer;
   PutInt32(trailer, static_cast<std::int32_t>(base));
@@ -133,6 +193,15 @@ void TQLAFile::AppendToFile(const Path& path) const {
 
 void TQLAFile::LoadFromFile(const Path& path) {
   File f = File::Open(path, File::Mode::Read);
+  ReadRecords(f, path, nullptr);
+}
+
+void TQLAFile::OpenFromFile(const Path& path) {
+  auto source = std::make_shared<TQLASource>(File::Open(path, File::Mode::ReadDenyWrite));
+  source->Use([&](File& f) { ReadRecords(f, path, source); });
+}
+
+void TQLAFile::ReadRecords(File& f, const Path& path, const std::shared_ptr<TQLASource>& source) {
   const std::int64_t length = f.Size();
   if (length < kTrailerSize) ReadError(path, "the file is shorter than an archive trailer");
 
@@ -162,8 +231,15 @@ void TQLAFile::LoadFromFile(const Path& path) {
     auto item = std::make_unique<TQLAFileItem>();
     item->Name.resize(n);
     f.ReadExact(item->Name.data(), n);
-    item->Stream.Bytes().resize(d);
-    f.ReadExact(item->Stream.Bytes().data(), d);
+    if (source) {
+      item->source_ = source;
+      item->offset_ = pos + n;
+      item->size_ = d;
+      f.Seek(pos + n + d);
+    } else {
+      item->Stream.Bytes().resize(d);
+      f.ReadExact(item->Stream.Bytes().data(), d);
+    }
     pos += static_cast<std::int64_t>(n) + d;
     items_.push_back(std::move(item));
     --count;

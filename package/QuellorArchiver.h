@@ -45,15 +45,54 @@ class TMemoryStream {
   std::size_t position_ = 0;
 };
 
+// The file a lazily read archive came from, kept open for reading (others
+// may read it too, nobody may write it) while any of its items exists.
+class TQLASource;
+
+// An item's bytes to read in place: mapped from the archive's file while
+// they are still there, else the item's stream's own bytes. Valid while the
+// item lives and its stream does not change.
+class TItemView {
+ public:
+  const std::uint8_t* data() const { return mapped_.size() ? mapped_.data() : memory_; }
+  std::size_t size() const { return mapped_.size() ? mapped_.size() : memorySize_; }
+
+ private:
+  friend class TQLAFileItem;
+  MappedBytes mapped_;
+  const std::uint8_t* memory_ = nullptr;
+  std::size_t memorySize_ = 0;
+};
+
 class TQLAFileItem {
  public:
   // The item's name: a file name without its directory, in the system's ANSI
   // code page (UTF-8 when the name has characters that code page lacks).
   std::string Name;
+  // The item's bytes. An item read by OpenFromFile holds them here only once
+  // OpenStream has read them; until then its bytes are in the file.
   TMemoryStream Stream;
 
-  // Rewinds the item's stream and returns it; the item keeps owning it.
+  // Rewinds the item's stream and returns it; the item keeps owning it. An
+  // item whose bytes are still in the file reads them into the stream first
+  // (throws FileError when they cannot be read) and keeps them.
   TMemoryStream& OpenStream();
+
+  // The number of data bytes.
+  std::int64_t Size() const;
+  // A copy of the item's bytes, read from the file when they are still there.
+  // Leaves the item as it is, so that any thread may call it while the
+  // container lives; only adding, clearing and OpenStream change items.
+  std::string ReadBytes() const;
+  // The same bytes without a copy, mapped from the file when they are still
+  // there (throws FileError when they cannot be). Any thread, as ReadBytes.
+  TItemView View() const;
+
+ private:
+  friend class TQLAFile;
+  std::shared_ptr<TQLASource> source_;  // set while the bytes are in the file
+  std::int64_t offset_ = 0;             // where they start in it
+  std::int64_t size_ = 0;
 };
 
 class TQLAFile {
@@ -79,6 +118,12 @@ class TQLAFile {
   // already held. A file without the magic adds nothing and is not an error. A
   // damaged record is a read error; the items read before it stay.
   void LoadFromFile(const Path& path);
+  // The same, but reads only the records' names and lengths: each item's
+  // bytes stay in the file until they are asked for (OpenStream, ReadBytes),
+  // so the time and memory this takes do not grow with the items' sizes. The
+  // file stays open for reading, closed to writers, while any of these items
+  // exists. Damaged records are found here, as LoadFromFile finds them.
+  void OpenFromFile(const Path& path);
 
   int Count() const { return static_cast<int>(items_.size()); }
   // The item at a 0-based index; an index outside 0 .. Count - 1 throws std::out_of_range.
@@ -87,6 +132,10 @@ class TQLAFile {
   void Clear() { items_.clear(); }
 
  private:
+  // Reads the archive's records from `f` (opened on `path`); with `source`
+  // the items refer to it instead of holding their bytes.
+  void ReadRecords(File& f, const Path& path, const std::shared_ptr<TQLASource>& source);
+
   std::vector<std::unique_ptr<TQLAFileItem>> items_;
 };
 

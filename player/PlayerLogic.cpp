@@ -19,7 +19,9 @@ void PlayerLogic::FormCreate() {
     return;
   }
   try {
-    Archive.LoadFromFile(host_.OwnExecutable());
+    // Only the records' names and lengths are read now; each picture's bytes
+    // are read when it is shown, so start-up does not grow with the package.
+    Archive.OpenFromFile(host_.OwnExecutable());
     if (Archive.Count() == 0) {
       host_.EndProcess();
       return;
@@ -38,7 +40,7 @@ void PlayerLogic::FormCreate() {
     if (MusicKind kind = MusicKindOfName(music.Name); kind != MusicKind::None) {
       MusicFile = host_.MusicFolder() / MusicFileNameFor(kind);
       File f = File::Open(MusicFile, File::Mode::CreateOrReplace);
-      const std::string& bytes = music.Stream.Bytes();
+      const std::string bytes = music.ReadBytes();
       f.Write(bytes.data(), bytes.size());
       f.Close();
     }

@@ -66,7 +66,9 @@ class PlayerLogic {
   // and its folder. The media player must have let go of the file first.
   void DeleteMusicFile();
 
-  // The package and the settings fields, as the start-up loaded them.
+  // The package and the settings fields, as the start-up loaded them. The
+  // package is read lazily: its file stays open, closed to writers, and each
+  // item's bytes are read from it when they are needed.
   TQLAFile Archive;
   std::string Memo1;       // interval in milliseconds
   std::string r;           // "0" click mode, "1" timer mode

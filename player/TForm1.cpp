@@ -1,5 +1,6 @@
 #include "player/TForm1.h"
 
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -209,15 +210,13 @@ void TForm1::LayoutFullScreenShow() {
 }
 
 void TForm1::ShowSlide(int index) {
-  TQLAFileItem& item = logic_.Archive.Items(index);
-  const std::string& bytes = item.OpenStream().Bytes();
-  Bitmap picture =
-      DecodePicture(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                    PictureKindOfName(item.Name));
+  // Decoded for the control's client area, which the full-screen layout has
+  // made the screen's size.
+  RECT client{};
+  GetClientRect(quorvex.hwnd(), &client);
   TSlideView& view = quorvex.view();
-  view.Picture().SetGraphic(std::move(picture));
-  view.SetStyle(Random(172));
-  view.Execute();
+  const int frame = static_cast<int>(std::min<std::uint32_t>(view.FrameWidth(), 1u << 16));
+  ShowSlideOn(view, slides_, index, client.right - client.left - 2 * frame, client.bottom - client.top - 2 * frame);
 }
 
 void TForm1::ProcessMessages() { win::Application::Instance().ProcessMessages(); }

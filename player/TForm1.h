@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "player/PlayerLogic.h"
+#include "player/SlideSource.h"
 #include "win/Controls.h"
 #include "win/Form.h"
 #include "win/MediaPlayer.h"
@@ -84,6 +85,8 @@ class TForm1 : public win::Form, private PlayerHost {
   bool MusicAtEnd() override;
 
   PlayerLogic logic_{*this};
+  // Declared after the logic that owns the package, so that it ends first.
+  SlideSource slides_{logic_.Archive};
   std::filesystem::path executable_;
   std::filesystem::path musicFolder_;
   std::unique_ptr<win::NamedEvent> instance_;

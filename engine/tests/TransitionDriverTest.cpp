@@ -3,6 +3,8 @@
 // they run on.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -579,6 +581,46 @@ TEST_F(TransitionDriver, ClearIsIgnoredWhileBusyAndEmptiesTheViewAfterwards) {
   EXPECT_EQ(view.DisplayRect(), Rect{});
   window.PumpUntil([] { return true; });
   EXPECT_EQ(window.screen.pixel(5, 5), RGB(1, 2, 3));
+}
+
+}  // namespace
+}  // namespace lmv
+
+namespace lmv {
+namespace {
+
+TEST_F(TransitionDriver, EachTransitionStartsFromFreshBitmapsWhateverMemoryTheyReuse) {
+  // Three transitions of one size, then one from the background after a
+  // change of size: every picture and old frame is a new bitmap (effects
+  // seed their patterns with its identity) holding exactly what it should.
+  struct Seen {
+    std::uint32_t picture, old;
+    Bitmap pictureCopy, oldCopy;
+  };
+  std::vector<Seen> seen;
+  view.OnStart = [&](TCustomSlideView&, Bitmap& picture, Bitmap& old) {
+    seen.push_back({picture.identity(), old.identity(), picture, old});
+  };
+  view.SetStep(100);
+  const Bitmap larger = Pattern(40, 30, 0x40000000);
+  for (const Bitmap* p : {&first, &second, &third, &larger}) {
+    view.Picture().SetGraphic(*p);
+    view.Execute();
+    ASSERT_TRUE(RunToEnd());
+  }
+  ASSERT_EQ(seen.size(), 4u);
+  std::set<std::uint32_t> identities;
+  for (const Seen& s : seen) identities.insert({s.picture, s.old});
+  EXPECT_EQ(identities.size(), 8u) << "no identity repeats";
+  EXPECT_TRUE(seen[0].pictureCopy == first);
+  EXPECT_TRUE(seen[1].pictureCopy == second);
+  EXPECT_TRUE(seen[2].pictureCopy == third);
+  EXPECT_TRUE(seen[3].pictureCopy == larger);
+  EXPECT_TRUE(seen[1].oldCopy == first) << "over the picture shown before";
+  EXPECT_TRUE(seen[2].oldCopy == second);
+  EXPECT_EQ(seen[3].oldCopy.width(), 40) << "a new size starts from the background";
+  EXPECT_TRUE(seen[3].oldCopy == Bitmap(40, 30, seen[3].oldCopy.pixel(0, 0)))
+      << "the background left nothing of the earlier pictures";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "package/tests/TestFiles.h"
 
 namespace lmv {
@@ -162,6 +165,133 @@ TEST(QuellorArchiver, AddFileNamesTheItemAfterTheFile) {
   EXPECT_EQ(archive.Items(0).Stream.Bytes(), "jpeg bytes");
 }
 
+// --- Reading lazily: names and lengths at once, bytes when asked for.
+
+// Files that both ways of reading must see alike.
+struct Archived {
+  const char* what;
+  std::string bytes;
+};
+
+std::vector<Archived> SampleFiles() {
+  std::string binary;
+  for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
+  const std::string big(3 << 20, 'B');  // more than one block of copying
+  return {
+      {"several items", "MZ" + std::string(500, '\0') + Record("b.jpg", binary) + Record("", "no name") +
+                            Record("empty.txt", "") + Record("big.png", big) + Trailer(502, 4)},
+      {"no items", "host" + Trailer(4, 0)},
+      {"two archives, the second found",
+       "host" + Record("first", "1") + Trailer(4, 1) + Record("second", "22") + Trailer(4 + 14 + 15, 1)},
+      {"no archive", "just a program, no archive at its end"},
+      {"a count of zero or less", "host" + Record("a", "b") + Trailer(4, -3)},
+  };
+}
+
+TEST(QuellorArchiverLazy, SeesWhatTheWholeReadSees) {
+  ScratchDir dir;
+  for (const Archived& a : SampleFiles()) {
+    SCOPED_TRACE(a.what);
+    const auto host = dir / "host.bin";
+    WriteBytes(host, a.bytes);
+    TQLAFile whole, lazy;
+    whole.LoadFromFile(host);
+    lazy.OpenFromFile(host);
+    ASSERT_EQ(lazy.Count(), whole.Count());
+    for (int i = 0; i < whole.Count(); ++i) {
+      EXPECT_EQ(lazy.Items(i).Name, whole.Items(i).Name);
+      EXPECT_EQ(lazy.Items(i).Size(), whole.Items(i).Size());
+      EXPECT_EQ(lazy.Items(i).ReadBytes(), whole.Items(i).ReadBytes());
+      for (const TQLAFile* a : {&lazy, &whole}) {
+        const TItemView v = a->Items(i).View();
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(v.data()), v.size()) == whole.Items(i).ReadBytes())
+            << "viewed in place, item " << i;
+      }
+      EXPECT_EQ(lazy.Items(i).OpenStream().ReadToEnd(), whole.Items(i).Stream.Bytes());
+    }
+    // Written out again, both give the same file.
+    WriteBytes(dir / "a.bin", "X");
+    WriteBytes(dir / "b.bin", "X");
+    whole.AppendToFile(dir / "a.bin");
+    lazy.AppendToFile(dir / "b.bin");
+    EXPECT_TRUE(ReadBytes(dir / "a.bin") == ReadBytes(dir / "b.bin"));
+  }
+}
+
+TEST(QuellorArchiverLazy, ReadsTheBytesOnlyWhenAskedAndKeepsTheFileFromWriters) {
+  ScratchDir dir;
+  const auto host = dir / "show.exe";
+  WriteBytes(host, "MZ" + Record("a.jpg", "AAAA") + Record("b.jpg", "BBBB") + Trailer(2, 2));
+  TQLAFile lazy;
+  lazy.OpenFromFile(host);
+  ASSERT_EQ(lazy.Count(), 2);
+  EXPECT_EQ(lazy.Items(1).Size(), 4);
+  EXPECT_TRUE(lazy.Items(1).Stream.Bytes().empty()) << "nothing read yet";
+  EXPECT_EQ(lazy.Items(1).ReadBytes(), "BBBB");
+  EXPECT_TRUE(lazy.Items(1).Stream.Bytes().empty()) << "ReadBytes leaves the item as it was";
+  EXPECT_EQ(lazy.Items(0).OpenStream().ReadToEnd(), "AAAA");
+  EXPECT_EQ(lazy.Items(0).Stream.Bytes(), "AAAA") << "OpenStream keeps what it read";
+#ifdef _WIN32
+  EXPECT_THROW(File::Open(host, File::Mode::ReadWriteExisting), FileError) << "no writer while the show runs";
+  TQLAFile other;
+  EXPECT_NO_THROW(other.OpenFromFile(host)) << "other readers are welcome";
+  other.Clear();
+  lazy.Clear();
+  EXPECT_NO_THROW(File::Open(host, File::Mode::ReadWriteExisting)) << "the file is let go with the items";
+#else
+  // Without share modes a writer can change the file under the items: they
+  // read what is there when they are asked, and a file cut short is a read
+  // error, not bytes made up.
+  std::filesystem::resize_file(host, 2 + 13 + 4);
+  EXPECT_EQ(lazy.Items(0).ReadBytes(), "AAAA");
+  for (bool inPlace : {false, true}) {
+    try {
+      inPlace ? static_cast<void>(lazy.Items(1).View()) : static_cast<void>(lazy.Items(1).ReadBytes());
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.kind(), FileError::Kind::Read);
+    }
+  }
+#endif
+}
+
+TEST(QuellorArchiverLazy, ThreadsReadItemsAtTheSameTime) {
+  ScratchDir dir;
+  const auto host = dir / "show.exe";
+  std::string file = "MZ";
+  std::vector<std::string> contents;
+  for (int i = 0; i < 4; ++i) {
+    contents.push_back(std::string(100000 + i, static_cast<char>('a' + i)));
+    file += Record("p" + std::to_string(i) + ".jpg", contents.back());
+  }
+  WriteBytes(host, file + Trailer(2, 4));
+  TQLAFile lazy;
+  lazy.OpenFromFile(host);
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 40; ++k) {
+        const int i = (t + k) % 4;
+        if (lazy.Items(i).ReadBytes() != contents[i]) ++wrong[t];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+TEST(QuellorArchiverLazy, MissingFileIsAnOpenError) {
+  ScratchDir dir;
+  TQLAFile lazy;
+  try {
+    lazy.OpenFromFile(dir / "missing.exe");
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.kind(), FileError::Kind::Open);
+  }
+}
+
 // Damaged archives: each is a read error that keeps the items read before the
 // damaged record, and none may allocate more than the file holds.
 struct Damaged {
@@ -176,16 +306,20 @@ TEST_P(DamagedArchive, IsAReadErrorKeepingEarlierItems) {
   ScratchDir dir;
   auto host = dir / "host.bin";
   WriteBytes(host, GetParam().bytes);
-  TQLAFile loaded;
-  try {
-    loaded.LoadFromFile(host);
-    FAIL() << "no error for " << GetParam().what;
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.kind(), FileError::Kind::Read) << e.what();
-  }
-  EXPECT_EQ(loaded.Count(), GetParam().itemsKept);
-  if (loaded.Count() > 0) {
-    EXPECT_EQ(loaded.Items(0).Name, "good");
+  for (bool lazily : {false, true}) {
+    SCOPED_TRACE(lazily ? "read lazily" : "read whole");
+    TQLAFile loaded;
+    try {
+      lazily ? loaded.OpenFromFile(host) : loaded.LoadFromFile(host);
+      ADD_FAILURE() << "no error for " << GetParam().what;
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.kind(), FileError::Kind::Read) << e.what();
+    }
+    EXPECT_EQ(loaded.Count(), GetParam().itemsKept);
+    if (loaded.Count() > 0) {
+      EXPECT_EQ(loaded.Items(0).Name, "good");
+      EXPECT_EQ(loaded.Items(0).ReadBytes(), "1234");
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // test's, the two layouts, the password gate, showing slides and the music
 // file. Message boxes are answered by ScriptedPrompts.
 #include "player/TForm1.h"
+#include "engine/raster/Downscale.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,42 @@ TEST_F(PlayerWindow, EachPictureKindIsShownWhateverTheCaseOfItsExtension) {
   form.quorvexClick();
   ASSERT_TRUE(TransitionDone(form));
   EXPECT_EQ(test::Difference(form.quorvex.view().ScreenBitmap(), third, 24), "") << "JPEG is lossy";
+}
+
+TEST_F(PlayerWindow, PicturesLargerThanTheScreenComeReducedToTheSizeTheyAreShownAt) {
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  // Wider than the screen, then taller: the first quarter-coloured, the
+  // second a JPEG decoded at a smaller scale first.
+  const Bitmap wide = Quarters(2 * sw + 3, sh / 2, Colour(220, 30, 30), Colour(30, 200, 30), Colour(30, 30, 220),
+                               Colour(240, 240, 40));
+  const Bitmap tall = Quarters(sw / 3, 3 * sh + 1, Colour(10, 10, 10), Colour(200, 200, 200), Colour(200, 60, 60),
+                               Colour(60, 60, 200));
+  Package p;
+  p.pictures = {{"wide.bmp", player_test::EncodeBmp(wide)}, {"tall.jpg", player_test::EncodeJpeg(tall)}};
+  p.step = "50";
+  TForm1& form = Start(p);
+  const RECT client = form.quorvex.ClientRectPx();
+  for (const Bitmap* picture : {&wide, &tall}) {
+    SCOPED_TRACE(picture == &wide ? "wide" : "tall");
+    ASSERT_TRUE(TransitionDone(form));
+    const TSlideView& view = form.quorvex.view();
+    const PictureSize shown = ShownSize(picture->width(), picture->height(), client.right, client.bottom);
+    EXPECT_EQ(view.ScreenBitmap().width(), shown.width);
+    EXPECT_EQ(view.ScreenBitmap().height(), shown.height);
+    const Rect r = view.DisplayRect();
+    EXPECT_EQ(r, Rect::fromSize((client.right - shown.width) / 2, (client.bottom - shown.height) / 2, shown.width,
+                                shown.height))
+        << "where the whole picture would have been shown";
+    // The quarters keep their colours away from the lines between them.
+    const Bitmap& b = view.ScreenBitmap();
+    EXPECT_EQ(test::Difference(Bitmap(1, 1, b.pixel(b.width() / 4, b.height() / 4)),
+                               Bitmap(1, 1, picture->pixel(picture->width() / 4, picture->height() / 4)), 8),
+              "");
+    EXPECT_EQ(test::Difference(Bitmap(1, 1, b.pixel(3 * b.width() / 4, 3 * b.height() / 4)),
+                               Bitmap(1, 1, picture->pixel(3 * picture->width() / 4, 3 * picture->height() / 4)), 8),
+              "");
+    form.quorvexClick();
+  }
 }
 
 TEST_F(PlayerWindow, KeysReachTheShowThroughTheMessageLoop) {
