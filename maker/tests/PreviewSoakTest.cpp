@@ -20,6 +20,8 @@
 
 #include "win/Text.h"
 
+#include <commctrl.h>
+
 namespace lmv {
 namespace {
 
@@ -31,8 +33,10 @@ const fs::path kMaker = driver::FromBuildPath(LMV_MAKER_EXE);
 
 constexpr int kPictures = 50;
 constexpr int kRounds = 22;
-constexpr int kIntervalMs = 300;
-constexpr int kStep = 34;
+// The options dialog offers steps up to 10: ten frames of each effect,
+// about 400 ms, so the interval leaves time for each transition to end.
+constexpr int kIntervalMs = 500;
+constexpr int kStep = 10;
 
 void WriteFile(const fs::path& file, const std::string& bytes) {
   std::ofstream f(file, std::ios::binary | std::ios::trunc);
@@ -66,6 +70,22 @@ TEST(PreviewSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
   Process maker(kMaker, temp);
   HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
   ASSERT_NE(main, nullptr) << "no main window";
+  // The preview takes its step from the options dialog, whose interval
+  // cannot go below a second: the step is set there first, and the short
+  // interval then comes with the project.
+  driver::PressKeys(main, {VK_CONTROL, 'P'});
+  HWND options = maker.WaitForTitled(L"LmvForm", L"Настройки слайдшоу");
+  ASSERT_NE(options, nullptr) << "no options dialog";
+  HWND stepBar = nullptr;
+  for (HWND h : driver::ChildrenOf(options))
+    if (driver::ClassOf(h) == L"msctls_trackbar32" && SendMessageW(h, TBM_GETRANGEMAX, 0, 0) == 10) stepBar = h;
+  ASSERT_NE(stepBar, nullptr) << "no step track bar";
+  SendMessageW(stepBar, TBM_SETPOS, TRUE, kStep);
+  HWND apply = driver::ChildWithText(options, L"Применить");
+  ASSERT_NE(apply, nullptr);
+  PostMessageW(apply, BM_CLICK, 0, 0);
+  ASSERT_TRUE(driver::WaitFor([&] { return !IsWindowVisible(options); }, 20000)) << "the options dialog stays open";
+
   driver::PressKeys(main, {VK_CONTROL, 'O'});
   HWND open = maker.WaitForTitled(L"#32770", L"Открыть проект");
   ASSERT_NE(open, nullptr) << "no project dialog";
@@ -94,6 +114,10 @@ TEST(PreviewSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
           lastTransition = GetTickCount();
           if (counter.Transitions() == kPictures) early = maker.Measure();
           if (counter.Transitions() > kPictures) late = maker.Measure();
+          if (counter.Transitions() % 250 == 0) {
+            std::printf("[ figures  ] after %d transitions: %s\n", counter.Transitions(), driver::Describe(late).c_str());
+            std::fflush(stdout);
+          }
         }
         // Done when the last picture has come, or nothing has come for a while.
         return counter.Transitions() >= expected ||

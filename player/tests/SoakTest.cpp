@@ -96,6 +96,10 @@ TEST(PlayerSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
         if (counter.Poll()) {
           if (counter.Transitions() == kPictures) early = player.Measure();
           if (counter.Transitions() > kPictures) late = player.Measure();
+          if (counter.Transitions() % 250 == 0) {
+            std::printf("[ figures  ] after %d transitions: %s\n", counter.Transitions(), driver::Describe(late).c_str());
+            std::fflush(stdout);
+          }
         }
         return !player.Running();
       },

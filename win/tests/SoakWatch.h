@@ -42,9 +42,9 @@ inline bool Near(Pixel a, Pixel b, int tolerance = 12) {
 
 // Counts the pictures of a show that shows `colours` in order, over and
 // over, by the colour of one pixel: a transition is counted when the pixel
-// turns to one of the next few pictures' colours (a picture skipped by the
-// show is passed over, a frame in the middle of a transition that happens to
-// look like a later picture's colour is not mistaken for it).
+// turns to one of the next five pictures' colours (a picture the show skips
+// is passed over; looking no further keeps a frame in the middle of a
+// transition that happens to look like some picture from being taken for it).
 class TransitionCounter {
  public:
   TransitionCounter(std::vector<Pixel> colours, std::function<Pixel()> sample)
@@ -54,7 +54,7 @@ class TransitionCounter {
   bool Poll() {
     const Pixel now = sample_();
     const int n = static_cast<int>(colours_.size());
-    for (int ahead = 1; ahead <= 3; ++ahead) {
+    for (int ahead = 1; ahead <= 5; ++ahead) {
       const int next = (shown_ + ahead) % n;
       if (Near(now, colours_[static_cast<std::size_t>(next)])) {
         shown_ = next;
