@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,20 +98,29 @@ class KillTest : public ::testing::Test {
     WriteFile(extra_, player_test::EncodeBmp(Bitmap(64, 48, 0x3060C0)));
   }
 
+  // Presses Ctrl and `key` until `dialog` finds the dialog it opens: on a
+  // busy machine a key press now and then reaches the window before it
+  // is ready for it.
+  static HWND PressFor(HWND main, WORD key, const std::function<HWND(DWORD)>& dialog) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      driver::PressKeys(main, {VK_CONTROL, key});
+      if (HWND h = dialog(10000)) return h;
+    }
+    return nullptr;
+  }
+
   // Starts lmv.exe, opens `project` and adds the extra picture; the main
   // window, or null with a failure recorded.
   HWND StartWithProject(Process& maker, const fs::path& project, int listed) {
     HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
     if (!main) return Fail("no main window");
-    driver::PressKeys(main, {VK_CONTROL, 'O'});
-    HWND open = maker.WaitForTitled(L"#32770", L"Открыть проект");
+    HWND open = PressFor(main, 'O', [&](DWORD ms) { return maker.WaitForTitled(L"#32770", L"Открыть проект", ms); });
     if (!open) return Fail("no project dialog");
     if (!driver::AnswerFileDialog(open, project.wstring())) return Fail("the project dialog stays open");
     if (!driver::WaitFor([&] { return driver::ChildWithText(main, L"Кол-во: " + std::to_wstring(listed)) != nullptr; },
                          60000))
       return Fail("the project did not arrive");
-    driver::PressKeys(main, {VK_CONTROL, 'F'});
-    HWND add = maker.WaitForWindow(L"#32770");
+    HWND add = PressFor(main, 'F', [&](DWORD ms) { return maker.WaitForWindow(L"#32770", nullptr, ms); });
     if (!add) return Fail("no picture dialog");
     if (!driver::AnswerFileDialog(add, extra_.wstring())) return Fail("the picture dialog stays open");
     if (!driver::WaitFor(
@@ -125,8 +135,9 @@ class KillTest : public ::testing::Test {
       driver::PressKeys(main, {VK_CONTROL, 'S'});
       return GetTickCount64();
     }
-    driver::PressKeys(main, {VK_CONTROL, 'E'});
-    HWND dialog = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемой презентации");
+    HWND dialog = PressFor(main, 'E', [&](DWORD ms) {
+      return maker.WaitForTitled(L"#32770", L"Укажите имя создаваемой презентации", ms);
+    });
     if (!dialog) {
       Fail("no build dialog");
       return 0;
