@@ -22,6 +22,12 @@ if(LMV_SANITIZE)
     -fno-sanitize-recover=undefined)
   target_link_options(lmv_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(LMV_FUZZ)
+  # Every library the fuzz targets link carries libFuzzer's coverage
+  # instrumentation, so that the fuzzer sees which paths of the parsers and
+  # decoders an input reaches, not only those of the small target itself.
+  target_compile_options(lmv_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 if(LMV_BUILD_TESTS)
   enable_testing()

@@ -27,6 +27,13 @@ namespace lmv {
 namespace {
 
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+// A run of run-length data gives at most 255 pixels for two bytes; only the
+// escapes that skip pixels (end of line, delta, end of bitmap) give more, and
+// encoders use them for the ends of rows. A picture declaring more pixels
+// than this allows is refused before its bitmap is allocated, unless it is
+// small enough to be a sparse picture of no great cost.
+constexpr std::int64_t kRlePixelsPerByte = 256;
+constexpr std::int64_t kRlePixelsAlwaysAllowed = std::int64_t{1} << 24;
 
 [[noreturn]] void Truncated() { throw DecodeError("the BMP file ends before the picture does"); }
 
@@ -268,7 +275,12 @@ void DecodeRle(std::span<const std::uint8_t> bytes, const BmpHeader& h, Bitmap& 
 Bitmap DecodeBmpPicture(std::span<const std::uint8_t> bytes) {
   const BmpHeader h = ReadHeader(bytes);
   const bool rle = h.compression == kRle8 || h.compression == kRle4;
-  if (!rle) CheckRowsPresent(bytes, h);
+  if (rle) {
+    CheckPixelsForFileSize(h.width, h.height, bytes.size() - h.pixelOffset, kRlePixelsPerByte,
+                           kRlePixelsAlwaysAllowed);
+  } else {
+    CheckRowsPresent(bytes, h);
+  }
   // Pixels an RLE picture leaves out stay at the fill, black.
   Bitmap picture(static_cast<int>(h.width), static_cast<int>(h.height), RGB(0, 0, 0));
   if (rle) {

@@ -3,6 +3,7 @@
 // EXIF orientation of JPEG pictures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <span>
@@ -16,6 +17,16 @@ namespace lmv {
 // positive, within Bitmap::kMaxSide and Bitmap::kMaxPixels). The values are
 // 64-bit so that a file's raw fields can be passed before any narrowing.
 void CheckPictureSize(std::int64_t width, std::int64_t height);
+
+// Throws DecodeError when a width x height picture cannot be held by a file
+// of `fileBytes` bytes: when one byte of the format's coded data can stand
+// for at most `pixelsPerByte` pixels, a picture declaring more pixels than
+// that is damaged or hostile, and is refused before its memory (up to a
+// Bitmap's limit of 1 GiB) is allocated. Pictures of up to
+// `pixelsAlwaysAllowed` pixels pass whatever the file size, for codings that
+// have no such limit (arithmetic-coded JPEG, RLE bitmaps that skip pixels).
+void CheckPixelsForFileSize(std::int64_t width, std::int64_t height, std::size_t fileBytes,
+                            std::int64_t pixelsPerByte, std::int64_t pixelsAlwaysAllowed = 0);
 
 // Runs a decoder so that only DecodeError leaves it: running out of memory or
 // a size the Bitmap refuses becomes a DecodeError with a plain message.

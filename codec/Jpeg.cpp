@@ -31,6 +31,16 @@ constexpr long kMemoryLimit = 512L * 1024 * 1024;
 // Each scan of a progressive picture walks the whole picture again; real
 // encoders write about ten, so a few hundred are a damaged or hostile file.
 constexpr int kMaxScans = 500;
+// Huffman coding spends at least one bit on each 8 x 8 block of the
+// full-size component in every scan that codes its DC values (two in a
+// sequential picture: a DC and an end-of-block code), so a whole picture has
+// at most 512 pixels per byte; real encoders reach 256 with a flat grey
+// picture. Twice that leaves room for odd files and still refuses a small
+// file that declares a huge picture before its bitmap is allocated.
+constexpr std::int64_t kPixelsPerByte = 1024;
+// Arithmetic coding has no such floor: a flat picture of 12 megapixels takes
+// about 125 bytes. Those pictures pass up to this size, whatever their bytes.
+constexpr std::int64_t kArithmeticPixelsAlwaysAllowed = std::int64_t{1} << 24;
 
 struct JpegDecoder {
   jpeg_decompress_struct cinfo;
@@ -204,6 +214,8 @@ Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes, int scale, Picture
   d.size = static_cast<unsigned long>(bytes.size());
   if (!Guarded(&d, OpenStep)) throw failed();
   CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+  CheckPixelsForFileSize(d.cinfo.image_width, d.cinfo.image_height, bytes.size(), kPixelsPerByte,
+                         d.cinfo.arith_code ? kArithmeticPixelsAlwaysAllowed : 0);
 
   const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
   d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;

@@ -50,4 +50,13 @@ void CheckPictureSize(std::int64_t width, std::int64_t height) {
   }
 }
 
+void CheckPixelsForFileSize(std::int64_t width, std::int64_t height, std::size_t fileBytes,
+                            std::int64_t pixelsPerByte, std::int64_t pixelsAlwaysAllowed) {
+  const std::int64_t pixels = width * height;  // both already checked by CheckPictureSize
+  if (pixels <= pixelsAlwaysAllowed) return;
+  if (static_cast<std::uint64_t>(pixels) / static_cast<std::uint64_t>(pixelsPerByte) <= fileBytes) return;
+  throw DecodeError("the picture claims " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels, which a file of " + std::to_string(fileBytes) + " bytes cannot hold");
+}
+
 }  // namespace lmv

@@ -22,6 +22,11 @@ namespace {
 // Largest ancillary chunk libpng may allocate (text, colour profiles); the
 // picture data itself is inflated a row at a time and needs no such limit.
 constexpr png_alloc_size_t kChunkMemoryLimit = 8u * 1024 * 1024;
+// Every row holds a filter byte and at least one bit per pixel, and deflate
+// packs at most 1032 bytes into one, so a whole picture has at most 8256
+// pixels per byte of the file. A picture declaring more is refused before
+// its bitmap is allocated.
+constexpr std::int64_t kPixelsPerByte = 16384;
 
 struct PngDecoder {
   png_structp png = nullptr;
@@ -103,6 +108,7 @@ Bitmap DecodePngPicture(std::span<const std::uint8_t> bytes) {
   const png_uint_32 width = png_get_image_width(d.png, d.info);
   const png_uint_32 height = png_get_image_height(d.png, d.info);
   CheckPictureSize(width, height);
+  CheckPixelsForFileSize(width, height, bytes.size(), kPixelsPerByte);
   if (png_get_bit_depth(d.png, d.info) != 8 || png_get_channels(d.png, d.info) != 4 ||
       png_get_rowbytes(d.png, d.info) != std::size_t{width} * 4) {
     throw DecodeError("unsupported PNG pixel layout");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -233,11 +234,15 @@ std::size_t MarkerAt(const Bytes& jpeg, std::uint8_t code) {
 }
 
 Bytes WithJpegSize(Bytes jpeg, unsigned width, unsigned height) {
-  std::size_t sof;
-  try {
-    sof = MarkerAt(jpeg, 0xC0);
-  } catch (const std::logic_error&) {
-    sof = MarkerAt(jpeg, 0xC2);
+  // The frame header: baseline, progressive or arithmetic-coded.
+  std::size_t sof = 0;
+  for (std::uint8_t code : {0xC0, 0xC2, 0xC9}) {
+    try {
+      sof = MarkerAt(jpeg, code);
+      break;
+    } catch (const std::logic_error&) {
+      if (code == 0xC9) throw;
+    }
   }
   jpeg[sof + 5] = static_cast<std::uint8_t>(height >> 8);
   jpeg[sof + 6] = static_cast<std::uint8_t>(height);
@@ -260,6 +265,20 @@ Bytes WithRepeatedScans(const Bytes& jpeg, int repeats) {
   return out;
 }
 
+// Comment segments of `bytes` bytes in all after the start marker: a file
+// that large, whatever its picture data.
+Bytes WithComments(const Bytes& jpeg, std::size_t bytes) {
+  Bytes out(jpeg.begin(), jpeg.begin() + 2);
+  while (bytes > 0) {
+    const std::size_t n = std::min<std::size_t>(bytes, 65000);
+    out.insert(out.end(), {0xFF, 0xFE, static_cast<std::uint8_t>((n + 2) >> 8), static_cast<std::uint8_t>(n + 2)});
+    out.insert(out.end(), n, 'c');
+    bytes -= n;
+  }
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
 std::vector<DamagedCase> JpegCases() {
   const Bytes jpeg = SampleJpeg(false);
   const Bytes progressive = SampleJpeg(true);
@@ -277,8 +296,8 @@ std::vector<DamagedCase> JpegCases() {
       {"more pixels than a bitmap holds", DecodeJpeg, WithJpegSize(jpeg, 20000, 20000), "too large"},
       // Large enough to pass the size check; its coefficients would need more
       // memory than libjpeg is allowed, and it stops before allocating them.
-      {"progressive picture beyond libjpeg's memory", DecodeJpeg, WithJpegSize(progressive, 30000, 8000),
-       "Backing store"},
+      {"progressive picture beyond libjpeg's memory", DecodeJpeg,
+       WithComments(WithJpegSize(progressive, 30000, 8000), 240000), "Backing store"},
       {"baseline picture far larger than its data", DecodeJpeg, WithJpegSize(jpeg, 3000, 2000)},
       {"12-bit samples", DecodeJpeg, precision},
       {"bytes without markers after the start", DecodeJpeg, garbage},
@@ -352,6 +371,110 @@ TEST(DamagedInput, TableOfDamagedFiles) {
       EXPECT_TRUE(IsDecodeError(e)) << c.name << ": " << e;
       EXPECT_NE(e.find(c.messagePart), std::string::npos) << c.name << ": " << e;
     }
+  }
+}
+
+// --- pictures larger than their files ---------------------------------------------
+
+// A picture of one flat colour compresses best: these are the smallest files
+// real encoders write for their sizes, and must decode.
+test::JpegSource FlatJpeg(int width, int height, int components) {
+  test::JpegSource s;
+  s.width = width;
+  s.height = height;
+  s.components = components;
+  s.input = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  s.stored = components == 1 ? JCS_GRAYSCALE : JCS_YCbCr;
+  s.samples.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * components, 128);
+  return s;
+}
+
+Bytes FlatPng1Bit(int width, int height) {
+  test::PngSource s;
+  s.width = width;
+  s.height = height;
+  s.colorType = PNG_COLOR_TYPE_GRAY;
+  s.bitDepth = 1;
+  s.rows.assign(static_cast<std::size_t>(height), Bytes(static_cast<std::size_t>(width + 7) / 8, 0xFF));
+  return test::EncodePng(s);
+}
+
+// An RLE8 bitmap of these rows of run-length data, two palette entries.
+Bytes RleBmp(std::int32_t width, std::int32_t height, const Bytes& data) {
+  test::ByteWriter w;
+  w.text("BM").u32(0).u32(0).u32(14 + 40 + 8);
+  w.u32(40).u32(static_cast<std::uint32_t>(width)).u32(static_cast<std::uint32_t>(height)).u16(1).u16(8);
+  w.u32(1).u32(static_cast<std::uint32_t>(data.size())).u32(0).u32(0).u32(2).u32(0);
+  w.u32(0x000000).u32(0x3060C0);
+  w.bytes(data);
+  return w.take();
+}
+
+// Each row in runs of 255 pixels of colour 1, then end of line; end of bitmap.
+Bytes FlatRleBmp(int width, int height) {
+  Bytes data;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; x += 255) data.insert(data.end(), {static_cast<std::uint8_t>(std::min(255, width - x)), 1});
+    data.insert(data.end(), {0, 0});
+  }
+  data.insert(data.end(), {0, 1});
+  return RleBmp(width, height, data);
+}
+
+TEST(PictureLargerThanItsFile, TheSmallestRealFilesDecode) {
+  test::JpegSource grey = FlatJpeg(2048, 1536, 1);
+  grey.optimized = true;  // one-bit codes: 256 pixels per byte, the best Huffman coding does
+  test::JpegSource progressive = grey;
+  progressive.progressive = true;
+  test::JpegSource arithmetic = FlatJpeg(4000, 3000, 3);
+  arithmetic.arithmetic = true;  // about 200 bytes for 12 megapixels
+  const struct {
+    const char* name;
+    Decoder decode;
+    Bytes bytes;
+    int width, height;
+  } cases[] = {
+      {"flat grey JPEG, optimised Huffman codes", DecodeJpeg, test::EncodeJpeg(grey), 2048, 1536},
+      {"flat grey progressive JPEG", DecodeJpeg, test::EncodeJpeg(progressive), 2048, 1536},
+      {"flat arithmetic-coded JPEG of 12 megapixels", DecodeJpeg, test::EncodeJpeg(arithmetic), 4000, 3000},
+      {"flat 1-bit PNG", DecodePng, FlatPng1Bit(4000, 3000), 4000, 3000},
+      {"flat RLE8 bitmap in runs of 255", DecodeBmp, FlatRleBmp(4000, 3000), 4000, 3000},
+      {"empty RLE8 bitmap: end of bitmap at once", DecodeBmp, RleBmp(2000, 2000, {0, 1}), 2000, 2000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.bytes.size()) + " bytes");
+    try {
+      const Bitmap b = c.decode(c.bytes);
+      EXPECT_EQ(b.width(), c.width);
+      EXPECT_EQ(b.height(), c.height);
+    } catch (const DecodeError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+// A small file that declares a huge picture is refused before the picture's
+// bitmap (up to 1 GiB) is allocated, whether its data would run out (the
+// decoder would only find out after allocating) or not.
+TEST(PictureLargerThanItsFile, ASmallFileDeclaringAHugePictureIsRefusedUnallocated) {
+  test::JpegSource arithmetic = FlatJpeg(64, 64, 3);
+  arithmetic.arithmetic = true;
+  const DamagedCase cases[] = {
+      {"baseline JPEG", DecodeJpeg, WithJpegSize(SampleJpeg(false), 16000, 16000)},
+      {"progressive JPEG", DecodeJpeg, WithJpegSize(SampleJpeg(true), 16000, 16000)},
+      {"arithmetic-coded JPEG", DecodeJpeg, WithJpegSize(test::EncodeJpeg(arithmetic), 16000, 16000)},
+      {"PNG", DecodePng, EditedPng([](auto& c) { SetSize(c, 16000, 16000); })},
+      {"1-bit PNG", DecodePng, [] {
+         std::vector<Chunk> chunks = ChunksOf(FlatPng1Bit(64, 64));
+         SetSize(chunks, 16000, 16000);
+         return Assemble(chunks);
+       }()},
+      {"RLE8 bitmap with end of bitmap at once", DecodeBmp, RleBmp(16000, 16000, {0, 1})},
+      {"RLE8 bitmap that skips with deltas", DecodeBmp, RleBmp(16000, 16000, {0, 2, 255, 255, 0, 2, 255, 255, 0, 1})},
+  };
+  for (const DamagedCase& c : cases) {
+    const std::string e = ErrorOf(c.decode, c.bytes);
+    EXPECT_NE(e.find("cannot hold"), std::string::npos) << c.name << ": " << e;
   }
 }
 

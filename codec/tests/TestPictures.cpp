@@ -68,6 +68,8 @@ Bytes EncodeJpeg(const JpegSource& s) {
     cinfo.comp_info[i].v_samp_factor = full && s.subsampled ? 2 : 1;
   }
   if (s.progressive) jpeg_simple_progression(&cinfo);
+  cinfo.arith_code = s.arithmetic ? TRUE : FALSE;
+  cinfo.optimize_coding = s.optimized ? TRUE : FALSE;
   jpeg_start_compress(&cinfo, TRUE);
   for (const Bytes& payload : s.app1) {
     jpeg_write_marker(&cinfo, JPEG_APP0 + 1, payload.data(), static_cast<unsigned>(payload.size()));

@@ -40,6 +40,8 @@ struct JpegSource {
   J_COLOR_SPACE stored = JCS_YCbCr;    // the colour space written to the file
   Bytes samples;                       // interleaved, top row first
   bool progressive = false;
+  bool arithmetic = false;             // arithmetic coding instead of Huffman
+  bool optimized = false;              // Huffman tables made for this picture
   bool subsampled = false;             // 2x2 chroma; otherwise every component at full size
   int quality = 95;
   std::vector<Bytes> app1;             // APP1 payloads written after the headers

@@ -1,0 +1,170 @@
+// The password stays secret from end to end: typed into lmv.exe's options
+// dialog (a fresh one each run, so that no copy of it comes from a program
+// file), it must not be found afterwards in the maker's memory, in the
+// project file, in the slideshow, in the temporary folder; nor, once typed
+// into the slideshow's prompt and accepted, in the player's memory. Each
+// form a program could keep is looked for: the text as typed and with its
+// Latin letters folded to capitals, in UTF-16 and in 8-bit characters.
+#include "player/tests/PlayerTestFiles.h"
+#include "win/tests/ProcessDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "package/FileIO.h"
+#include "win/Text.h"
+
+namespace lmv {
+namespace {
+
+namespace fs = std::filesystem;
+using driver::Process;
+
+const fs::path kMaker = driver::FromBuildPath(LMV_MAKER_EXE);
+
+// A password of 14 Latin letters and digits, drawn afresh.
+std::wstring FreshPassword() {
+  static const wchar_t kChars[] = L"abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::mt19937 rng(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kChars) - 2);
+  std::wstring out = L"q";  // at least one small letter, so that folding changes it
+  while (out.size() < 14) out += kChars[pick(rng)];
+  return out;
+}
+
+struct Form {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<Form> FormsOf(const std::wstring& password) {
+  std::wstring folded = password;
+  for (wchar_t& c : folded)
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  auto utf16 = [](const std::wstring& w) {
+    return std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
+  };
+  return {{"the password in UTF-16", utf16(password)},
+          {"the folded password in UTF-16", utf16(folded)},
+          {"the password in 8-bit characters", win::ToUtf8(password)},
+          {"the folded password in 8-bit characters", win::ToUtf8(folded)}};
+}
+
+void ExpectNotInMemory(const Process& p, const std::vector<Form>& forms, const char* when) {
+  for (const Form& f : forms) {
+    const std::vector<std::uintptr_t> at = driver::FindInMemory(p.handle(), f.bytes);
+    std::string where;
+    for (std::uintptr_t a : at) where += " " + std::to_string(a);
+    EXPECT_TRUE(at.empty()) << when << ": " << f.name << " is in memory at" << where;
+  }
+}
+
+// The look works: while the password stands in an edit field, it is found.
+void ExpectTypedTextFound(const Process& p, const std::vector<Form>& forms) {
+  EXPECT_FALSE(driver::FindInMemory(p.handle(), forms.front().bytes).empty())
+      << "the typed password is not found while it stands in the field: the memory is not looked at";
+}
+
+void ExpectNotInFile(const fs::path& file, const std::vector<Form>& forms) {
+  const std::string bytes = ReadWholeFile(file);
+  for (const Form& f : forms)
+    EXPECT_EQ(bytes.find(f.bytes), std::string::npos) << f.name << " is in " << PathToUtf8(file);
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream f(file, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+HWND PasswordEdit(HWND window) {
+  for (HWND h : driver::ChildrenOf(window))
+    if (driver::ClassOf(h) == L"Edit" && (GetWindowLongPtrW(h, GWL_STYLE) & ES_PASSWORD)) return h;
+  return nullptr;
+}
+
+bool IsFullScreen(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  return !(GetWindowLongPtrW(h, GWL_STYLE) & WS_CAPTION) && r.left == 0 && r.top == 0 &&
+         r.right == GetSystemMetrics(SM_CXSCREEN) && r.bottom == GetSystemMetrics(SM_CYSCREEN);
+}
+
+TEST(Secrets, ThePasswordIsInNoFileAndInNoMemoryOnceItHasBeenUsed) {
+  driver::Scratch scratch(L"lmv-secret-");
+  const fs::path temp = scratch.path() / L"temp";
+  fs::create_directories(temp);
+  const fs::path picture = scratch.path() / L"a.bmp";
+  WriteFile(picture, player_test::EncodeBmp(Bitmap(64, 48, 0x3060C0)));
+  const fs::path project = scratch.path() / L"secret.lmv", show = scratch.path() / L"secret.exe";
+  const std::wstring password = FreshPassword();
+  const std::vector<Form> forms = FormsOf(password);
+  {
+    Process maker(kMaker, temp);
+    HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
+    ASSERT_NE(main, nullptr) << "no main window";
+    driver::PressKeys(main, {VK_CONTROL, 'F'});
+    HWND add = maker.WaitForWindow(L"#32770");
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(driver::AnswerFileDialog(add, picture.wstring()));
+    ASSERT_TRUE(driver::WaitFor([&] { return driver::ChildWithText(main, L"Кол-во: 1") != nullptr; }, 10000));
+
+    // Typed key by key into the options dialog, then applied.
+    driver::PressKeys(main, {VK_CONTROL, 'P'});
+    HWND options = maker.WaitForTitled(L"LmvForm", L"Настройки слайдшоу");
+    ASSERT_NE(options, nullptr) << "no options dialog";
+    HWND pass = PasswordEdit(options);
+    ASSERT_NE(pass, nullptr) << "no password field";
+    SendMessageW(pass, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    driver::TypeText(pass, password);
+    ExpectTypedTextFound(maker, forms);
+    HWND apply = driver::ChildWithText(options, L"Применить");
+    ASSERT_NE(apply, nullptr);
+    PostMessageW(apply, BM_CLICK, 0, 0);
+    ASSERT_TRUE(driver::WaitFor([&] { return !IsWindowVisible(options); }, 30000)) << "the dialog stays open";
+    ExpectNotInMemory(maker, forms, "after the options dialog closed");
+
+    // Saved and built.
+    driver::PressKeys(main, {VK_CONTROL, 'S'});
+    HWND save = maker.WaitForTitled(L"#32770", L"Сохранить проект");
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(driver::AnswerFileDialog(save, project.wstring()));
+    ASSERT_TRUE(driver::WaitFor([&] { return fs::exists(project); }, 10000));
+    driver::PressKeys(main, {VK_CONTROL, 'E'});
+    HWND build = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемой презентации");
+    ASSERT_NE(build, nullptr);
+    ASSERT_TRUE(driver::AnswerFileDialog(build, show.wstring()));
+    HWND done = maker.WaitForMessageBox(L"Лумивер", L"Слайдшоу успешно создано!", 60000);
+    ASSERT_NE(done, nullptr) << "no success message";
+    PostMessageW(done, WM_COMMAND, IDOK, 0);
+    ExpectNotInMemory(maker, forms, "after the save and the build");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(maker.WaitForExit());
+  }
+  ExpectNotInFile(project, forms);
+  ExpectNotInFile(show, forms);
+  for (const auto& e : fs::recursive_directory_iterator(temp))
+    if (e.is_regular_file()) ExpectNotInFile(e.path(), forms);
+
+  // The slideshow asks for it; typed in and accepted, it is gone from memory.
+  Process player(show, temp);
+  HWND prompt = player.WaitForTitled(L"LmvForm", L"LumiverPlayer");
+  ASSERT_NE(prompt, nullptr) << "no password prompt";
+  HWND edit = PasswordEdit(prompt);
+  HWND accept = driver::ChildWithText(prompt, L"Принять");
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(accept, nullptr);
+  driver::TypeText(edit, password);
+  ExpectTypedTextFound(player, forms);
+  PostMessageW(accept, BM_CLICK, 0, 0);
+  ASSERT_TRUE(driver::WaitFor([&] { return IsFullScreen(prompt); })) << "the show did not start";
+  ExpectNotInMemory(player, forms, "after the password was accepted");
+  driver::PostKey(prompt, VK_ESCAPE);
+  EXPECT_TRUE(player.WaitForExit(10000));
+}
+
+}  // namespace
+}  // namespace lmv
