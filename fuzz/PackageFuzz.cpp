@@ -51,11 +51,12 @@ class FakeWindow : public lmv::PlayerHost {
   }
   void LayoutFullScreenShow() override {}
   void ShowSlide(int index) override {
+    // As the player does: the item's bytes read in place from the file and
+    // decoded at the size a small screen shows them.
     lmv::TQLAFileItem& item = logic.Archive.Items(index);
-    const std::string& bytes = item.OpenStream().Bytes();
-    lmv::Bitmap picture = lmv::DecodePicture(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-        lmv::PictureKindOfName(item.Name));
+    const lmv::TItemView view = item.View();
+    lmv::Bitmap picture = lmv::DecodePictureForShow(std::span(view.data(), view.size()),
+                                                    lmv::PictureKindOfName(item.Name), 64, 48);
     (void)picture;
   }
   void ProcessMessages() override {}

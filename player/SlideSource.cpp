@@ -90,7 +90,7 @@ void SlideSource::DecodeAheadAfter(int index) {
   {
     std::lock_guard<std::mutex> g(lock_);
     if (ahead_ && ahead_->index == next && ahead_->area == area) return;
-    ahead_.emplace();
+    ahead_ = Ahead{};
     ahead_->index = next;
     ahead_->area = area;
     ++generation_;

@@ -8,7 +8,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-600}
 shift || true
-cmake --preset fuzz >/dev/null && cmake --build --preset fuzz >/dev/null || exit 1
+mkdir -p build
+if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >build/fuzz-build.log 2>&1; then
+  echo "fuzz: the build failed:" >&2
+  grep -E -A8 'error|FAILED' build/fuzz-build.log | head -40 >&2
+  exit 1
+fi
 
 targets=("$@")
 if [ ${#targets[@]} = 0 ]; then
