@@ -276,9 +276,11 @@ std::vector<Case> Cases() {
       // Settings entries that hold letters.
       {"step with letters", Bytes([] { return Slideshow(Concat({{"a.bmp", Bmp()}}, Settings("3000", "0", "fast"))); }),
        Outcome::StaysOpen},
+      // The first tick comes at once and every tick fails on the interval, so the
+      // ticks run through the items within moments and the show ends by itself.
       {"interval with letters in the timer show",
        Bytes([] { return Slideshow(Concat({{"a.bmp", Bmp()}, {"b.bmp", Bmp()}}, Settings("soon", "1", "10"))); }),
-       Outcome::StaysOpen},
+       Outcome::Ends},
       {"mode with letters", Bytes([] { return Slideshow(Concat({{"a.bmp", Bmp()}}, Settings("3000", "timer", "10"))); }),
        Outcome::StaysOpen},
       {"step of 2^31 - 1 and an interval of 0",
