@@ -21,89 +21,31 @@
 #include "package/FileIO.h"
 #include "package/QuellorArchiver.h"
 #include "win/Text.h"
+#include "win/tests/ProcessDriver.h"
 
 namespace lmv {
 namespace {
 
 namespace fs = std::filesystem;
+using driver::CentredOnBlack;
+using driver::FromBuildPath;
+using driver::PressKeys;
+using driver::Screenshot;
+using driver::WaitFor;
 using player_test::Colour;
 using player_test::Quarters;
-
-// A path CMake gave as text: a Unix path is reached through wine's drive Z:.
-fs::path FromBuildPath(const char* text) {
-  std::wstring p = win::ToWide(text);
-  if (!p.empty() && p[0] == L'/') {
-    std::replace(p.begin(), p.end(), L'/', L'\\');
-    p = L"Z:" + p;
-  }
-  return p;
-}
 
 const fs::path kMaker = FromBuildPath(LMV_MAKER_EXE);
 const fs::path kPlayer = FromBuildPath(LMV_PLAYER_EXE);
 const fs::path kScreenshots = FromBuildPath(LMV_SCREENSHOT_DIR);
 
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 30000) {
-  const ULONGLONG start = GetTickCount64();
-  while (!done()) {
-    if (GetTickCount64() - start > timeoutMs) return done();
-    Sleep(20);
-  }
-  return true;
-}
-
 // --- The screen -----------------------------------------------------------------
-
-Bitmap Screenshot() {
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;  // bottom-up, as Bitmap keeps its rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  Bitmap out(w, h);
-  std::memcpy(out.run(), bits, out.pixelCount() * sizeof(Pixel));
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  for (std::size_t i = 0; i < out.pixelCount(); ++i) out.run()[i] &= 0xFFFFFF;
-  return out;
-}
 
 void SaveScreenshot(const Bitmap& b, const char* name) {
   fs::create_directories(kScreenshots);
   const std::string png = player_test::EncodePng(b);
   std::ofstream f(kScreenshots / name, std::ios::binary | std::ios::trunc);
   f.write(png.data(), static_cast<std::streamsize>(png.size()));
-}
-
-// Empty when the screen shows `picture` at its natural size centred on black
-// over the whole screen; otherwise the first pixel that differs.
-std::string CentredOnBlack(const Bitmap& screen, const Bitmap& picture) {
-  const int left = (screen.width() - picture.width()) / 2, top = (screen.height() - picture.height()) / 2;
-  for (int y = 0; y < screen.height(); ++y) {
-    for (int x = 0; x < screen.width(); ++x) {
-      const bool inside = x >= left && x < left + picture.width() && y >= top && y < top + picture.height();
-      const Pixel want = inside ? picture.pixel(x - left, y - top) : 0;
-      const Pixel got = screen.pixel(x, y);
-      if (got != want) {
-        char text[160];
-        std::snprintf(text, sizeof text, "screen pixel (%d, %d) is %06X, expected %06X (%s)", x, y,
-                      static_cast<unsigned>(got), static_cast<unsigned>(want), inside ? "picture" : "black");
-        return text;
-      }
-    }
-  }
-  return {};
 }
 
 // --- Windows of another process --------------------------------------------------
@@ -197,28 +139,6 @@ void SaveWindowShot(HWND h, const char* name) {
       },
       10000);
   SaveScreenshot(last, name);
-}
-
-// Presses keys as the user does: through the system's input, into the
-// foreground window.
-void PressKeys(HWND window, std::initializer_list<WORD> keys) {
-  SetForegroundWindow(window);
-  WaitFor([&] { return GetForegroundWindow() == window; }, 5000);
-  std::vector<INPUT> in;
-  for (WORD k : keys) {
-    INPUT i{};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = k;
-    in.push_back(i);
-  }
-  for (auto it = keys.end(); it != keys.begin();) {
-    INPUT i{};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = *--it;
-    i.ki.dwFlags = KEYEVENTF_KEYUP;
-    in.push_back(i);
-  }
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
 }
 
 // --- Processes ------------------------------------------------------------------

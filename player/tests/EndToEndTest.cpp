@@ -23,6 +23,7 @@
 #include "crypto/PasswordRecord.h"
 #include "package/FileIO.h"
 #include "win/Text.h"
+#include "win/tests/ProcessDriver.h"
 
 namespace lmv {
 namespace {
@@ -31,83 +32,22 @@ using player_test::Colour;
 using player_test::Package;
 using player_test::Quarters;
 namespace fs = std::filesystem;
-
-// A path CMake gave as text: a Unix path is reached through wine's drive Z:.
-fs::path FromBuildPath(const char* text) {
-  std::wstring p = win::ToWide(text);
-  if (!p.empty() && p[0] == L'/') {
-    std::replace(p.begin(), p.end(), L'/', L'\\');
-    p = L"Z:" + p;
-  }
-  return p;
-}
+using driver::CentredOnBlack;
+using driver::FromBuildPath;
+using driver::PostClick;
+using driver::PostKey;
+using driver::Screenshot;
+using driver::WaitFor;
 
 const fs::path kPlayer = FromBuildPath(LMV_PLAYER_EXE);
 const fs::path kScreenshots = FromBuildPath(LMV_SCREENSHOT_DIR);
 
-// Waits for a condition, checking it every 20 ms, for at most `timeoutMs`.
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 30000) {
-  const ULONGLONG start = GetTickCount64();
-  while (!done()) {
-    if (GetTickCount64() - start > timeoutMs) return done();
-    Sleep(20);
-  }
-  return true;
-}
-
 // --- The screen -----------------------------------------------------------------
-
-Bitmap Screenshot() {
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;  // bottom-up, as Bitmap keeps its rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  Bitmap out(w, h);
-  std::memcpy(out.run(), bits, out.pixelCount() * sizeof(Pixel));
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  for (std::size_t i = 0; i < out.pixelCount(); ++i) out.run()[i] &= 0xFFFFFF;
-  return out;
-}
 
 void SaveScreenshot(const Bitmap& b, const char* name) {
   const std::string png = player_test::EncodePng(b);
   std::ofstream f(kScreenshots / name, std::ios::binary | std::ios::trunc);
   f.write(png.data(), static_cast<std::streamsize>(png.size()));
-}
-
-// Empty when the screen shows `picture` at its natural size centred on black
-// over the whole screen; otherwise the first pixel that differs.
-std::string CentredOnBlack(const Bitmap& screen, const Bitmap& picture, int tolerance = 0) {
-  const int left = (screen.width() - picture.width()) / 2, top = (screen.height() - picture.height()) / 2;
-  for (int y = 0; y < screen.height(); ++y) {
-    for (int x = 0; x < screen.width(); ++x) {
-      const bool inside = x >= left && x < left + picture.width() && y >= top && y < top + picture.height();
-      const Pixel want = inside ? picture.pixel(x - left, y - top) : 0;
-      const Pixel got = screen.pixel(x, y);
-      const int d = std::max({std::abs(RedOf(got) - RedOf(want)), std::abs(GreenOf(got) - GreenOf(want)),
-                              std::abs(BlueOf(got) - BlueOf(want))});
-      if (d > tolerance) {
-        char text[160];
-        std::snprintf(text, sizeof text, "screen pixel (%d, %d) is %06X, expected %06X (%s)", x, y,
-                      static_cast<unsigned>(got), static_cast<unsigned>(want), inside ? "picture" : "black");
-        return text;
-      }
-    }
-  }
-  return {};
 }
 
 // Waits until the screen shows `picture` centred on black; saves what it saw.
@@ -178,19 +118,6 @@ HWND ChildOfClass(HWND parent, const std::wstring& cls) {
   for (HWND h : ChildrenOf(parent))
     if (ClassOf(h) == cls) return h;
   return nullptr;
-}
-
-void PostKey(HWND h, int key) {
-  PostMessageW(h, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
-  PostMessageW(h, WM_KEYUP, static_cast<WPARAM>(key), 0xC0000001);
-}
-
-void PostClick(HWND h) {
-  RECT r;
-  GetClientRect(h, &r);
-  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-  PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(h, WM_LBUTTONUP, 0, at);
 }
 
 // --- Slideshow processes ---------------------------------------------------------
