@@ -28,9 +28,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using driver::CentredOnBlack;
+using driver::ChildWithText;
+using driver::ChildrenOf;
+using driver::ClassOf;
 using driver::FromBuildPath;
 using driver::PressKeys;
 using driver::Screenshot;
+using driver::TextOf;
+using driver::TopLevelWindowsOf;
 using driver::WaitFor;
 using player_test::Colour;
 using player_test::Quarters;
@@ -48,54 +53,7 @@ void SaveScreenshot(const Bitmap& b, const char* name) {
   f.write(png.data(), static_cast<std::streamsize>(png.size()));
 }
 
-// --- Windows of another process --------------------------------------------------
-
-std::wstring ClassOf(HWND h) {
-  wchar_t name[256] = {};
-  GetClassNameW(h, name, 256);
-  return name;
-}
-
-std::wstring TextOf(HWND h) {
-  wchar_t text[512] = {};
-  SendMessageTimeoutW(h, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
-  return text;
-}
-
-std::vector<HWND> TopLevelWindowsOf(DWORD pid) {
-  struct Ctx {
-    DWORD pid;
-    std::vector<HWND> found;
-  } ctx{pid, {}};
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* c = reinterpret_cast<Ctx*>(lp);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        if (owner == c->pid && IsWindowVisible(h)) c->found.push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&ctx));
-  return ctx.found;
-}
-
-std::vector<HWND> ChildrenOf(HWND parent) {
-  std::vector<HWND> found;
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM lp) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-HWND ChildWithText(HWND parent, const std::wstring& text) {
-  for (HWND h : ChildrenOf(parent))
-    if (TextOf(h) == text) return h;
-  return nullptr;
-}
+// --- Windows ---------------------------------------------------------------------
 
 bool IsFullScreen(HWND h) {
   RECT r;

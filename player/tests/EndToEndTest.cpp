@@ -33,10 +33,16 @@ using player_test::Package;
 using player_test::Quarters;
 namespace fs = std::filesystem;
 using driver::CentredOnBlack;
+using driver::ChildOfClass;
+using driver::ChildWithText;
+using driver::ChildrenOf;
+using driver::ClassOf;
 using driver::FromBuildPath;
 using driver::PostClick;
 using driver::PostKey;
 using driver::Screenshot;
+using driver::TextOf;
+using driver::TopLevelWindowsOf;
 using driver::WaitFor;
 
 const fs::path kPlayer = FromBuildPath(LMV_PLAYER_EXE);
@@ -62,62 +68,6 @@ void SaveScreenshot(const Bitmap& b, const char* name) {
   SaveScreenshot(last, screenshot);
   if (difference.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << difference << " (see " << screenshot << ")";
-}
-
-// --- Windows of another process --------------------------------------------------
-
-std::wstring ClassOf(HWND h) {
-  wchar_t name[256] = {};
-  GetClassNameW(h, name, 256);
-  return name;
-}
-
-std::wstring TextOf(HWND h) {
-  // WM_GETTEXT is carried across processes; GetWindowText would not ask the window.
-  wchar_t text[512] = {};
-  SendMessageTimeoutW(h, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
-  return text;
-}
-
-std::vector<HWND> TopLevelWindowsOf(DWORD pid) {
-  struct Ctx {
-    DWORD pid;
-    std::vector<HWND> found;
-  } ctx{pid, {}};
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* c = reinterpret_cast<Ctx*>(lp);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        if (owner == c->pid && IsWindowVisible(h)) c->found.push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&ctx));
-  return ctx.found;
-}
-
-std::vector<HWND> ChildrenOf(HWND parent) {
-  std::vector<HWND> found;
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM lp) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-HWND ChildWithText(HWND parent, const std::wstring& text) {
-  for (HWND h : ChildrenOf(parent))
-    if (TextOf(h) == text) return h;
-  return nullptr;
-}
-
-HWND ChildOfClass(HWND parent, const std::wstring& cls) {
-  for (HWND h : ChildrenOf(parent))
-    if (ClassOf(h) == cls) return h;
-  return nullptr;
 }
 
 // --- Slideshow processes ---------------------------------------------------------
