@@ -688,6 +688,7 @@ def write_report(ctx):
         body.append("| Package | Pictures | Bytes | Start-up ms | First frame ms | Peak RSS MB | Tick → first frame ms "
                     "| Transition ms |")
         body.append("|---|---:|---:|---:|---:|---:|---:|---:|")
+        failures = []
         for r in d["rows"]:
             def med(key, runs):
                 v = [x[key] for x in runs if key in x]
@@ -698,8 +699,12 @@ def write_report(ctx):
                         f"{fmt(med('tick_to_first_frame_ms', r['transition_runs']))} | "
                         f"{fmt(med('transition_ms', r['transition_runs']))} |")
             for e in r["errors"]:
-                body.append(f"\n{r['label']}: probe failed ({e})")
+                if (r["label"], e) not in failures:
+                    failures.append((r["label"], e))
         body.append("")
+        # After the table, once each: a line inside it would end it.
+        for label, e in failures:
+            body.append(f"{label}: probe failed ({e}).\n")
         big = d["rows"][-1]
         ff = [x["first_frame_ms"] for x in big["runs"] if "first_frame_ms" in x]
         peak = max((x.get("peak_rss_mb", 0) for x in big["runs"]), default=None)
