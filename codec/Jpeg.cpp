@@ -200,20 +200,26 @@ int OrientationOf(const jpeg_decompress_struct& c) {
 
 // `shown` (as seen, after the orientation), when not empty: the size to
 // reduce the decoded picture to, row by row as libjpeg makes them.
-Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes, int scale, PictureSize shown) {
+DecodeError Damaged(const JpegDecoder& d) { return DecodeError(std::string("damaged JPEG picture: ") + d.message); }
+
+// Reads the header of `bytes` into `d` and checks the picture's size.
+void OpenJpeg(JpegDecoder& d, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) throw DecodeError("the JPEG file is empty");
   if (bytes.size() > ULONG_MAX) throw DecodeError("the JPEG file is too large");
-  JpegDecoder d;
   d.cinfo.err = jpeg_std_error(&d.err.pub);
   d.err.pub.error_exit = OnError;
   d.err.pub.emit_message = OnMessage;
   d.err.owner = &d;
-  const auto failed = [&d] { return DecodeError(std::string("damaged JPEG picture: ") + d.message); };
-
   d.data = bytes.data();
   d.size = static_cast<unsigned long>(bytes.size());
-  if (!Guarded(&d, OpenStep)) throw failed();
+  if (!Guarded(&d, OpenStep)) throw Damaged(d);
   CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+}
+
+Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes, int scale, PictureSize shown) {
+  JpegDecoder d;
+  OpenJpeg(d, bytes);
+  const auto failed = [&d] { return Damaged(d); };
   CheckPixelsForFileSize(d.cinfo.image_width, d.cinfo.image_height, bytes.size(), kPixelsPerByte,
                          d.cinfo.arith_code ? kArithmeticPixelsAlwaysAllowed : 0);
 
@@ -272,17 +278,8 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, int scale, PictureSize sh
 }
 
 PictureSize JpegPictureSize(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) throw DecodeError("the JPEG file is empty");
-  if (bytes.size() > ULONG_MAX) throw DecodeError("the JPEG file is too large");
   JpegDecoder d;
-  d.cinfo.err = jpeg_std_error(&d.err.pub);
-  d.err.pub.error_exit = OnError;
-  d.err.pub.emit_message = OnMessage;
-  d.err.owner = &d;
-  d.data = bytes.data();
-  d.size = static_cast<unsigned long>(bytes.size());
-  if (!Guarded(&d, OpenStep)) throw DecodeError(std::string("damaged JPEG picture: ") + d.message);
-  CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+  OpenJpeg(d, bytes);
   const int w = static_cast<int>(d.cinfo.image_width), h = static_cast<int>(d.cinfo.image_height);
   return OrientationOf(d.cinfo) >= 5 ? PictureSize{h, w} : PictureSize{w, h};
 }

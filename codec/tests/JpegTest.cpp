@@ -11,6 +11,7 @@ namespace lmv {
 namespace {
 
 using test::Bytes;
+using test::RgbSource;
 
 // A picture of flat 8x8 (or 16x16) blocks in distinct colours: the coding
 // keeps flat blocks almost exactly, so the decoded colours can be compared
@@ -28,20 +29,6 @@ Bitmap BlockPicture(int width, int height, int block) {
     for (int x = 0; x < width; ++x) b.setPixel(x, y, BlockColor(x / block, y / block));
   }
   return b;
-}
-
-test::JpegSource RgbSource(const Bitmap& picture) {
-  test::JpegSource s;
-  s.width = picture.width();
-  s.height = picture.height();
-  for (int y = 0; y < s.height; ++y) {
-    for (int x = 0; x < s.width; ++x) {
-      const Pixel p = picture.pixel(x, y);
-      s.samples.insert(s.samples.end(), {static_cast<std::uint8_t>(RedOf(p)), static_cast<std::uint8_t>(GreenOf(p)),
-                                         static_cast<std::uint8_t>(BlueOf(p))});
-    }
-  }
-  return s;
 }
 
 // Chroma at half resolution blurs across the edges of the blocks; the

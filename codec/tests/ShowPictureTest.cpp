@@ -13,20 +13,7 @@ namespace lmv {
 namespace {
 
 using test::Bytes;
-
-test::JpegSource RgbSource(const Bitmap& picture) {
-  test::JpegSource s;
-  s.width = picture.width();
-  s.height = picture.height();
-  for (int y = 0; y < s.height; ++y) {
-    for (int x = 0; x < s.width; ++x) {
-      const Pixel p = picture.pixel(x, y);
-      s.samples.insert(s.samples.end(), {static_cast<std::uint8_t>(RedOf(p)), static_cast<std::uint8_t>(GreenOf(p)),
-                                         static_cast<std::uint8_t>(BlueOf(p))});
-    }
-  }
-  return s;
-}
+using test::RgbSource;
 
 // Flat blocks of `block` pixels in colours that differ from their neighbours.
 Bitmap Blocks(int width, int height, int block) {

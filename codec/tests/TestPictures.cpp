@@ -47,6 +47,20 @@ Bytes EncodePng(const PngSource& s) {
   return out;
 }
 
+JpegSource RgbSource(const Bitmap& picture) {
+  JpegSource s;
+  s.width = picture.width();
+  s.height = picture.height();
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      const Pixel p = picture.pixel(x, y);
+      s.samples.insert(s.samples.end(), {static_cast<std::uint8_t>(RedOf(p)), static_cast<std::uint8_t>(GreenOf(p)),
+                                         static_cast<std::uint8_t>(BlueOf(p))});
+    }
+  }
+  return s;
+}
+
 Bytes EncodeJpeg(const JpegSource& s) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;

@@ -48,6 +48,9 @@ struct JpegSource {
 };
 Bytes EncodeJpeg(const JpegSource& source);
 
+// The pixels of `picture` as RGB samples for EncodeJpeg.
+JpegSource RgbSource(const Bitmap& picture);
+
 // A bitmap from rows of pixels written top row first.
 Bitmap MakeBitmap(int width, int height, const std::vector<Pixel>& topDown);
 

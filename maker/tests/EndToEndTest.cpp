@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +34,6 @@ using driver::FromBuildPath;
 using driver::PressKeys;
 using driver::Screenshot;
 using driver::TextOf;
-using driver::TopLevelWindowsOf;
 using driver::WaitFor;
 using player_test::Colour;
 using player_test::Quarters;
@@ -99,126 +97,13 @@ void SaveWindowShot(HWND h, const char* name) {
   SaveScreenshot(last, name);
 }
 
-// --- Processes ------------------------------------------------------------------
+// --- Processes and the system's file dialog ---------------------------------------
 
-class Process {
- public:
-  Process(const fs::path& exe, const fs::path& temp) {
-    std::wstring command = L"\"" + exe.wstring() + L"\"";
-    std::vector<wchar_t> environment = EnvironmentWithTemp(temp.wstring());
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        environment.data(), temp.c_str(), &si, &pi)) {
-      ADD_FAILURE() << "cannot start " << PathToUtf8(exe) << ": " << LastSystemErrorText();
-      return;
-    }
-    CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
-    pid_ = pi.dwProcessId;
-  }
-  ~Process() {
-    if (!process_) return;
-    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process_, 99);
-      WaitForSingleObject(process_, 10000);
-    }
-    CloseHandle(process_);
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
+using driver::AnswerFileDialog;
+using driver::Process;
+using driver::Scratch;
 
-  bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
-  bool WaitForExit(DWORD timeoutMs = 30000) {
-    return process_ && WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
-  }
-  DWORD ExitCode() const {
-    DWORD code = 0;
-    GetExitCodeProcess(process_, &code);
-    return code;
-  }
 
-  // A visible top-level window of the process of this class (and title, when given).
-  HWND WaitForWindow(const std::wstring& cls, const std::function<bool(HWND)>& also = nullptr,
-                     DWORD timeoutMs = 30000) {
-    HWND found = nullptr;
-    WaitFor(
-        [&] {
-          for (HWND h : TopLevelWindowsOf(pid_))
-            if (ClassOf(h) == cls && (!also || also(h))) found = h;
-          return found != nullptr || !Running();
-        },
-        timeoutMs);
-    return found;
-  }
-  HWND WaitForTitled(const std::wstring& cls, const std::wstring& title, DWORD timeoutMs = 30000) {
-    return WaitForWindow(cls, [&](HWND h) { return TextOf(h) == title; }, timeoutMs);
-  }
-
- private:
-  static std::vector<wchar_t> EnvironmentWithTemp(const std::wstring& temp) {
-    std::vector<wchar_t> block;
-    wchar_t* env = GetEnvironmentStringsW();
-    for (const wchar_t* p = env; *p; p += wcslen(p) + 1) {
-      std::wstring entry = p;
-      std::wstring upper = entry.substr(0, 5);
-      CharUpperW(upper.data());
-      if (upper.starts_with(L"TMP=") || upper.starts_with(L"TEMP=")) continue;
-      block.insert(block.end(), entry.begin(), entry.end());
-      block.push_back(L'\0');
-    }
-    FreeEnvironmentStringsW(env);
-    for (const std::wstring& entry : {L"TMP=" + temp, L"TEMP=" + temp}) {
-      block.insert(block.end(), entry.begin(), entry.end());
-      block.push_back(L'\0');
-    }
-    block.push_back(L'\0');
-    return block;
-  }
-
-  HANDLE process_ = nullptr;
-  DWORD pid_ = 0;
-};
-
-// --- The system's file dialog ------------------------------------------------------
-
-// Types a file name into the system's file dialog and presses its OK button.
-::testing::AssertionResult AnswerFileDialog(HWND dialog, const std::wstring& name) {
-  HWND edit = nullptr;
-  for (HWND h : ChildrenOf(dialog)) {
-    if (ClassOf(h) == L"Edit" && IsWindowVisible(h) && IsWindowEnabled(h)) {
-      edit = h;
-      break;
-    }
-  }
-  if (!edit) return ::testing::AssertionFailure() << "the dialog has no file name field";
-  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-  if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000))
-    return ::testing::AssertionFailure() << "the dialog stays open";
-  return ::testing::AssertionSuccess();
-}
-
-class Scratch {
- public:
-  Scratch() {
-    static std::atomic<int> counter{0};
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    path_ = fs::path(temp) /
-            (L"lmv-maker-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++));
-    fs::create_directories(path_ / L"temp");
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Pictures large enough to see, small enough to stay at natural size.
 const Bitmap kFirst =
@@ -227,7 +112,8 @@ const Bitmap kSecond =
     Quarters(256, 192, Colour(250, 140, 0), Colour(0, 160, 160), Colour(160, 0, 160), Colour(250, 250, 250));
 
 TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
-  Scratch scratch;
+  Scratch scratch(L"lmv-maker-e2e-");
+  fs::create_directories(scratch.path() / L"temp");
   const fs::path first = scratch.path() / L"first.bmp", second = scratch.path() / L"second.png";
   {
     std::ofstream(first, std::ios::binary) << player_test::EncodeBmp(kFirst);

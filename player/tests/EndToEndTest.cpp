@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,14 +34,11 @@ namespace fs = std::filesystem;
 using driver::CentredOnBlack;
 using driver::ChildOfClass;
 using driver::ChildWithText;
-using driver::ChildrenOf;
-using driver::ClassOf;
 using driver::FromBuildPath;
 using driver::PostClick;
 using driver::PostKey;
 using driver::Screenshot;
 using driver::TextOf;
-using driver::TopLevelWindowsOf;
 using driver::WaitFor;
 
 const fs::path kPlayer = FromBuildPath(LMV_PLAYER_EXE);
@@ -72,133 +68,21 @@ void SaveScreenshot(const Bitmap& b, const char* name) {
 
 // --- Slideshow processes ---------------------------------------------------------
 
-// A folder of the test's in the temporary-files folder, removed at the end.
-class Scratch {
- public:
-  Scratch() {
-    static std::atomic<int> counter{0};
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    path_ = fs::path(temp) /
-            (L"lmv-player-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++));
-    fs::create_directories(path_);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
+using driver::Process;
+using driver::Scratch;
 
-  // A slideshow file: the built player followed by `package`.
-  fs::path Slideshow(const std::wstring& name, const Package& package) const {
-    const fs::path file = path_ / name;
-    EXPECT_TRUE(CopyFileW(kPlayer.c_str(), file.c_str(), FALSE)) << "cannot copy " << PathToUtf8(kPlayer);
-    package.AppendTo(file);
-    return file;
-  }
+// A slideshow file in `scratch`: the built player followed by `package`.
+fs::path Slideshow(const Scratch& scratch, const std::wstring& name, const Package& package) {
+  const fs::path file = scratch.path() / name;
+  EXPECT_TRUE(CopyFileW(kPlayer.c_str(), file.c_str(), FALSE)) << "cannot copy " << PathToUtf8(kPlayer);
+  package.AppendTo(file);
+  return file;
+}
 
- private:
-  fs::path path_;
-};
-
-// One started program. Ended at the end of the test if it still runs.
-class Process {
- public:
-  // `temp`, when given, is the process's temporary-files folder (TMP and TEMP).
-  explicit Process(const fs::path& exe, const fs::path& temp = {}) {
-    std::wstring command = L"\"" + exe.wstring() + L"\"";
-    std::vector<wchar_t> environment;
-    if (!temp.empty()) environment = EnvironmentWithTemp(temp.wstring());
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    started_ = GetTickCount64();
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        environment.empty() ? nullptr : environment.data(), exe.parent_path().c_str(), &si, &pi)) {
-      ADD_FAILURE() << "cannot start " << PathToUtf8(exe) << ": " << LastSystemErrorText();
-      return;
-    }
-    CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
-    pid_ = pi.dwProcessId;
-  }
-  ~Process() {
-    if (!process_) return;
-    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process_, 99);
-      WaitForSingleObject(process_, 10000);
-    }
-    CloseHandle(process_);
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  bool Started() const { return process_ != nullptr; }
-  bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
-  // Waits for the end; returns whether it came within the time.
-  bool WaitForExit(DWORD timeoutMs = 30000) {
-    if (!process_) return false;
-    if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
-    ended_ = GetTickCount64();
-    return true;
-  }
-  DWORD ExitCode() const {
-    DWORD code = 0;
-    GetExitCodeProcess(process_, &code);
-    return code;
-  }
-  // Milliseconds from the start to the end seen by WaitForExit.
-  ULONGLONG Lifetime() const { return ended_ - started_; }
-
-  // The player's main window (its toolkit class), once it is visible.
-  HWND WaitForMainWindow(const std::function<bool(HWND)>& also = nullptr, DWORD timeoutMs = 30000) {
-    HWND found = nullptr;
-    WaitFor(
-        [&] {
-          for (HWND h : TopLevelWindowsOf(pid_))
-            if (ClassOf(h) == L"LmvForm" && (!also || also(h))) found = h;
-          return found != nullptr || !Running();
-        },
-        timeoutMs);
-    return found;
-  }
-
-  // A message box of the process with this caption and text.
-  HWND WaitForMessageBox(const std::wstring& caption, const std::wstring& text) {
-    HWND found = nullptr;
-    WaitFor([&] {
-      for (HWND h : TopLevelWindowsOf(pid_))
-        if (ClassOf(h) == L"#32770" && TextOf(h) == caption && ChildWithText(h, text)) found = h;
-      return found != nullptr || !Running();
-    });
-    return found;
-  }
-
- private:
-  static std::vector<wchar_t> EnvironmentWithTemp(const std::wstring& temp) {
-    std::vector<wchar_t> block;
-    wchar_t* env = GetEnvironmentStringsW();
-    for (const wchar_t* p = env; *p; p += wcslen(p) + 1) {
-      std::wstring entry = p;
-      std::wstring upper = entry.substr(0, 5);
-      CharUpperW(upper.data());
-      if (upper.starts_with(L"TMP=") || upper.starts_with(L"TEMP=")) continue;
-      block.insert(block.end(), entry.begin(), entry.end());
-      block.push_back(L'\0');
-    }
-    FreeEnvironmentStringsW(env);
-    for (const std::wstring& entry : {L"TMP=" + temp, L"TEMP=" + temp}) {
-      block.insert(block.end(), entry.begin(), entry.end());
-      block.push_back(L'\0');
-    }
-    block.push_back(L'\0');
-    return block;
-  }
-
-  HANDLE process_ = nullptr;
-  DWORD pid_ = 0;
-  ULONGLONG started_ = 0, ended_ = 0;
-};
+// The player's main window (its toolkit class), once it is visible.
+HWND WaitForMainWindow(Process& player, const std::function<bool(HWND)>& also = nullptr) {
+  return player.WaitForWindow(L"LmvForm", also);
+}
 
 bool IsFullScreen(HWND h) {
   RECT r;
@@ -219,7 +103,7 @@ const Bitmap kThird =
 
 class PlayerProgram : public ::testing::Test {
  protected:
-  Scratch scratch_;
+  Scratch scratch_{L"lmv-player-e2e-"};
 };
 
 TEST_F(PlayerProgram, CarriesItsIconAndVersionInformation) {
@@ -254,18 +138,20 @@ TEST_F(PlayerProgram, ATimedShowCentresThePictureOnBlackAndEndsByItself) {
   p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}};
   p.mode = "1";
   p.interval = "300";
-  const fs::path show = scratch_.Slideshow(L"timed.exe", p);
+  const fs::path show = Slideshow(scratch_, L"timed.exe", p);
+  const ULONGLONG started = GetTickCount64();
   Process player(show);
   ASSERT_TRUE(player.Started());
-  HWND form = player.WaitForMainWindow(IsFullScreen);
+  HWND form = WaitForMainWindow(player, IsFullScreen);
   ASSERT_NE(form, nullptr) << "no full-screen window";
   EXPECT_TRUE(GetWindowLongPtrW(form, GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_TRUE(ScreenShows(kFirst, "player-timed.png"));
   // One picture: shown by StartShow and by the first tick; the window closes
   // seven intervals after that tick.
   ASSERT_TRUE(player.WaitForExit(30000)) << "the show did not end by itself";
+  const ULONGLONG lifetime = GetTickCount64() - started;
   EXPECT_EQ(player.ExitCode(), 0u);
-  EXPECT_GE(player.Lifetime(), 7u * 300u);
+  EXPECT_GE(lifetime, 7u * 300u);
 }
 
 // (b) Click mode: clicks and the presentation keys advance, Esc closes.
@@ -275,9 +161,9 @@ TEST_F(PlayerProgram, ClicksAdvanceTheShowAndEscEndsIt) {
                 {"second.PNG", player_test::EncodePng(kSecond)},
                 {"third.jpg", player_test::EncodeJpeg(kThird)}};
   p.step = "10";
-  const fs::path show = scratch_.Slideshow(L"clicks.exe", p);
+  const fs::path show = Slideshow(scratch_, L"clicks.exe", p);
   Process player(show);
-  HWND form = player.WaitForMainWindow(IsFullScreen);
+  HWND form = WaitForMainWindow(player, IsFullScreen);
   ASSERT_NE(form, nullptr);
   HWND view = SlideView(form);
   ASSERT_NE(view, nullptr);
@@ -298,9 +184,9 @@ TEST_F(PlayerProgram, ThePasswordPromptLetsTheRightEntryIn) {
   p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}};
   p.step = "10";
   p.password = MakePasswordRecord(u"Secret");
-  const fs::path show = scratch_.Slideshow(L"password.exe", p);
+  const fs::path show = Slideshow(scratch_, L"password.exe", p);
   Process player(show);
-  HWND form = player.WaitForMainWindow();
+  HWND form = WaitForMainWindow(player);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(TextOf(form), L"LumiverPlayer");
   const LONG_PTR style = GetWindowLongPtrW(form, GWL_STYLE);
@@ -340,10 +226,10 @@ TEST_F(PlayerProgram, ThePasswordPromptLetsTheRightEntryIn) {
 TEST_F(PlayerProgram, ASecondSlideshowEndsAtOnceWhileOneRuns) {
   Package p;
   p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}};
-  const fs::path one = scratch_.Slideshow(L"one.exe", p);
-  const fs::path two = scratch_.Slideshow(L"two.exe", p);
+  const fs::path one = Slideshow(scratch_, L"one.exe", p);
+  const fs::path two = Slideshow(scratch_, L"two.exe", p);
   Process first(one);
-  HWND form = first.WaitForMainWindow(IsFullScreen);
+  HWND form = WaitForMainWindow(first, IsFullScreen);
   ASSERT_NE(form, nullptr);
   {
     Process second(two);
@@ -355,7 +241,7 @@ TEST_F(PlayerProgram, ASecondSlideshowEndsAtOnceWhileOneRuns) {
   ASSERT_TRUE(first.WaitForExit());
 
   Process again(two);
-  HWND next = again.WaitForMainWindow(IsFullScreen);
+  HWND next = WaitForMainWindow(again, IsFullScreen);
   EXPECT_NE(next, nullptr) << "after the first has ended a new one starts";
   if (next) PostKey(next, VK_ESCAPE);
   EXPECT_TRUE(again.WaitForExit());
@@ -376,9 +262,9 @@ TEST_F(PlayerProgram, TheMusicFileExistsOnlyWhileTheShowRuns) {
   Package p;
   p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}};
   p.music = player_test::Item{"Song.WAV", wave};
-  const fs::path show = scratch_.Slideshow(L"music.exe", p);
-  Process player(show, temp);
-  HWND form = player.WaitForMainWindow(IsFullScreen);
+  const fs::path show = Slideshow(scratch_, L"music.exe", p);
+  Process player(show, temp, show.parent_path());
+  HWND form = WaitForMainWindow(player, IsFullScreen);
   ASSERT_NE(form, nullptr);
   std::optional<fs::path> music;
   ASSERT_TRUE(WaitFor([&] {
