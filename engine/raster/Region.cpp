@@ -3,35 +3,77 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <utility>
 
 namespace lmv {
+
+namespace {
+
+// Scratch objects lent to one user at a time and kept, with their capacity,
+// for the next one. The pool is shared by every thread rather than kept per
+// thread: the transition worker is a new thread for each transition, and with
+// MinGW's runtime the destructors of thread_local objects are not reliably run
+// when a thread ends, so per-thread scratch was lost with every transition.
+// The pool holds at most as many objects as were ever in use at once.
+template <class T>
+class ScratchPool {
+ public:
+  class Lease {
+   public:
+    explicit Lease(ScratchPool& pool) : pool_(pool), item_(pool.Take()) {}
+    ~Lease() { pool_.Give(std::move(item_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    T& operator*() const { return *item_; }
+    T* operator->() const { return item_.get(); }
+
+   private:
+    ScratchPool& pool_;
+    std::unique_ptr<T> item_;
+  };
+
+ private:
+  std::unique_ptr<T> Take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<T> item = std::move(free_.back());
+        free_.pop_back();
+        return item;
+      }
+    }
+    return std::make_unique<T>();
+  }
+  void Give(std::unique_ptr<T> item) {
+    std::lock_guard lock(mutex_);
+    try {
+      free_.push_back(std::move(item));
+    } catch (const std::bad_alloc&) {
+      // Not kept: the next user makes a fresh one.
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<T>> free_;
+};
+
+}  // namespace
 
 // Builds a region band by band, from the top down, keeping the band rules:
 // empty bands are dropped and a band that touches the previous one with the
 // same spans is merged into it.
 //
-// The bands and spans grow in per-thread scratch vectors that keep their
-// capacity from one region to the next, and the result gets one exact-size
-// copy: a frame's mask then costs no reallocation and no fresh pages. (A
-// writer made while another one is alive on the thread uses vectors of its own.)
+// The bands and spans grow in scratch vectors that keep their capacity from
+// one region to the next, and the result gets one exact-size copy: a frame's
+// mask then costs no reallocation and no fresh pages.
 class RegionWriter {
  public:
-  RegionWriter() {
-    if (!scratchInUse_) {
-      scratchInUse_ = true;
-      owner_ = true;
-      bands_ = &scratch_.bands;
-      spans_ = &scratch_.spans;
-    } else {
-      bands_ = &own_.bands;
-      spans_ = &own_.spans;
-    }
+  RegionWriter() : scratch_(Pool()), bands_(&scratch_->bands), spans_(&scratch_->spans) {
     bands_->clear();
     spans_->clear();
-  }
-  ~RegionWriter() {
-    if (owner_) scratchInUse_ = false;
   }
   RegionWriter(const RegionWriter&) = delete;
   RegionWriter& operator=(const RegionWriter&) = delete;
@@ -75,16 +117,14 @@ class RegionWriter {
     std::vector<Region::Band> bands;
     std::vector<Region::Span> spans;
   };
-  static thread_local Buffers scratch_;
-  static thread_local bool scratchInUse_;
-  Buffers own_;
+  static ScratchPool<Buffers>& Pool() {
+    static ScratchPool<Buffers> pool;
+    return pool;
+  }
+  ScratchPool<Buffers>::Lease scratch_;
   std::vector<Region::Band>* bands_;
   std::vector<Region::Span>* spans_;
-  bool owner_ = false;
 };
-
-thread_local RegionWriter::Buffers RegionWriter::scratch_;
-thread_local bool RegionWriter::scratchInUse_ = false;
 
 namespace {
 
@@ -335,15 +375,19 @@ Region Region::Combine(const Region& a, const Region& b, RegionOp op) {
 }
 
 Region Region::FromRects(std::span<const Rect> rects) {
-  // Per-thread scratch, reused from one call to the next (nothing here calls
-  // FromRects again).
+  // Scratch reused from one call to the next.
   struct Active {
     int left, right, bottom;
   };
-  static thread_local std::vector<Rect> rs, sorted;
-  static thread_local std::vector<std::uint32_t> start;
-  static thread_local std::vector<Active> active, merged;
-  static thread_local std::vector<Span> spans;
+  struct Scratch {
+    std::vector<Rect> rs, sorted;
+    std::vector<std::uint32_t> start;
+    std::vector<Active> active, merged;
+    std::vector<Span> spans;
+  };
+  static ScratchPool<Scratch> pool;
+  const ScratchPool<Scratch>::Lease scratch(pool);
+  auto& [rs, sorted, start, active, merged, spans] = *scratch;
   rs.clear();
   int minTop = INT_MAX, maxTop = INT_MIN;
   for (const Rect& r : rects)
