@@ -5,7 +5,8 @@
 //   startup_probe PACKAGE_FILE [SCREEN_W SCREEN_H]
 //     startup_ms=<f> first_frame_ms=<f> peak_rss_mb=<f>
 //   startup_probe --transition PACKAGE_FILE [SCREEN_W SCREEN_H]
-//     tick_to_first_frame_ms=<f> transition_ms=<f>
+//     tick_to_first_frame_ms=<f> transition_ms=<f> step=<n>
+//     default_tick_to_first_frame_ms=<f> default_transition_ms=<f>
 //
 // Start-up: from the start of main, the package opened, the settings read,
 // the music written, the first picture decoded for the screen and its
@@ -17,7 +18,9 @@
 // Transition: after the first slide's transition has ended and the next
 // picture has been decoded ahead (the show's interval leaves time for both),
 // a tick (timer mode) or click (click mode) shows the next picture; from it
-// to the first frame of its transition, and to the last.
+// to the first frame of its transition, and to the last; once at the
+// package's step, then once more with the control at its defaults (Step 4,
+// Delay 40: a one-second transition).
 //
 // The screen is 1920 x 1080 unless given. The music is written as the player
 // writes it (to a folder of the probe's in the temporary-files folder,
@@ -37,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/SlideView.h"
 #include "engine/SlideViewHost.h"
@@ -272,18 +276,30 @@ int Transition(const std::filesystem::path& package, int width, int height) {
   if (!p.window().WaitTransitionEnd(p.view(), std::chrono::seconds(60))) Fail("the first transition does not end");
   p.slides.WaitIdle();
 
-  p.window().Reset();
-  const auto tick = Clock::now();
-  if (timerMode) {
-    p.logic.Timer1Timer();
-  } else {
-    p.logic.quorvexClick();
-  }
-  if (!p.view().Busy() && !p.window().FirstFrame()) Fail("the second item is no picture that can be shown");
-  if (!p.window().WaitTransitionEnd(p.view(), std::chrono::seconds(60))) Fail("the transition does not end");
-  if (!p.window().FirstFrame()) Fail("the transition showed no frame");
-  std::printf("tick_to_first_frame_ms=%.3f transition_ms=%.3f\n", MsSince(tick, *p.window().FirstFrame()),
-              MsSince(tick, *p.window().LastFrame()));
+  // One transition at the package's step (the slideshow's own setting), then
+  // one at the control's defaults, Step 4 and Delay 40: 25 frames, one second.
+  const auto next = [&p, timerMode](const char* what) {
+    p.window().Reset();
+    const auto tick = Clock::now();
+    if (timerMode) {
+      p.logic.Timer1Timer();
+    } else {
+      p.logic.quorvexClick();
+    }
+    if (!p.view().Busy() && !p.window().FirstFrame()) Fail((std::string("the ") + what + " item is no picture that can be shown").c_str());
+    if (!p.window().WaitTransitionEnd(p.view(), std::chrono::seconds(60))) Fail("the transition does not end");
+    if (!p.window().FirstFrame()) Fail("the transition showed no frame");
+    p.slides.WaitIdle();
+    return std::pair(MsSince(tick, *p.window().FirstFrame()), MsSince(tick, *p.window().LastFrame()));
+  };
+  const int step = p.view().Step();
+  const auto [firstFrame, length] = next("second");
+  p.view().SetStep(4);
+  p.view().SetDelay(40);
+  const auto [defaultFirstFrame, defaultLength] = next("third");
+  std::printf("tick_to_first_frame_ms=%.3f transition_ms=%.3f step=%d default_tick_to_first_frame_ms=%.3f "
+              "default_transition_ms=%.3f\n",
+              firstFrame, length, step, defaultFirstFrame, defaultLength);
   return 0;
 }
 

@@ -683,11 +683,13 @@ def write_report(ctx):
             "repeated under distinct names) are built with `build_probe` behind a 1.5 MB stand-in for the player "
             f"program. `startup_probe PACKAGE {W} {H}` reports the time to start-up, to the first transition frame, "
             f"and the peak resident memory; `startup_probe --transition` the time from the tick to the first frame "
-            f"and the length of one transition at the defaults. {PROBE_RUNS} runs each, median times, largest peak. "
+            f"and the length of one transition, at the package's step (the slideshow default, 5: 20 frames of 40 ms, "
+            "800 ms) and at the control's defaults (step 4, delay 40: 25 frames, 1 s). "
+            f"{PROBE_RUNS} runs each, median times, largest peak. "
             "The package files are in the page cache (just built or read once before).\n")
         body.append("| Package | Pictures | Bytes | Start-up ms | First frame ms | Peak RSS MB | Tick → first frame ms "
-                    "| Transition ms |")
-        body.append("|---|---:|---:|---:|---:|---:|---:|---:|")
+                    "| Transition ms (step 5) | Transition ms (step 4, 1 s) |")
+        body.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
         failures = []
         for r in d["rows"]:
             def med(key, runs):
@@ -697,7 +699,8 @@ def write_report(ctx):
             body.append(f"| {r['label']} | {r['pictures']} | {r['bytes']:,} | {fmt(med('startup_ms', r['runs']))} | "
                         f"{fmt(med('first_frame_ms', r['runs']))} | {fmt(peak)} | "
                         f"{fmt(med('tick_to_first_frame_ms', r['transition_runs']))} | "
-                        f"{fmt(med('transition_ms', r['transition_runs']))} |")
+                        f"{fmt(med('transition_ms', r['transition_runs']))} | "
+                        f"{fmt(med('default_transition_ms', r['transition_runs']))} |")
             for e in r["errors"]:
                 if (r["label"], e) not in failures:
                     failures.append((r["label"], e))
@@ -712,11 +715,11 @@ def write_report(ctx):
             summary.append(("Start-up to the first transition frame < 300 ms, peak < 200 MB (1.5 GB package)",
                             f"{statistics.median(ff):.0f} ms, {peak:.0f} MB",
                             statistics.median(ff) < TARGET_STARTUP_MS and peak < TARGET_PEAK_MB))
-        tt = [x for x in big["transition_runs"] if "transition_ms" in x]
+        tt = [x for x in big["transition_runs"] if "default_transition_ms" in x]
         if tt:
             tick = statistics.median(x["tick_to_first_frame_ms"] for x in tt)
-            length = statistics.median(x["transition_ms"] for x in tt)
-            summary.append(("24 MP transition: first frame ≤ 100 ms after the tick, 1 s within 10 %",
+            length = statistics.median(x["default_transition_ms"] for x in tt)
+            summary.append(("24 MP transition: first frame ≤ 100 ms after the tick, 1 s (step 4) within 10 %",
                             f"{tick:.0f} ms, {length:.0f} ms",
                             tick <= TARGET_FIRST_FRAME_MS and abs(length - TARGET_TRANSITION_MS) <= 100))
     else:
