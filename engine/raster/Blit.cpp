@@ -361,6 +361,52 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
   });
 }
 
+void CopyEither(Bitmap& dst, const Bitmap& inside, const Bitmap& outside, const Region& mask) {
+  const int w = std::min({dst.width(), inside.width(), outside.width()});
+  const int h = std::min({dst.height(), inside.height(), outside.height()});
+  if (w <= 0 || h <= 0) return;
+  const bool wholeRows = dst.width() == w && outside.width() == w;
+  // Rows top .. bottom - 1 entirely from `outside`; whole rows are one block,
+  // the bottom row first in memory.
+  auto outsideRows = [&](int top, int bottom) {
+    if (top >= bottom) return;
+    if (wholeRows) {
+      std::memcpy(dst.scanLine(bottom - 1), outside.scanLine(bottom - 1),
+                  static_cast<std::size_t>(w) * static_cast<std::size_t>(bottom - top) * sizeof(Pixel));
+      return;
+    }
+    for (int y = top; y < bottom; ++y)
+      std::memcpy(dst.scanLine(y), outside.scanLine(y), static_cast<std::size_t>(w) * sizeof(Pixel));
+  };
+  auto copy = [](Pixel* d, const Pixel* s, int from, int to) {
+    if (from < to) std::memcpy(d + from, s + from, static_cast<std::size_t>(to - from) * sizeof(Pixel));
+  };
+  int done = 0;  // rows above this one are drawn
+  const std::size_t n = mask.BandCount();
+  for (std::size_t bi = 0; bi < n && done < h; ++bi) {
+    const Region::BandView band = mask.BandAt(bi);
+    const int top = std::max(band.top, done), bottom = std::min(band.bottom, h);
+    if (top >= bottom) continue;
+    outsideRows(done, top);
+    for (int y = top; y < bottom; ++y) {
+      Pixel* d = dst.scanLine(y);
+      const Pixel* in = inside.scanLine(y);
+      const Pixel* out = outside.scanLine(y);
+      int x = 0;
+      for (const Region::Span& span : band.spans) {
+        const int l = std::clamp(span.left, x, w), r = std::clamp(span.right, x, w);
+        if (l >= r) continue;
+        copy(d, out, x, l);
+        copy(d, in, l, r);
+        x = r;
+      }
+      copy(d, out, x, w);
+    }
+    done = bottom;
+  }
+  outsideRows(done, h);
+}
+
 void FillRect(Bitmap& dst, const Rect& r, Pixel p, const Region* clip) {
   const Rect area = r.intersected(dst.bounds());
   ForEachRun(clip, area, false, false,

@@ -47,6 +47,12 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
 void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy, int sw, int sh,
                  const Region* clip = nullptr);
 
+// Every pixel of dst inside `mask` from `inside`, every other one from
+// `outside`, each from the same place: one pass that gives what copying
+// `outside` whole and then `inside` through the mask gives. The three bitmaps
+// have the same size (otherwise only the part all three share is drawn).
+void CopyEither(Bitmap& dst, const Bitmap& inside, const Bitmap& outside, const Region& mask);
+
 // Fills the part of r inside dst (and inside clip, when given) with p.
 void FillRect(Bitmap& dst, const Rect& r, Pixel p, const Region* clip = nullptr);
 

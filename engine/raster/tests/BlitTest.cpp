@@ -205,6 +205,26 @@ TEST(StretchCopy, WideRowsAgreeWithThePerPixelRule) {
   }
 }
 
+TEST(CopyEither, IsTheOutsideBitmapWithTheInsideOneCopiedThroughTheMask) {
+  // Masks with several bands and gaps between them, spans that touch the
+  // bitmap's edges or reach past them, an empty mask and one covering all.
+  const Region masks[] = {
+      Region(),
+      Region(Rect{-5, -5, 300, 300}),
+      Region(Rect{3, 2, 40, 9}),
+      Region::Ellipse(Rect{-10, -3, 60, 40}) ^ Region(Rect{20, 5, 27, 30}),
+      Region::FromRects(std::vector<Rect>{{0, 0, 1, 1}, {52, 0, 53, 33}, {10, 30, 53, 33}, {5, 12, 9, 19}}),
+  };
+  const Bitmap inside = Numbered(53, 33, 1 << 20), outside = Numbered(53, 33, 2 << 20);
+  for (const Region& mask : masks) {
+    Bitmap want = outside;
+    BlockCopy(want, 0, 0, 53, 33, inside, 0, 0, &mask);
+    Bitmap dst(53, 33, 0xC0FFEE);
+    CopyEither(dst, inside, outside, mask);
+    EXPECT_EQ(dst, want) << "mask with " << mask.RectCount() << " rectangles";
+  }
+}
+
 TEST(FillRect, FillsTheRectangleInsideBitmapAndClip) {
   Bitmap bm(10, 8, 0);
   FillRect(bm, Rect{-2, 3, 5, 20}, 9);
