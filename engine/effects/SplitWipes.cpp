@@ -16,6 +16,7 @@
 #include "engine/raster/Blit.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lmv {
 namespace {
@@ -53,6 +54,19 @@ void RevealInFromSides(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, i
 void ExpandInFromSides(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
   StretchCopy(S, 0, 0, X / 2, H, P, 0, 0, W / 2, H);
   StretchCopy(S, W - X / 2, 0, X / 2, H, P, W / 2, 0, W / 2, H);
+}
+// The same over the old frame, row by row: each row gets the old frame and
+// both squeezed halves in turn, so that the frame is walked once (the
+// stretches scale only across; the rows map one to one).
+void ExpandInFromSidesOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const RowStretch left(0, X / 2, 0, W / 2, W, W), right(W - X / 2, X / 2, W / 2, W / 2, W, W);
+  for (int y = H - 1; y >= 0; --y) {
+    Pixel* row = S.scanLine(y);
+    const Pixel* picture = P.scanLine(y);
+    std::memcpy(row, O.scanLine(y), static_cast<std::size_t>(W) * sizeof(Pixel));
+    left.Copy(row, picture);
+    right.Copy(row, picture);
+  }
 }
 // 14 "Unroll from left": the roll lies on columns X .. X + r - 1 and shows
 // picture columns X + 2r - 1 down to X + r.
@@ -195,7 +209,7 @@ void RegisterSplitWipes(TEffect* rows) {
   rows[57].Proc = QuartersSlideInToMiddle;
 
   rows[12].Compose = OverOldFrame<RevealInFromSides, SideBands>;
-  rows[13].Compose = OverOldFrame<ExpandInFromSides, SideBands>;
+  rows[13].Compose = ExpandInFromSidesOver;
   rows[14].Compose = OverOldFrame<UnrollFromLeft, UnrolledFromLeft>;
   rows[15].Compose = OverOldFrame<UnrollFromRight, UnrolledFromRight>;
   rows[16].Compose = OverOldFrame<BuildUpFromRight, BuiltUpFromRight>;
