@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/raster/Blit.h"
 #include "engine/raster/MulDiv.h"
 #include "engine/raster/Random.h"
 
@@ -212,16 +211,22 @@ class Turn {
     ClampLinear(r.V0, s_, vLow_, vHigh_, r.first, r.last);
     return r;
   }
-  // Pixels from .. to of the row (inside its run), right to left; along the
-  // run U and V step by c and s (no rounding builds up).
-  void Draw(Pixel* row, const Row& r, long long from, long long to) const {
-    long long U = r.U0 + to * c_, V = r.V0 + to * s_;
-    for (long long x = to; x >= from; --x, U -= c_, V -= s_) {
+  // The run of the row, right to left; along it U and V step by c and s (no
+  // rounding builds up).
+  void Draw(Pixel* row, const Row& r) const {
+    long long U = r.U0 + r.last * c_, V = r.V0 + r.last * s_;
+    for (long long x = r.last; x >= r.first; --x, U -= c_, V -= s_) {
       // >> 16 on a signed 64-bit value is the floor of the division by 65536.
       row[x] = bottom_[(cy_ + (V >> 16)) * wd_ + cx_ + (U >> 16)];
     }
   }
-  void Draw(Pixel* row, const Row& r) const { Draw(row, r, r.first, r.last); }
+  // Between two bitmaps the order of the rows is free. Source rows counted
+  // from the bottom lie in rising memory; walking a row of Dest from right to
+  // left, v moves by -s a pixel, and from one row to the one above by c.
+  // Taking the rows in the order in which v keeps moving the same way reads
+  // Source in one direction through memory, which keeps the processor
+  // fetching ahead (on the pivots at 3840 x 2160, up to a quarter faster).
+  bool RowsBottomUp() const { return (s_ < 0) == (c_ >= 0); }
 
  private:
   long long s_, c_;
@@ -236,38 +241,17 @@ void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long doubl
   const int h = Dest.height(), w = Dest.width();
   if (w <= 0 || h <= 0 || Source.isEmpty()) return;
   const Turn turn(Source, CX, CY, Angle);
-  // Rows count from the bottom here. Within one bitmap they are visited from
-  // the top row down, each row from right to left, so that no pixel is
-  // overwritten before it is read; between two bitmaps the order does not
-  // matter, and the rows go bottom up, in the order of their memory.
+  // Rows count from the bottom here, and each row goes from right to left.
+  // Within one bitmap the rows are visited from the top row down, so that no
+  // pixel is overwritten before it is read; between two bitmaps in the order
+  // that reads Source in one direction.
   if (&Dest == &Source) {
     for (int y = h - 1; y >= 0; --y) turn.Draw(Dest.scanLine(h - 1 - y), turn.RowAt(y, w));
   } else {
-    for (int y = 0; y < h; ++y) turn.Draw(Dest.scanLine(h - 1 - y), turn.RowAt(y, w));
-  }
-}
-
-void RotateBitmapOver(Bitmap& Dest, const Bitmap& Old, const Bitmap& Source, int CX, int CY, long double Angle) {
-  const int h = Dest.height(), w = Dest.width();
-  if (w <= 0 || h <= 0) return;
-  if (Source.isEmpty()) {
-    BlockCopy(Dest, 0, 0, w, h, Old, 0, 0);
-    return;
-  }
-  const Turn turn(Source, CX, CY, Angle);
-  // Bottom up, in the order of the rows in memory; the old frame left and
-  // right of each row's run.
-  for (int y = 0; y < h; ++y) {
-    Pixel* row = Dest.scanLine(h - 1 - y);
-    const Pixel* old = Old.scanLine(h - 1 - y);
-    const Turn::Row r = turn.RowAt(y, w);
-    if (r.first > r.last) {
-      std::memcpy(row, old, static_cast<std::size_t>(w) * sizeof(Pixel));
-      continue;
+    for (int k = 0; k < h; ++k) {
+      const int y = turn.RowsBottomUp() ? k : h - 1 - k;
+      turn.Draw(Dest.scanLine(h - 1 - y), turn.RowAt(y, w));
     }
-    std::memcpy(row, old, static_cast<std::size_t>(r.first) * sizeof(Pixel));
-    turn.Draw(row, r);
-    std::memcpy(row + r.last + 1, old + r.last + 1, static_cast<std::size_t>(w - 1 - r.last) * sizeof(Pixel));
   }
 }
 

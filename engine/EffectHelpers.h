@@ -29,10 +29,6 @@ void BlendRect(Bitmap& Screen, const Bitmap& Picture, int Percent, int Left, int
 // Dest receives Source turned by Angle about (CX, CY); CY and the rows count
 // from the bottom. Pixels whose source falls outside Source keep their value.
 void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long double Angle);
-// The same drawn over a copy of Old in one pass: Dest receives what copying
-// Old onto it and then RotateBitmap would give. Dest, Old and Source have one
-// size, and Dest is neither of the others.
-void RotateBitmapOver(Bitmap& Dest, const Bitmap& Old, const Bitmap& Source, int CX, int CY, long double Angle);
 // Turns Points[0..High] in place by Angle about (CX, CY), rounding halves to even.
 void RotatePoints(std::span<Point> Points, int High, int CX, int CY, long double Angle);
 

@@ -101,21 +101,6 @@ void PivotFromBottomRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y
   RotateBitmap(S, P, W, H, QuarterTurnsLeft(Progress));
 }
 
-// The same frames drawn over the old frame in one pass.
-void PivotFromTopLeftOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
-  RotateBitmapOver(S, O, P, -1, -1, QuarterTurnsLeft(Progress));
-}
-void PivotFromBottomLeftOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
-  RotateBitmapOver(S, O, P, -1, H, -QuarterTurnsLeft(Progress));
-}
-void PivotFromTopRightOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
-  RotateBitmapOver(S, O, P, W, -1, -QuarterTurnsLeft(Progress));
-}
-void PivotFromBottomRightOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y,
-                              int Progress) {
-  RotateBitmapOver(S, O, P, W, H, QuarterTurnsLeft(Progress));
-}
-
 }  // namespace
 
 void RegisterPushPivot(TEffect* rows) {
@@ -123,10 +108,6 @@ void RegisterPushPivot(TEffect* rows) {
   rows[121].Proc = PivotFromBottomLeft;
   rows[122].Proc = PivotFromTopRight;
   rows[123].Proc = PivotFromBottomRight;
-  rows[120].Compose = PivotFromTopLeftOver;
-  rows[121].Compose = PivotFromBottomLeftOver;
-  rows[122].Compose = PivotFromTopRightOver;
-  rows[123].Compose = PivotFromBottomRightOver;
   rows[129].Proc = PushWithinScreen<PushRight>;
   rows[129].Compose = PushFromOldFrame<PushRight>;
   rows[130].Proc = PushWithinScreen<PushLeft>;
