@@ -1,6 +1,7 @@
-// One frame of every effect, as the control composes it: the old frame copied
-// onto the screen bitmap, then the effect. Next to it a plain copy of one
-// frame, the floor no effect can beat.
+// One frame of every effect, as the control composes it (ComposeTransitionFrame:
+// the old frame on the screen bitmap with the effect over it, drawn in one go
+// where the effect can). Next to it a plain copy of one frame, the floor no
+// effect can beat.
 //
 //   Effect/N/P        effect N at 1920 x 1080 and progress P (25, 50, 75)
 //   Floor/H           memcpy of one frame of height H (1080 or 2160)
@@ -115,8 +116,7 @@ void CopyOneFrame(benchmark::State& state) {
 void ComposeEffect(benchmark::State& state, int style, int progress) {
   Bitmap screen(kW, kH);
   for (auto _ : state) {
-    BlockCopy(screen, 0, 0, kW, kH, Old(), 0, 0);
-    DrawTransitionStep(screen, New(), style, progress);
+    ComposeTransitionFrame(screen, Old(), New(), style, progress);
     benchmark::ClobberMemory();
   }
   state.SetLabel(std::string(EffectName(style)) + (Effects[style].Proc ? "" : " (not built)"));
@@ -136,8 +136,7 @@ void Floor(benchmark::State& state, int h) {
 }
 
 void Compose(Bitmap& screen, int h, int style, int progress) {
-  BlockCopy(screen, 0, 0, screen.width(), screen.height(), Old(h), 0, 0);
-  DrawTransitionStep(screen, New(h), style, progress);
+  ComposeTransitionFrame(screen, Old(h), New(h), style, progress);
   benchmark::ClobberMemory();
 }
 

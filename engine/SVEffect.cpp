@@ -256,4 +256,24 @@ void DrawTransitionStep(Bitmap& Screen, const Bitmap& Picture, int Style, int Pr
   }
 }
 
+void ComposeTransitionFrame(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap& Picture, int Style, int Progress,
+                            const std::function<void()>& customDraw) {
+  const int W = Picture.width(), H = Picture.height();
+  const bool oneSize = Screen.width() == W && Screen.height() == H && OldFrame.width() == W && OldFrame.height() == H;
+  if (oneSize && Progress >= 100) {
+    BlockCopy(Screen, 0, 0, W, H, Picture, 0, 0);
+    return;
+  }
+  if (oneSize && Progress >= 1 && Style != 0) {
+    const TEffect& effect = Effects[Style];
+    if (effect.Proc && effect.Compose) {
+      const TEffectExtents e = EffectExtents(W, H, Progress);
+      effect.Compose(Screen, OldFrame, Picture, W, H, e.X, e.Y, Progress);
+      return;
+    }
+  }
+  BlockCopy(Screen, 0, 0, OldFrame.width(), OldFrame.height(), OldFrame, 0, 0);
+  DrawTransitionStep(Screen, Picture, Style, Progress, customDraw);
+}
+
 }  // namespace lmv

@@ -18,9 +18,18 @@ namespace lmv {
 
 using TEffectProc = void (*)(Bitmap& Screen, const Bitmap& Picture, int W, int H, int X, int Y, int Progress);
 
+// The whole frame at once: draws onto Screen exactly what copying OldFrame
+// onto it and then calling the effect's procedure would give, without reading
+// what Screen held before. All three bitmaps are W x H. Effects that cover
+// much of the frame, or blend the two pictures, spare a pass over the memory
+// this way: the part of the old frame the effect overwrites is never copied.
+using TComposeProc = void (*)(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap& Picture, int W, int H, int X,
+                              int Y, int Progress);
+
 struct TEffect {
   const char* Name = "";
   TEffectProc Proc = nullptr;  // none: the frame stays the old frame
+  TComposeProc Compose = nullptr;  // none: the old frame is copied, then Proc draws
 };
 
 constexpr int kEffectCount = 172;
@@ -61,5 +70,12 @@ int FindEffect(std::string_view name);
 // when it is empty). Screen and Picture have the same size.
 void DrawTransitionStep(Bitmap& Screen, const Bitmap& Picture, int Style, int Progress,
                         const std::function<void()>& customDraw = {});
+
+// The whole frame of Progress: OldFrame copied onto Screen, then
+// DrawTransitionStep. Where the three bitmaps have one size and the effect
+// has a Compose procedure, that draws the frame instead, in fewer passes; the
+// pixels are the same either way. customDraw sees Screen holding the old frame.
+void ComposeTransitionFrame(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap& Picture, int Style, int Progress,
+                            const std::function<void()>& customDraw = {});
 
 }  // namespace lmv

@@ -588,12 +588,20 @@ void TCustomSlideView::ComposeFrame() {
   TBitmap& screen = FScreenBitmap;
   TCanvasLock pictureLocked(picture);
   TCanvasLock screenLocked(screen);
-  {
+  if (OnBeforeNewFrame || FStyle == 0) {
+    // The handlers see the old frame on Screen; the old frame is not held
+    // locked while they run.
+    {
+      TCanvasLock oldLocked(*FOldFrameBitmap);
+      CopyWhole(screen, *FOldFrameBitmap);
+    }
+    if (OnBeforeNewFrame) DoBeforeNewFrame(picture, screen);
+    DrawTransitionStep(screen, picture, FStyle, FProgress, [&] { DoCustomDraw(picture, screen); });
+  } else {
+    // An effect alone: it may draw the frame straight from the old one.
     TCanvasLock oldLocked(*FOldFrameBitmap);
-    CopyWhole(screen, *FOldFrameBitmap);
+    ComposeTransitionFrame(screen, *FOldFrameBitmap, picture, FStyle, FProgress);
   }
-  if (OnBeforeNewFrame) DoBeforeNewFrame(picture, screen);
-  DrawTransitionStep(screen, picture, FStyle, FProgress, [&] { DoCustomDraw(picture, screen); });
   if (OnAfterNewFrame) DoAfterNewFrame(picture, screen);
 }
 

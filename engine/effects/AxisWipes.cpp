@@ -9,6 +9,7 @@
 // the full width. Block copies read (left, top, width, height) <- (source
 // left, source top); stretch copies also give the source width and height.
 #include "engine/effects/Families.h"
+#include "engine/effects/OverOldFrame.h"
 #include "engine/raster/Blit.h"
 #include "engine/raster/Region.h"
 
@@ -121,6 +122,17 @@ void CurvedRevealFromRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int 
   CurvedReveal(S, P, W, H, Rect{W - 2 * X, 0, 3 * W, H + 1});
 }
 
+// What the wipes above draw: a band at an edge or in the middle, X wide (Y
+// high), or the whole frame once the stretched block is not empty.
+Region RightBand(int W, int H, int X, int) { return Box(W - X, 0, W, H); }
+Region LeftBand(int W, int H, int X, int) { return Box(0, 0, X, H); }
+Region MiddleColumns(int W, int H, int X, int) { return Box((W - X) / 2, 0, (W - X) / 2 + X, H); }
+Region WholeOnceXDrawn(int W, int H, int X, int) { return WholeFrameIf(X > 0, W, H); }
+Region BottomBand(int W, int H, int, int Y) { return Box(0, H - Y, W, H); }
+Region TopBand(int W, int H, int, int Y) { return Box(0, 0, W, Y); }
+Region MiddleRows(int W, int H, int, int Y) { return Box(0, (H - Y) / 2, W, (H - Y) / 2 + Y); }
+Region WholeOnceYDrawn(int W, int H, int, int Y) { return WholeFrameIf(Y > 0, W, H); }
+
 }  // namespace
 
 void RegisterAxisWipes(TEffect* rows) {
@@ -148,6 +160,29 @@ void RegisterAxisWipes(TEffect* rows) {
   rows[28].Proc = RevealFromMiddleHoriz;
   rows[58].Proc = CurvedRevealFromLeft;
   rows[59].Proc = CurvedRevealFromRight;
+
+  rows[1].Compose = OverOldFrame<ExpandFromRight, RightBand>;
+  rows[2].Compose = OverOldFrame<ExpandFromLeft, LeftBand>;
+  rows[3].Compose = OverOldFrame<SlideInFromRight, RightBand>;
+  rows[4].Compose = OverOldFrame<SlideInFromLeft, LeftBand>;
+  rows[5].Compose = OverOldFrame<RevealFromLeft, LeftBand>;
+  rows[6].Compose = OverOldFrame<RevealFromRight, RightBand>;
+  rows[7].Compose = OverOldFrame<ExpandInFromRight, WholeOnceXDrawn>;
+  rows[8].Compose = OverOldFrame<ExpandInFromLeft, WholeOnceXDrawn>;
+  rows[9].Compose = OverOldFrame<ExpandInToMiddle, WholeOnceXDrawn>;
+  rows[10].Compose = OverOldFrame<ExpandOutFromMiddle, MiddleColumns>;
+  rows[11].Compose = OverOldFrame<RevealOutFromMiddle, MiddleColumns>;
+  rows[18].Compose = OverOldFrame<ExpandFromBottom, BottomBand>;
+  rows[19].Compose = OverOldFrame<ExpandFromTop, TopBand>;
+  rows[20].Compose = OverOldFrame<SlideInFromBottom, BottomBand>;
+  rows[21].Compose = OverOldFrame<SlideInFromTop, TopBand>;
+  rows[22].Compose = OverOldFrame<RevealFromTop, TopBand>;
+  rows[23].Compose = OverOldFrame<RevealFromBottom, BottomBand>;
+  rows[24].Compose = OverOldFrame<ExpandInFromBottom, WholeOnceYDrawn>;
+  rows[25].Compose = OverOldFrame<ExpandInFromTop, WholeOnceYDrawn>;
+  rows[26].Compose = OverOldFrame<ExpandInToMiddleHoriz, WholeOnceYDrawn>;
+  rows[27].Compose = OverOldFrame<ExpandOutFromMiddleHoriz, MiddleRows>;
+  rows[28].Compose = OverOldFrame<RevealFromMiddleHoriz, MiddleRows>;
 }
 
 }  // namespace lmv

@@ -94,9 +94,17 @@ void MaskReveal(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
   CopyThrough(S, P, W, H, MakeMask(kMaskEffects[I], W, H, X, Y));
 }
 
+// The same frame in one pass: the new picture inside the mask, the old frame
+// outside it.
+template <std::size_t I>
+void MaskRevealOverOldFrame(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int) {
+  CopyEither(S, P, O, MakeMask(kMaskEffects[I], W, H, X, Y));
+}
+
 template <std::size_t... I>
 void RegisterMaskEffects(TEffect* rows, std::index_sequence<I...>) {
   ((rows[kMaskEffects[I].number].Proc = MaskReveal<I>), ...);
+  ((rows[kMaskEffects[I].number].Compose = MaskRevealOverOldFrame<I>), ...);
 }
 
 // 99 "Criss Cross reveal from bottom left top right": where the bars from the

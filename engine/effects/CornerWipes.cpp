@@ -12,6 +12,7 @@
 // copies read (left, top, width, height) <- (source left, source top); stretch
 // copies also give the source width and height.
 #include "engine/effects/Families.h"
+#include "engine/effects/OverOldFrame.h"
 #include "engine/raster/Blit.h"
 #include "engine/raster/Region.h"
 
@@ -103,6 +104,17 @@ void RevealInToCentre(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, in
   BlockCopy(S, 0, 0, W, H, P, 0, 0, &clip);
 }
 
+// What the wipes above draw: an X x Y box in a corner or the centre, the
+// whole frame once the blown-up box is not empty, everything but the
+// shrinking centre.
+Region BottomRightBox(int W, int H, int X, int Y) { return Box(W - X, H - Y, W, H); }
+Region TopRightBox(int W, int H, int X, int Y) { return Box(W - X, 0, W, Y); }
+Region TopLeftBox(int W, int H, int X, int Y) { return Box(0, 0, X, Y); }
+Region BottomLeftBox(int W, int H, int X, int Y) { return Box(0, H - Y, X, H); }
+Region CentreBox(int W, int H, int X, int Y) { return Box((W - X) / 2, (H - Y) / 2, (W - X) / 2 + X, (H - Y) / 2 + Y); }
+Region WholeOnceDrawn(int W, int H, int X, int Y) { return WholeFrameIf(X > 0 && Y > 0, W, H); }
+Region AllButCentre(int W, int H, int X, int Y) { return Box(0, 0, W, H) - Box(X / 2, Y / 2, W - X / 2, H - Y / 2); }
+
 }  // namespace
 
 void RegisterCornerWipes(TEffect* rows) {
@@ -126,6 +138,27 @@ void RegisterCornerWipes(TEffect* rows) {
   rows[52].Proc = ExpandOutFromCentre;
   rows[53].Proc = RevealOutFromCentre;
   rows[54].Proc = RevealInToCentre;
+
+  rows[35].Compose = OverOldFrame<ExpandFromBottomRight, BottomRightBox>;
+  rows[36].Compose = OverOldFrame<ExpandFromTopRight, TopRightBox>;
+  rows[37].Compose = OverOldFrame<ExpandFromTopLeft, TopLeftBox>;
+  rows[38].Compose = OverOldFrame<ExpandFromBottomLeft, BottomLeftBox>;
+  rows[39].Compose = OverOldFrame<SlideInFromBottomRight, BottomRightBox>;
+  rows[40].Compose = OverOldFrame<SlideInFromTopRight, TopRightBox>;
+  rows[41].Compose = OverOldFrame<SlideInFromTopLeft, TopLeftBox>;
+  rows[42].Compose = OverOldFrame<SlideInFromBottomLeft, BottomLeftBox>;
+  rows[43].Compose = OverOldFrame<RevealFromTopLeft, TopLeftBox>;
+  rows[44].Compose = OverOldFrame<RevealFromBottomLeft, BottomLeftBox>;
+  rows[45].Compose = OverOldFrame<RevealFromBottomRight, BottomRightBox>;
+  rows[46].Compose = OverOldFrame<RevealFromTopRight, TopRightBox>;
+  rows[47].Compose = OverOldFrame<AppearAndContractToTopLeft, WholeOnceDrawn>;
+  rows[48].Compose = OverOldFrame<AppearAndContractToBottomLeft, WholeOnceDrawn>;
+  rows[49].Compose = OverOldFrame<AppearAndContractToBottomRight, WholeOnceDrawn>;
+  rows[50].Compose = OverOldFrame<AppearAndContractToTopRight, WholeOnceDrawn>;
+  rows[51].Compose = OverOldFrame<AppearAndContractToMiddle, WholeOnceDrawn>;
+  rows[52].Compose = OverOldFrame<ExpandOutFromCentre, CentreBox>;
+  rows[53].Compose = OverOldFrame<RevealOutFromCentre, CentreBox>;
+  rows[54].Compose = OverOldFrame<RevealInToCentre, AllButCentre>;
 }
 
 }  // namespace lmv

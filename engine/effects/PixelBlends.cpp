@@ -113,8 +113,9 @@ inline Pixel BlendPixel(Pixel d, Pixel s, const ChannelWeights& f) {
 // The same on whole vectors: the 16-bit lanes of (pixel & 0x00FF00FF) hold
 // blue and red, those of (pixel >> 8 in each 16-bit lane) green and the
 // fourth byte; the result of a lane is the high byte of its sum.
+// `to` may be `d` itself, or a third run the result goes to.
 template <int B>
-[[gnu::always_inline]] inline std::size_t BlendKernel(Pixel* d, const Pixel* s, std::size_t n,
+[[gnu::always_inline]] inline std::size_t BlendKernel(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n,
                                                       const ChannelWeights& f) {
   using V = Vec<B>;
   using U16 = typename V::U16;
@@ -133,44 +134,58 @@ template <int B>
     const U16 rb = (U16)(dv & 0x00FF00FFu) * keepRB + (U16)(sv & 0x00FF00FFu) * toRB;
     const U16 ga = ((U16)dv >> 8) * keepGA + ((U16)sv >> 8) * toGA;
     const U32 out = (U32)(rb >> 8) | ((U32)ga & 0xFF00FF00u);
-    V::Store(d + i, out);
+    V::Store(to + i, out);
   }
   return i;
 }
 
-std::size_t BlendBase(Pixel* d, const Pixel* s, std::size_t n, const ChannelWeights& f) {
-  return BlendKernel<16>(d, s, n, f);
+std::size_t BlendBase(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n, const ChannelWeights& f) {
+  return BlendKernel<16>(to, d, s, n, f);
 }
 #if defined(LMV_HAVE_AVX2_KERNELS)
-[[gnu::target("avx2")]] std::size_t BlendAvx2(Pixel* d, const Pixel* s, std::size_t n, const ChannelWeights& f) {
-  return BlendKernel<32>(d, s, n, f);
+[[gnu::target("avx2")]] std::size_t BlendAvx2(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n,
+                                              const ChannelWeights& f) {
+  return BlendKernel<32>(to, d, s, n, f);
 }
 #endif
 
-void BlendRun(Pixel* d, const Pixel* s, std::size_t n, const ChannelWeights& f) {
+// to[i] := the blend of d[i] towards s[i]; `to` is d or a run of its own.
+void BlendRun(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n, const ChannelWeights& f) {
 #if defined(LMV_HAVE_AVX2_KERNELS)
-  std::size_t i = HasAvx2() ? BlendAvx2(d, s, n, f) : BlendBase(d, s, n, f);
+  std::size_t i = HasAvx2() ? BlendAvx2(to, d, s, n, f) : BlendBase(to, d, s, n, f);
 #else
-  std::size_t i = BlendBase(d, s, n, f);
+  std::size_t i = BlendBase(to, d, s, n, f);
 #endif
-  for (; i < n; ++i) d[i] = BlendPixel(d[i], s[i], f);
+  for (; i < n; ++i) to[i] = BlendPixel(d[i], s[i], f);
 }
 
 void BlendChannels(Bitmap& S, const Bitmap& P, int W, int H, const ChannelWeights& f) {
-  ForEachRunPiece(S, P, W, H, [&](Pixel* d, const Pixel* s, std::size_t n) { BlendRun(d, s, n, f); });
+  ForEachRunPiece(S, P, W, H, [&](Pixel* d, const Pixel* s, std::size_t n) { BlendRun(d, d, s, n, f); });
+}
+
+// The same over the old frame in one pass: S := the blend of O towards P.
+// The three bitmaps are W x H, so their runs are whole.
+void BlendChannelsOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, const ChannelWeights& f) {
+  BlendRun(S.run(), O.run(), P.run(), static_cast<std::size_t>(W) * static_cast<std::size_t>(H), f);
 }
 
 // 119 "Fade": every channel (red, green and blue; the fourth byte stays)
 // moves by the progress share.
-void Fade(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+ChannelWeights FadeWeights(int Progress) {
   const int f = MulDiv(256, Progress, 100);
-  BlendChannels(S, P, W, H, {f, f, f, 0});
+  return {f, f, f, 0};
+}
+void Fade(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  BlendChannels(S, P, W, H, FadeWeights(Progress));
+}
+void FadeOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  BlendChannelsOver(S, O, P, W, H, FadeWeights(Progress));
 }
 
 // 172 "Channel Mix": a third of the transition per channel, in the order
 // (c1, c2, c3) drawn from the picture's seed; a channel is complete (weight
 // 256 at 33 and 66) before the next begins.
-void ChannelMix(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+ChannelWeights ChannelMixWeights(const Bitmap& P, int Progress) {
   int c1, c2;
   {
     ScopedRandSeed seed(P.identity());
@@ -190,7 +205,13 @@ void ChannelMix(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Prog
     f[c1] = f[c2] = 256;
     f[c3] = MulDiv(256, Progress - 66, 33);
   }
-  BlendChannels(S, P, W, H, f);
+  return f;
+}
+void ChannelMix(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  BlendChannels(S, P, W, H, ChannelMixWeights(P, Progress));
+}
+void ChannelMixOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  BlendChannelsOver(S, O, P, W, H, ChannelMixWeights(P, Progress));
 }
 
 // ---------------------------------------------------------------------------
@@ -400,6 +421,8 @@ void RegisterPixelBlends(TEffect* rows) {
   rows[170].Proc = RandomBarsHorizontal;
   rows[171].Proc = RandomBarsVertical;
   rows[172].Proc = ChannelMix;
+  rows[119].Compose = FadeOver;
+  rows[172].Compose = ChannelMixOver;
 }
 
 }  // namespace lmv

@@ -17,45 +17,60 @@
 namespace lmv {
 namespace {
 
+// Each push is written once, reading the old frame from `Old`: as its own
+// procedure with Old = Screen (the first copy reads Screen as it was before
+// the copy, so only old pixels), and as its Compose procedure with the old
+// frame itself. Both copies together cover the whole frame.
+using PushProc = void (*)(Bitmap& S, const Bitmap& Old, const Bitmap& P, int W, int H, int X, int Y);
+
 // 129 "Push right"
-void PushRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  BlockCopy(S, X, 0, W - X, H, S, 0, 0);
+void PushRight(Bitmap& S, const Bitmap& Old, const Bitmap& P, int W, int H, int X, int Y) {
+  BlockCopy(S, X, 0, W - X, H, Old, 0, 0);
   BlockCopy(S, 0, 0, X, H, P, W - X, 0);
 }
 // 130 "Push left"
-void PushLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  BlockCopy(S, 0, 0, W - X, H, S, X, 0);
+void PushLeft(Bitmap& S, const Bitmap& Old, const Bitmap& P, int W, int H, int X, int Y) {
+  BlockCopy(S, 0, 0, W - X, H, Old, X, 0);
   BlockCopy(S, W - X, 0, X, H, P, 0, 0);
 }
 // 131 "Push and squeeze right"
-void PushAndSqueezeRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  StretchCopy(S, X, 0, W - X, H, S, 0, 0, W, H);
+void PushAndSqueezeRight(Bitmap& S, const Bitmap& Old, const Bitmap& P, int W, int H, int X, int Y) {
+  StretchCopy(S, X, 0, W - X, H, Old, 0, 0, W, H);
   BlockCopy(S, 0, 0, X, H, P, W - X, 0);
 }
 // 132 "Push and squeeze left"
-void PushAndSqueezeLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  StretchCopy(S, 0, 0, W - X, H, S, 0, 0, W, H);
+void PushAndSqueezeLeft(Bitmap& S, const Bitmap& Old, const Bitmap& P, int W, int H, int X, int Y) {
+  StretchCopy(S, 0, 0, W - X, H, Old, 0, 0, W, H);
   BlockCopy(S, W - X, 0, X, H, P, 0, 0);
 }
 // 133 "Push down"
-void PushDown(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  BlockCopy(S, 0, Y, W, H - Y, S, 0, 0);
+void PushDown(Bitmap& S, const Bitmap& Old, const Bitmap& P, int W, int H, int X, int Y) {
+  BlockCopy(S, 0, Y, W, H - Y, Old, 0, 0);
   BlockCopy(S, 0, 0, W, Y, P, 0, H - Y);
 }
 // 134 "Push up"
-void PushUp(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  BlockCopy(S, 0, 0, W, H - Y, S, 0, Y);
+void PushUp(Bitmap& S, const Bitmap& Old, const Bitmap& P, int W, int H, int X, int Y) {
+  BlockCopy(S, 0, 0, W, H - Y, Old, 0, Y);
   BlockCopy(S, 0, H - Y, W, Y, P, 0, 0);
 }
 // 135 "Push and sqeeze down"
-void PushAndSqueezeDown(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  StretchCopy(S, 0, Y, W, H - Y, S, 0, 0, W, H);
+void PushAndSqueezeDown(Bitmap& S, const Bitmap& Old, const Bitmap& P, int W, int H, int X, int Y) {
+  StretchCopy(S, 0, Y, W, H - Y, Old, 0, 0, W, H);
   BlockCopy(S, 0, 0, W, Y, P, 0, H - Y);
 }
 // 136 "Push and sqeeze up"
-void PushAndSqueezeUp(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  StretchCopy(S, 0, 0, W, H - Y, S, 0, 0, W, H);
+void PushAndSqueezeUp(Bitmap& S, const Bitmap& Old, const Bitmap& P, int W, int H, int X, int Y) {
+  StretchCopy(S, 0, 0, W, H - Y, Old, 0, 0, W, H);
   BlockCopy(S, 0, H - Y, W, Y, P, 0, 0);
+}
+
+template <PushProc Push>
+void PushWithinScreen(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+  Push(S, S, P, W, H, X, Y);
+}
+template <PushProc Push>
+void PushFromOldFrame(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int) {
+  Push(S, O, P, W, H, X, Y);
 }
 
 // The pivots turn the picture back by a quarter turn times the share still to
@@ -93,14 +108,22 @@ void RegisterPushPivot(TEffect* rows) {
   rows[121].Proc = PivotFromBottomLeft;
   rows[122].Proc = PivotFromTopRight;
   rows[123].Proc = PivotFromBottomRight;
-  rows[129].Proc = PushRight;
-  rows[130].Proc = PushLeft;
-  rows[131].Proc = PushAndSqueezeRight;
-  rows[132].Proc = PushAndSqueezeLeft;
-  rows[133].Proc = PushDown;
-  rows[134].Proc = PushUp;
-  rows[135].Proc = PushAndSqueezeDown;
-  rows[136].Proc = PushAndSqueezeUp;
+  rows[129].Proc = PushWithinScreen<PushRight>;
+  rows[129].Compose = PushFromOldFrame<PushRight>;
+  rows[130].Proc = PushWithinScreen<PushLeft>;
+  rows[130].Compose = PushFromOldFrame<PushLeft>;
+  rows[131].Proc = PushWithinScreen<PushAndSqueezeRight>;
+  rows[131].Compose = PushFromOldFrame<PushAndSqueezeRight>;
+  rows[132].Proc = PushWithinScreen<PushAndSqueezeLeft>;
+  rows[132].Compose = PushFromOldFrame<PushAndSqueezeLeft>;
+  rows[133].Proc = PushWithinScreen<PushDown>;
+  rows[133].Compose = PushFromOldFrame<PushDown>;
+  rows[134].Proc = PushWithinScreen<PushUp>;
+  rows[134].Compose = PushFromOldFrame<PushUp>;
+  rows[135].Proc = PushWithinScreen<PushAndSqueezeDown>;
+  rows[135].Compose = PushFromOldFrame<PushAndSqueezeDown>;
+  rows[136].Proc = PushWithinScreen<PushAndSqueezeUp>;
+  rows[136].Compose = PushFromOldFrame<PushAndSqueezeUp>;
 }
 
 }  // namespace lmv

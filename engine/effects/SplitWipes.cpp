@@ -12,9 +12,11 @@
 // stretch copies also give the source width and height.
 #include "engine/EffectHelpers.h"
 #include "engine/effects/Families.h"
+#include "engine/effects/OverOldFrame.h"
 #include "engine/raster/Blit.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lmv {
 namespace {
@@ -52,6 +54,19 @@ void RevealInFromSides(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, i
 void ExpandInFromSides(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
   StretchCopy(S, 0, 0, X / 2, H, P, 0, 0, W / 2, H);
   StretchCopy(S, W - X / 2, 0, X / 2, H, P, W / 2, 0, W / 2, H);
+}
+// The same over the old frame, row by row: each row gets the old frame and
+// both squeezed halves in turn, so that the frame is walked once (the
+// stretches scale only across; the rows map one to one).
+void ExpandInFromSidesOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const RowStretch left(0, X / 2, 0, W / 2, W, W), right(W - X / 2, X / 2, W / 2, W / 2, W, W);
+  for (int y = H - 1; y >= 0; --y) {
+    Pixel* row = S.scanLine(y);
+    const Pixel* picture = P.scanLine(y);
+    std::memcpy(row, O.scanLine(y), static_cast<std::size_t>(W) * sizeof(Pixel));
+    left.Copy(row, picture);
+    right.Copy(row, picture);
+  }
 }
 // 14 "Unroll from left": the roll lies on columns X .. X + r - 1 and shows
 // picture columns X + 2r - 1 down to X + r.
@@ -143,6 +158,37 @@ void QuartersSlideInToMiddle(Bitmap& S, const Bitmap& P, int W, int H, int X, in
   BlockCopy(S, 0, H - Y / 2, hw, hh, P, 0, hh);
 }
 
+// What the wipes above draw.
+Region SideBands(int W, int H, int X, int) { return Box(0, 0, X / 2, H) | Box(W - X / 2, 0, W, H); }
+Region EdgeBands(int W, int H, int, int Y) { return Box(0, 0, W, Y / 2) | Box(0, H - Y / 2, W, H); }
+// The laid part and the roll.
+Region UnrolledFromLeft(int W, int H, int X, int) { return Box(0, 0, X + RollWidth(W, X), H); }
+Region UnrolledFromRight(int W, int H, int X, int) { return Box(W - X - RollWidth(W, X), 0, W, H); }
+Region UnrolledFromTop(int W, int H, int, int Y) { return Box(0, 0, W, Y + RollWidth(H, Y)); }
+Region UnrolledFromBottom(int W, int H, int, int Y) { return Box(0, H - Y - RollWidth(H, Y), W, H); }
+// The exact part, and the rest once its stretched source is not empty.
+Region BuiltUpFromRight(int W, int H, int X, int) {
+  return std::min(W - X, W / 10) > 0 ? Box(0, 0, W, H) : Box(0, 0, X, H);
+}
+Region BuiltUpFromLeft(int W, int H, int X, int) {
+  return W - X - std::max(W - X - W / 10, 0) > 0 ? Box(0, 0, W, H) : Box(W - X, 0, W, H);
+}
+Region BuiltUpDownwards(int W, int H, int, int Y) {
+  return std::min(H - Y, H / 10) > 0 ? Box(0, 0, W, H) : Box(0, 0, W, Y);
+}
+Region BuiltUpUpwards(int W, int H, int, int Y) {
+  return H - Y - std::max(H - Y - H / 10, 0) > 0 ? Box(0, 0, W, H) : Box(0, H - Y, W, H);
+}
+// The four corner boxes X / 2 by Y / 2.
+Region CornerBoxes(int W, int H, int X, int Y) {
+  const int a = X / 2, b = Y / 2;
+  return Box(0, 0, a, b) | Box(0, H - b, a, H) | Box(W - a, H - b, W, H) | Box(W - a, 0, W, b);
+}
+// The same, once the quarters they are squeezed from are not empty.
+Region SqueezedCornerBoxes(int W, int H, int X, int Y) {
+  return W / 2 > 0 && H / 2 > 0 ? CornerBoxes(W, H, X, Y) : Region();
+}
+
 }  // namespace
 
 void RegisterSplitWipes(TEffect* rows) {
@@ -161,6 +207,21 @@ void RegisterSplitWipes(TEffect* rows) {
   rows[55].Proc = QuartersRevealInToMiddle;
   rows[56].Proc = QuartersExpandToMiddle;
   rows[57].Proc = QuartersSlideInToMiddle;
+
+  rows[12].Compose = OverOldFrame<RevealInFromSides, SideBands>;
+  rows[13].Compose = ExpandInFromSidesOver;
+  rows[14].Compose = OverOldFrame<UnrollFromLeft, UnrolledFromLeft>;
+  rows[15].Compose = OverOldFrame<UnrollFromRight, UnrolledFromRight>;
+  rows[16].Compose = OverOldFrame<BuildUpFromRight, BuiltUpFromRight>;
+  rows[17].Compose = OverOldFrame<BuildUpFromLeft, BuiltUpFromLeft>;
+  rows[29].Compose = OverOldFrame<SlideInFromTopBottom, EdgeBands>;
+  rows[30].Compose = OverOldFrame<ExpandInFromTopBottom, EdgeBands>;
+  rows[31].Compose = OverOldFrame<UnrollFromTop, UnrolledFromTop>;
+  rows[32].Compose = OverOldFrame<UnrollFromBottom, UnrolledFromBottom>;
+  rows[33].Compose = OverOldFrame<BuildUpDownwards, BuiltUpDownwards>;
+  rows[34].Compose = OverOldFrame<BuildUpUpwards, BuiltUpUpwards>;
+  rows[55].Compose = OverOldFrame<QuartersRevealInToMiddle, CornerBoxes>;
+  rows[56].Compose = OverOldFrame<QuartersExpandToMiddle, SqueezedCornerBoxes>;
 }
 
 }  // namespace lmv

@@ -139,11 +139,12 @@ AxisMap MapAxis(long long dorg, long long dsize, long long sorg, long long ssize
 // pixel before any pixel of the same group of eight is written. `s` has
 // `width` pixels.
 //
-// A row stretched or squeezed by at most two keeps the columns that eight
-// neighbouring pixels take within sixteen source columns. Such a group loads
-// those sixteen and picks its eight with two lane permutations, where the
-// plain loop costs a load and a dependent load per pixel. Groups that spread
-// wider, and the rest, go one pixel at a time.
+// A row stretched, or squeezed by at most four, keeps the columns that eight
+// neighbouring pixels take within thirty-two source columns. Such a group
+// loads those columns (sixteen when they fit, as with a squeeze by at most
+// two) and picks its eight with lane permutations, where the plain loop costs
+// a load and a dependent load per pixel. Groups that spread wider, and the
+// rest, go one pixel at a time.
 //
 // Within one bitmap the caller walks a row so that no column is written
 // before it is read for the last time; a group reads only columns its own
@@ -157,24 +158,36 @@ bool HasAvx2() {
   return has;
 }
 
+// Lane i of the result: lane (at[i] & 7) of `first` when bit 3 of at[i] is clear, else of `second`.
+[[gnu::target("avx2")]] inline __m256i PickOfSixteen(const __m256i& first, const __m256i& second,
+                                                     const __m256i& at) {
+  const __m256i bit3 = _mm256_set1_epi32(8);
+  const __m256i fromSecond = _mm256_cmpeq_epi32(_mm256_and_si256(at, bit3), bit3);
+  return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, at), _mm256_permutevar8x32_epi32(second, at),
+                            fromSecond);
+}
+
 // The group of eight at `to`, or false (nothing written) when its columns
-// lie more than sixteen apart, out of order, or too near the row's end.
+// lie more than thirty-two apart, out of order, or too near the row's end.
 [[gnu::target("avx2")]] inline bool PickEight(Pixel* to, const Pixel* s, int width, const int* xtab) {
   const int lo = std::min(xtab[0], xtab[7]), hi = std::max(xtab[0], xtab[7]);
-  if (hi - lo > 15 || lo + 16 > width) return false;
+  const int span = hi - lo < 16 ? 16 : 32;
+  if (hi - lo >= span || lo + span > width) return false;
   const __m256i at =
       _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(xtab)), _mm256_set1_epi32(lo));
   // A lane outside [0, hi - lo]: the columns do not run between the ends.
   const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(at, _mm256_set1_epi32(hi - lo)),
                                           _mm256_cmpgt_epi32(_mm256_setzero_si256(), at));
   if (!_mm256_testz_si256(outside, outside)) return false;
-  const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + lo));
-  const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + lo + 8));
-  // Lanes 0..7 pick from the first eight, 8..15 (the low three bits the same)
-  // from the second.
-  const __m256i fromSecond = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7));
-  const __m256i picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, at),
-                                            _mm256_permutevar8x32_epi32(second, at), fromSecond);
+  const __m256i* from = reinterpret_cast<const __m256i*>(s + lo);
+  __m256i picked = PickOfSixteen(_mm256_loadu_si256(from), _mm256_loadu_si256(from + 1), at);
+  if (span == 32) {
+    // Columns 16..31 of the window: the same pick on the next sixteen, taken
+    // where bit 4 of the column is set.
+    const __m256i high = PickOfSixteen(_mm256_loadu_si256(from + 2), _mm256_loadu_si256(from + 3), at);
+    const __m256i fromHigh = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(15));
+    picked = _mm256_blendv_epi8(picked, high, fromHigh);
+  }
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), picked);
   return true;
 }
@@ -359,6 +372,73 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
       previous = y;
     }
   });
+}
+
+void CopyEither(Bitmap& dst, const Bitmap& inside, const Bitmap& outside, const Region& mask) {
+  const int w = std::min({dst.width(), inside.width(), outside.width()});
+  const int h = std::min({dst.height(), inside.height(), outside.height()});
+  if (w <= 0 || h <= 0) return;
+  const bool wholeRows = dst.width() == w && outside.width() == w;
+  // Rows top .. bottom - 1 entirely from `outside`; whole rows are one block,
+  // the bottom row first in memory.
+  auto outsideRows = [&](int top, int bottom) {
+    if (top >= bottom) return;
+    if (wholeRows) {
+      std::memcpy(dst.scanLine(bottom - 1), outside.scanLine(bottom - 1),
+                  static_cast<std::size_t>(w) * static_cast<std::size_t>(bottom - top) * sizeof(Pixel));
+      return;
+    }
+    for (int y = top; y < bottom; ++y)
+      std::memcpy(dst.scanLine(y), outside.scanLine(y), static_cast<std::size_t>(w) * sizeof(Pixel));
+  };
+  auto copy = [](Pixel* d, const Pixel* s, int from, int to) {
+    if (from < to) std::memcpy(d + from, s + from, static_cast<std::size_t>(to - from) * sizeof(Pixel));
+  };
+  int done = 0;  // rows above this one are drawn
+  const std::size_t n = mask.BandCount();
+  for (std::size_t bi = 0; bi < n && done < h; ++bi) {
+    const Region::BandView band = mask.BandAt(bi);
+    const int top = std::max(band.top, done), bottom = std::min(band.bottom, h);
+    if (top >= bottom) continue;
+    outsideRows(done, top);
+    for (int y = top; y < bottom; ++y) {
+      Pixel* d = dst.scanLine(y);
+      const Pixel* in = inside.scanLine(y);
+      const Pixel* out = outside.scanLine(y);
+      int x = 0;
+      for (const Region::Span& span : band.spans) {
+        const int l = std::clamp(span.left, x, w), r = std::clamp(span.right, x, w);
+        if (l >= r) continue;
+        copy(d, out, x, l);
+        copy(d, in, l, r);
+        x = r;
+      }
+      copy(d, out, x, w);
+    }
+    done = bottom;
+  }
+  outsideRows(done, h);
+}
+
+RowStretch::RowStretch(int dx, int dw, int sx, int sw, int dstWidth, int srcWidth) : srcWidth_(srcWidth) {
+  if (dw == 0 || sw == 0 || dstWidth <= 0 || srcWidth <= 0) return;
+  AxisMap m = MapAxis(dx, dw, sx, sw, false, dstWidth, srcWidth);
+  first_ = m.first;
+  source_ = std::move(m.source);
+  whole_ = true;
+  for (std::size_t k = 1; k < source_.size() && whole_; ++k) whole_ = source_[k] == source_[k - 1] + 1;
+}
+
+void RowStretch::Copy(Pixel* dstRow, const Pixel* srcRow) const {
+  if (source_.empty()) return;
+  Pixel* to = dstRow + first_;
+  const int n = static_cast<int>(source_.size());
+  if (whole_)
+    std::memcpy(to, srcRow + source_.front(), static_cast<std::size_t>(n) * sizeof(Pixel));
+  else if (source_.front() > source_.back())
+    PickBackward(to, srcRow, srcWidth_, source_.data(), n);
+  else
+    PickForward(to, srcRow, srcWidth_, source_.data(), n);
 }
 
 void FillRect(Bitmap& dst, const Rect& r, Pixel p, const Region* clip) {

@@ -14,6 +14,8 @@
 //     rectangles: the source is read as it was before the copy.
 #pragma once
 
+#include <vector>
+
 #include "Bitmap.h"
 #include "Region.h"
 
@@ -46,6 +48,30 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
 // D - k receiving column S + k: StretchCopy(dst, D, 0, -r, h, src, S, 0, r, h).
 void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy, int sw, int sh,
                  const Region* clip = nullptr);
+
+// Every pixel of dst inside `mask` from `inside`, every other one from
+// `outside`, each from the same place: one pass that gives what copying
+// `outside` whole and then `inside` through the mask gives. The three bitmaps
+// have the same size (otherwise only the part all three share is drawn).
+void CopyEither(Bitmap& dst, const Bitmap& inside, const Bitmap& outside, const Region& mask);
+
+// The columns of a stretch that scales only across, worked out once for many
+// rows: Copy(dstRow, srcRow) draws on that row what
+// StretchCopy(dst, dx, y, dw, 1, src, sx, y', sw, 1) draws, for a destination
+// row dstWidth pixels wide and a source row srcWidth wide (two different
+// rows). Effects that draw several blocks on every row use it to walk the
+// rows once.
+class RowStretch {
+ public:
+  RowStretch(int dx, int dw, int sx, int sw, int dstWidth, int srcWidth);
+  void Copy(Pixel* dstRow, const Pixel* srcRow) const;
+
+ private:
+  int first_ = 0;            // first destination column drawn
+  std::vector<int> source_;  // the source column of each column drawn
+  int srcWidth_ = 0;
+  bool whole_ = false;  // the columns are taken one to one
+};
 
 // Fills the part of r inside dst (and inside clip, when given) with p.
 void FillRect(Bitmap& dst, const Rect& r, Pixel p, const Region* clip = nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/SVEffect.h"
+#include "engine/raster/Blit.h"
 #include "engine/raster/Random.h"
 
 namespace lmv {
@@ -17,6 +18,14 @@ Bitmap Pattern(int w, int h, Pixel tag) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) b.setPixel(x, y, tag | static_cast<Pixel>((x * 7 + y * 13) & 0xFFFF));
   return b;
+}
+
+// "(x, y)" of the first pixel where the two differ, top row first.
+std::string FirstDifference(const Bitmap& a, const Bitmap& b) {
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return "none";
 }
 
 struct Size {
@@ -43,6 +52,48 @@ TEST_P(EffectSweep, StaysInsideTheBitmapsAtEverySizeAndProgress) {
     };
     if (s.everyProgress) {
       for (int p = 1; p <= 99; ++p) run(p);
+    } else {
+      for (int p : someProgress) run(p);
+    }
+  }
+}
+
+// Noise, so that a pixel taken from the wrong place or the wrong bitmap shows.
+Bitmap Noise(int w, int h, Pixel seed) {
+  Bitmap b(w, h);
+  Pixel v = seed;
+  for (std::size_t i = 0; i < b.pixelCount(); ++i) b.run()[i] = v = v * 1664525u + 1013904223u;
+  return b;
+}
+
+// The frame drawn in one go from the old frame must be the frame the effect
+// draws over a copy of the old frame, pixel for pixel, whatever the screen
+// held before: here noise of its own, so a pixel the fast path forgets to
+// draw shows. Odd sizes, sizes too small for a stretched block, and sizes wide
+// enough for the vector paths of the copies and blends.
+TEST_P(EffectSweep, ComposingFromTheOldFrameDrawsTheSameFrame) {
+  const int style = GetParam();
+  if (!Effects[style].Proc) GTEST_SKIP() << "effect " << style << " is not built yet";
+  const Size sizes[] = {{1, 1, true},   {2, 3, true},   {3, 2, true},    {9, 5, true},
+                        {37, 23, true}, {23, 37, true}, {203, 117, false}, {117, 203, false}};
+  const int someProgress[] = {0, 1, 2, 3, 9, 10, 11, 25, 33, 34, 49, 50, 51, 66, 67, 75, 89, 90, 91, 97, 98, 99, 100};
+  for (const Size& s : sizes) {
+    const Bitmap old = Noise(s.w, s.h, 1), picture = Noise(s.w, s.h, 2), stale = Noise(s.w, s.h, 3);
+    auto run = [&](int progress) {
+      Bitmap expected(s.w, s.h);
+      BlockCopy(expected, 0, 0, s.w, s.h, old, 0, 0);
+      SetRandSeed(12345);
+      DrawTransitionStep(expected, picture, style, progress);
+      const std::uint32_t seedAfter = RandSeed();
+      Bitmap screen = stale;
+      SetRandSeed(12345);
+      ComposeTransitionFrame(screen, old, picture, style, progress);
+      ASSERT_EQ(RandSeed(), seedAfter) << s.w << " x " << s.h << " at " << progress;
+      ASSERT_TRUE(screen == expected) << s.w << " x " << s.h << " at " << progress << ": first difference at "
+                                      << FirstDifference(screen, expected);
+    };
+    if (s.everyProgress) {
+      for (int p = 0; p <= 100; ++p) run(p);
     } else {
       for (int p : someProgress) run(p);
     }

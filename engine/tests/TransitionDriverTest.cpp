@@ -385,6 +385,37 @@ TEST_F(TransitionDriver, ManualProgressWritesComposeOncePerNewValue) {
   EXPECT_EQ(view.Progress(), 10);
 }
 
+TEST_F(TransitionDriver, EffectsDrawingStraightFromTheOldFrameGiveTheSameFramesAsOverACopyOfIt) {
+  // Effects with a one-pass Compose (a wipe, a stretch over the whole frame,
+  // two bands, a blend, a pivot, a squeeze, a mask). Without a handler before
+  // the effect the control composes in one pass; with one, the handler sees
+  // the old frame on Screen and the effect draws over it. Both frames are the
+  // effect over a copy of the old frame.
+  Show(first);
+  for (const int style : {5, 7, 13, 119, 120, 131, 60}) {
+    for (const bool handler : {false, true}) {
+      Bitmap seenBefore;
+      view.OnBeforeNewFrame = nullptr;
+      if (handler) view.OnBeforeNewFrame = [&](TCustomSlideView&, Bitmap&, Bitmap& screen) { seenBefore = screen; };
+      view.SetStyle(style);
+      view.SetManual(true);
+      view.Picture().SetGraphic(second);
+      view.Execute();
+      // Backwards too, so that what Screen held before is not the old frame.
+      for (const int progress : {99, 1, 50, 37}) {
+        view.SetProgress(progress);
+        EXPECT_TRUE(view.ScreenBitmap() == ExpectedFrame(first, second, style, progress))
+            << "effect " << style << " at " << progress << (handler ? " with" : " without") << " a handler";
+        if (handler) EXPECT_TRUE(seenBefore == first) << "effect " << style << " at " << progress;
+      }
+      view.Stop();
+      window.PumpUntil([] { return true; });
+      view.OnBeforeNewFrame = nullptr;
+      Show(first);
+    }
+  }
+}
+
 TEST_F(TransitionDriver, ExecuteIsIgnoredWithoutAGraphicAndWhileBusy) {
   Hook();
   view.Execute();

@@ -176,15 +176,18 @@ TEST(StretchCopy, WithinOneBitmapAgreesWithThePerPixelRule) {
 
 TEST(StretchCopy, WideRowsAgreeWithThePerPixelRule) {
   // Rows long enough for the copy to take its pixels in groups: stretched and
-  // squeezed by less than two and by more, mirrored, ending at the last
-  // columns of the source, partly outside it, clipped, and in place (the
-  // sideways push-and-squeeze and zooms of the effects).
+  // squeezed by less than two, by two to four (groups from a wider window)
+  // and by more, mirrored, ending at the last columns of the source, partly
+  // outside it, clipped, and in place (the sideways push-and-squeeze and
+  // zooms of the effects).
   struct Case {
     int dx, dw, sx, sw;
   } cases[] = {
       {0, 150, 0, 100},   {0, 100, 0, 150},   {0, 190, 0, 100},  {0, 100, 0, 190},  {0, 300, 0, 100},
       {0, 60, 0, 200},    {-40, 240, 0, 130}, {0, 131, 69, 131}, {0, 150, 50, 50},  {5, 117, 83, 117},
       {0, 150, 160, -80}, {149, -150, 0, 80}, {0, 200, -20, 140}, {30, 170, 0, 200}, {0, 170, 30, 200},
+      {0, 67, 0, 200},    {0, 51, 0, 199},    {0, 50, 0, 200},   {0, 41, 0, 200},   {3, 77, 0, 181},
+      {179, -67, 0, 200}, {0, 67, 199, -200}, {-30, 90, 0, 200}, {120, 60, 0, 200}, {0, 59, 140, 60},
   };
   const Region clip = Region::Ellipse(Rect{-10, -3, 190, 9}) ^ Region(Rect{40, 0, 47, 6});
   for (const Case& c : cases) {
@@ -202,6 +205,45 @@ TEST(StretchCopy, WideRowsAgreeWithThePerPixelRule) {
       EXPECT_EQ(same, wantSame) << "in place: " << c.dx << " " << c.dw << " <- " << c.sx << " " << c.sw
                                 << (clipped ? " clipped" : "");
     }
+  }
+}
+
+TEST(RowStretch, DrawsOnARowWhatTheStretchOfThatRowDraws) {
+  // Squeezed and stretched by various factors, mirrored on either side, one to
+  // one, partly outside either row, and empty.
+  struct Case {
+    int dx, dw, sx, sw;
+  } cases[] = {
+      {0, 67, 0, 200},  {3, 77, 0, 181},   {0, 150, 0, 100},  {179, -67, 0, 200}, {0, 67, 199, -200},
+      {-30, 90, 0, 200}, {120, 90, 0, 200}, {0, 60, 150, 100}, {5, 117, 83, 117},  {0, 0, 0, 10},
+      {0, 10, 0, 0},     {200, 10, 0, 10},
+  };
+  const Bitmap src = Numbered(200, 1, 7);
+  for (const Case& c : cases) {
+    Bitmap dst(180, 1, 0xC0FFEE), want = dst;
+    NaiveStretch(want, c.dx, 0, c.dw, 1, src, c.sx, 0, c.sw, 1, nullptr);
+    RowStretch(c.dx, c.dw, c.sx, c.sw, dst.width(), src.width()).Copy(dst.scanLine(0), src.scanLine(0));
+    EXPECT_EQ(dst, want) << c.dx << " " << c.dw << " <- " << c.sx << " " << c.sw;
+  }
+}
+
+TEST(CopyEither, IsTheOutsideBitmapWithTheInsideOneCopiedThroughTheMask) {
+  // Masks with several bands and gaps between them, spans that touch the
+  // bitmap's edges or reach past them, an empty mask and one covering all.
+  const Region masks[] = {
+      Region(),
+      Region(Rect{-5, -5, 300, 300}),
+      Region(Rect{3, 2, 40, 9}),
+      Region::Ellipse(Rect{-10, -3, 60, 40}) ^ Region(Rect{20, 5, 27, 30}),
+      Region::FromRects(std::vector<Rect>{{0, 0, 1, 1}, {52, 0, 53, 33}, {10, 30, 53, 33}, {5, 12, 9, 19}}),
+  };
+  const Bitmap inside = Numbered(53, 33, 1 << 20), outside = Numbered(53, 33, 2 << 20);
+  for (const Region& mask : masks) {
+    Bitmap want = outside;
+    BlockCopy(want, 0, 0, 53, 33, inside, 0, 0, &mask);
+    Bitmap dst(53, 33, 0xC0FFEE);
+    CopyEither(dst, inside, outside, mask);
+    EXPECT_EQ(dst, want) << "mask with " << mask.RectCount() << " rectangles";
   }
 }
 
