@@ -3,7 +3,10 @@
 // picture's identity come from the input, the pixels of both pictures from
 // what is left of it. Under the sanitizers any read or write outside the two
 // bitmaps shows; and since an effect keeps no state, drawing the same frame
-// twice from the same seed must give the same pixels.
+// twice from the same seed must give the same pixels. The frame the control
+// composes in one pass (onto a screen holding anything) must equal the old
+// frame copied and the effect drawn over it, and leave the random generator
+// where the effect leaves it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,5 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lmv::SetRandSeed(seed);
   lmv::DrawTransitionStep(second, picture, style, progress);
   if (first.width() != w || first.height() != h || !(first == second)) std::abort();
+  const std::uint32_t after = lmv::RandSeed();
+
+  lmv::Bitmap composed(w, h);
+  in.Fill(composed, 0x5A5A5A);
+  lmv::SetRandSeed(seed);
+  lmv::ComposeTransitionFrame(composed, old, picture, style, progress);
+  if (!(composed == first) || lmv::RandSeed() != after) std::abort();
   return 0;
 }
