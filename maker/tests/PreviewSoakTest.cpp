@@ -4,7 +4,8 @@
 // preview is counted from the preview's centre pixel (each picture is one
 // flat colour, neighbours differ). The maker's memory and handle figures
 // after the first 50 transitions and at the end must lie within 10 % of each
-// other.
+// other (each the median of the readings at the last 50 transitions up to
+// there).
 //
 // Not part of the test run: scripts/soak.sh runs it (several minutes).
 #include "player/tests/PlayerTestFiles.h"
@@ -103,6 +104,7 @@ TEST(PreviewSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
   driver::PressKeys(main, {VK_MENU, 'P'});  // "Проиграть!"
   soak::TransitionCounter counter(colours, [cx, cy] { return soak::ScreenPixel(cx, cy); });
   Figures early, late;
+  soak::RecentMedian recent(kPictures);
   const DWORD limit = static_cast<DWORD>(expected * kIntervalMs * 3 + 60000);
   // The preview ends one interval after its last picture and returns to the
   // stopped state; the stop command is hidden again then.
@@ -112,8 +114,9 @@ TEST(PreviewSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
       [&] {
         if (counter.Poll()) {
           lastTransition = GetTickCount();
-          if (counter.Transitions() == kPictures) early = maker.Measure();
-          if (counter.Transitions() > kPictures) late = maker.Measure();
+          recent.Add(maker.Measure());
+          if (counter.Transitions() == kPictures) early = recent.Median();
+          if (counter.Transitions() > kPictures) late = recent.Median();
           if (counter.Transitions() % 250 == 0) {
             std::printf("[ figures  ] after %d transitions: %s\n", counter.Transitions(), driver::Describe(late).c_str());
             std::fflush(stdout);

@@ -4,7 +4,8 @@
 // picture to the screen is counted from the screen's centre pixel (each
 // picture is one flat colour, neighbours differ). The process's memory and
 // handle figures after the first 50 transitions and at the end must lie
-// within 10 % of each other.
+// within 10 % of each other (each the median of the readings at the last
+// 50 transitions up to there).
 //
 // Not part of the test run: scripts/soak.sh runs it (several minutes).
 #include "player/tests/PlayerTestFiles.h"
@@ -87,6 +88,7 @@ TEST(PlayerSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
   const int cx = GetSystemMetrics(SM_CXSCREEN) / 2, cy = GetSystemMetrics(SM_CYSCREEN) / 2;
   soak::TransitionCounter counter(colours, [cx, cy] { return soak::ScreenPixel(cx, cy); });
   Figures early, late;
+  soak::RecentMedian recent(kPictures);
   const int expected = kPictures * kRounds;
   // The show lasts about expected x interval; the window closes 7 intervals
   // after the last picture. Allow for a slow machine.
@@ -94,8 +96,9 @@ TEST(PlayerSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
   driver::WaitFor(
       [&] {
         if (counter.Poll()) {
-          if (counter.Transitions() == kPictures) early = player.Measure();
-          if (counter.Transitions() > kPictures) late = player.Measure();
+          recent.Add(player.Measure());
+          if (counter.Transitions() == kPictures) early = recent.Median();
+          if (counter.Transitions() > kPictures) late = recent.Median();
           if (counter.Transitions() % 250 == 0) {
             std::printf("[ figures  ] after %d transitions: %s\n", counter.Transitions(), driver::Describe(late).c_str());
             std::fflush(stdout);

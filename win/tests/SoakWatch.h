@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -71,6 +73,42 @@ class TransitionCounter {
   std::function<Pixel()> sample_;
   int shown_ = -1;  // the index of the picture on the screen; none at first
   int transitions_ = 0;
+};
+
+// The median of each figure over the last readings. A single reading lands
+// anywhere in the cycle of a show (the next picture decoded ahead or not yet,
+// the heap grown by a block for it or not), and those swings are a megabyte
+// or more against a process of twenty; the median over many transitions is a
+// steady figure, which a leak still raises as it raises every reading.
+class RecentMedian {
+ public:
+  explicit RecentMedian(std::size_t readings) : readings_(readings) {}
+  void Add(const driver::Figures& f) {
+    last_.push_back(f);
+    if (last_.size() > readings_) last_.pop_front();
+  }
+  driver::Figures Median() const {
+    driver::Figures m;
+    if (last_.empty()) return m;
+    const auto median = [this](auto field) {
+      std::vector<std::uint64_t> v;
+      for (const driver::Figures& f : last_) v.push_back(f.*field);
+      std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+      return v[v.size() / 2];
+    };
+    m.workingSet = median(&driver::Figures::workingSet);
+    m.peakWorkingSet = median(&driver::Figures::peakWorkingSet);
+    m.privateBytes = median(&driver::Figures::privateBytes);
+    m.peakPrivateBytes = median(&driver::Figures::peakPrivateBytes);
+    m.handles = static_cast<std::uint32_t>(median(&driver::Figures::handles));
+    m.gdiObjects = static_cast<std::uint32_t>(median(&driver::Figures::gdiObjects));
+    m.userObjects = static_cast<std::uint32_t>(median(&driver::Figures::userObjects));
+    return m;
+  }
+
+ private:
+  std::size_t readings_;
+  std::deque<driver::Figures> last_;
 };
 
 // Each figure at the end within 10 % of the same figure early in the run.
