@@ -37,7 +37,11 @@ windows_tests() {
   trap 'lmv_stop_wine; lmv_stop_display' RETURN
   lmv_ensure_wineprefix
   local status=0
-  ctest --preset win64 || status=1
+  # A Windows test that fails or hangs is run once more before it counts:
+  # under wine a process has been seen to hang at exit on a busy machine
+  # (once, after every case of win_system_test had passed). ctest lists a
+  # test that failed twice; one that passed the second time shows in its log.
+  ctest --preset win64 --repeat until-pass:2 || status=1
   "$here/test-release.sh" || status=1
   return $status
 }
