@@ -37,11 +37,13 @@ windows_tests() {
   trap 'lmv_stop_wine; lmv_stop_display' RETURN
   lmv_ensure_wineprefix
   local status=0
-  # A Windows test that fails or hangs is run once more before it counts:
-  # under wine a process has been seen to hang at exit on a busy machine
-  # (once, after every case of win_system_test had passed). ctest lists a
-  # test that failed twice; one that passed the second time shows in its log.
-  ctest --preset win64 --repeat until-pass:2 || status=1
+  # One test at a time: several of them read the screen back or need the
+  # focus, and a second program's windows on the same display got in their
+  # way. A test that fails or hangs is run once more before it counts: under
+  # wine a process has been seen to hang at exit on a busy machine (after
+  # every case of it had passed). ctest lists a test that failed twice; one
+  # that passed the second time shows in the log.
+  ctest --preset win64 -j1 --repeat until-pass:2 || status=1
   "$here/test-release.sh" || status=1
   return $status
 }
