@@ -334,6 +334,9 @@ def section_startup(ctx):
                 row["runs"].append(parse_fields(out))
             else:
                 row["errors"].append(f"exit {rc}: {err.strip()[-300:]}")
+            # The transitions are timed on the second and third pictures.
+            if len(files) < 3:
+                continue
             _, _, out, err, rc = timed([str(probe), "--transition", str(pkg), str(W), str(H)])
             if rc == 0:
                 row["transition_runs"].append(parse_fields(out))
