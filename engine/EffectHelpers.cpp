@@ -248,8 +248,9 @@ void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long doubl
   if (&Dest == &Source) {
     for (int y = h - 1; y >= 0; --y) turn.Draw(Dest.scanLine(h - 1 - y), turn.RowAt(y, w));
   } else {
+    const bool bottomUp = turn.RowsBottomUp();
     for (int k = 0; k < h; ++k) {
-      const int y = turn.RowsBottomUp() ? k : h - 1 - k;
+      const int y = bottomUp ? k : h - 1 - k;
       turn.Draw(Dest.scanLine(h - 1 - y), turn.RowAt(y, w));
     }
   }

@@ -9,6 +9,7 @@
 #include "engine/SVEffect.h"
 #include "engine/raster/Blit.h"
 #include "engine/raster/Random.h"
+#include "engine/tests/TestPictures.h"
 
 namespace lmv {
 namespace {
@@ -58,14 +59,6 @@ TEST_P(EffectSweep, StaysInsideTheBitmapsAtEverySizeAndProgress) {
   }
 }
 
-// Noise, so that a pixel taken from the wrong place or the wrong bitmap shows.
-Bitmap Noise(int w, int h, Pixel seed) {
-  Bitmap b(w, h);
-  Pixel v = seed;
-  for (std::size_t i = 0; i < b.pixelCount(); ++i) b.run()[i] = v = v * 1664525u + 1013904223u;
-  return b;
-}
-
 // The frame drawn in one go from the old frame must be the frame the effect
 // draws over a copy of the old frame, pixel for pixel, whatever the screen
 // held before: here noise of its own, so a pixel the fast path forgets to
@@ -78,7 +71,8 @@ TEST_P(EffectSweep, ComposingFromTheOldFrameDrawsTheSameFrame) {
                         {37, 23, true}, {23, 37, true}, {203, 117, false}, {117, 203, false}};
   const int someProgress[] = {0, 1, 2, 3, 9, 10, 11, 25, 33, 34, 49, 50, 51, 66, 67, 75, 89, 90, 91, 97, 98, 99, 100};
   for (const Size& s : sizes) {
-    const Bitmap old = Noise(s.w, s.h, 1), picture = Noise(s.w, s.h, 2), stale = Noise(s.w, s.h, 3);
+    const Bitmap old = testing::Noise(s.w, s.h, 1), picture = testing::Noise(s.w, s.h, 2),
+                 stale = testing::Noise(s.w, s.h, 3);
     auto run = [&](int progress) {
       Bitmap expected(s.w, s.h);
       BlockCopy(expected, 0, 0, s.w, s.h, old, 0, 0);

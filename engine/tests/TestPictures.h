@@ -15,6 +15,15 @@ inline Bitmap Pattern(int w, int h, Pixel tag) {
     for (int x = 0; x < w; ++x) b.setPixel(x, y, tag | static_cast<Pixel>(y) << 12 | static_cast<Pixel>(x));
   return b;
 }
+// Every byte of every pixel random (the fourth included), from `seed`: a pixel
+// taken from the wrong place or the wrong bitmap shows.
+inline Bitmap Noise(int w, int h, Pixel seed) {
+  Bitmap b(w, h);
+  Pixel v = seed;
+  for (std::size_t i = 0; i < b.pixelCount(); ++i) b.run()[i] = v = v * 1664525u + 1013904223u;
+  return b;
+}
+
 inline Pixel TagOf(Pixel p) { return p & 0xFF000000u; }
 inline int XOf(Pixel p) { return static_cast<int>(p & 0xFFF); }
 inline int YOf(Pixel p) { return static_cast<int>((p >> 12) & 0xFFF); }

@@ -406,7 +406,9 @@ TEST_F(TransitionDriver, EffectsDrawingStraightFromTheOldFrameGiveTheSameFramesA
         view.SetProgress(progress);
         EXPECT_TRUE(view.ScreenBitmap() == ExpectedFrame(first, second, style, progress))
             << "effect " << style << " at " << progress << (handler ? " with" : " without") << " a handler";
-        if (handler) EXPECT_TRUE(seenBefore == first) << "effect " << style << " at " << progress;
+        if (handler) {
+          EXPECT_TRUE(seenBefore == first) << "effect " << style << " at " << progress;
+        }
       }
       view.Stop();
       window.PumpUntil([] { return true; });

@@ -103,7 +103,7 @@ TEST(PreviewSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
 
   driver::PressKeys(main, {VK_MENU, 'P'});  // "Проиграть!"
   soak::TransitionCounter counter(colours, [cx, cy] { return soak::ScreenPixel(cx, cy); });
-  Figures early, late;
+  Figures early;
   soak::RecentMedian recent(kPictures);
   const DWORD limit = static_cast<DWORD>(expected * kIntervalMs * 3 + 60000);
   // The preview ends one interval after its last picture and returns to the
@@ -116,9 +116,9 @@ TEST(PreviewSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
           lastTransition = GetTickCount();
           recent.Add(maker.Measure());
           if (counter.Transitions() == kPictures) early = recent.Median();
-          if (counter.Transitions() > kPictures) late = recent.Median();
           if (counter.Transitions() % 250 == 0) {
-            std::printf("[ figures  ] after %d transitions: %s\n", counter.Transitions(), driver::Describe(late).c_str());
+            std::printf("[ figures  ] after %d transitions: %s\n", counter.Transitions(),
+                        driver::Describe(recent.Median()).c_str());
             std::fflush(stdout);
           }
         }
@@ -128,6 +128,7 @@ TEST(PreviewSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
                !maker.Running();
       },
       limit, 5);
+  const Figures late = recent.Median();
   const double seconds = (GetTickCount64() - start) / 1000.0;
   ASSERT_TRUE(maker.Running()) << "the maker ended (exit code " << std::hex << maker.ExitCode() << ")";
   std::printf("[ figures  ] preview: %d transitions seen of %d slides in %.0f s\n", counter.Transitions(), expected,

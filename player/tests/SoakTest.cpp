@@ -87,7 +87,7 @@ TEST(PlayerSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
   ASSERT_NE(player.WaitForWindow(L"LmvForm"), nullptr);
   const int cx = GetSystemMetrics(SM_CXSCREEN) / 2, cy = GetSystemMetrics(SM_CYSCREEN) / 2;
   soak::TransitionCounter counter(colours, [cx, cy] { return soak::ScreenPixel(cx, cy); });
-  Figures early, late;
+  Figures early;
   soak::RecentMedian recent(kPictures);
   const int expected = kPictures * kRounds;
   // The show lasts about expected x interval; the window closes 7 intervals
@@ -98,15 +98,16 @@ TEST(PlayerSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
         if (counter.Poll()) {
           recent.Add(player.Measure());
           if (counter.Transitions() == kPictures) early = recent.Median();
-          if (counter.Transitions() > kPictures) late = recent.Median();
           if (counter.Transitions() % 250 == 0) {
-            std::printf("[ figures  ] after %d transitions: %s\n", counter.Transitions(), driver::Describe(late).c_str());
+            std::printf("[ figures  ] after %d transitions: %s\n", counter.Transitions(),
+                        driver::Describe(recent.Median()).c_str());
             std::fflush(stdout);
           }
         }
         return !player.Running();
       },
       limit, 5);
+  const Figures late = recent.Median();
   ASSERT_FALSE(player.Running()) << "the show did not end within " << limit / 1000 << " s";
   EXPECT_EQ(player.ExitCode(), 0u);
 

@@ -45,14 +45,6 @@ namespace {
 
 using namespace lmv::testing;
 
-// Pixels with every byte random, the fourth included.
-Bitmap Noise(int W, int H, unsigned seed) {
-  std::mt19937 rng(seed);
-  Bitmap b(W, H);
-  for (std::size_t i = 0; i < b.pixelCount(); ++i) b.run()[i] = static_cast<Pixel>(rng());
-  return b;
-}
-
 int Channel(Pixel p, int c) { return static_cast<int>((p >> (8 * c)) & 0xFF); }
 Pixel WithChannel(Pixel p, int c, int v) {
   return (p & ~(Pixel{0xFF} << (8 * c))) | static_cast<Pixel>(v & 0xFF) << (8 * c);
