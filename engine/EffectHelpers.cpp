@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/raster/Cpu.h"
 #include "engine/raster/MulDiv.h"
 #include "engine/raster/Random.h"
 
@@ -193,7 +194,12 @@ class Turn {
         uLow_(-static_cast<long long>(CX) * 65536),
         uHigh_((static_cast<long long>(Source.width()) - CX) * 65536),
         vLow_(-static_cast<long long>(CY) * 65536),
-        vHigh_((static_cast<long long>(Source.height()) - CY) * 65536) {}
+        vHigh_((static_cast<long long>(Source.height()) - CY) * 65536),
+        // Inside a run U and V lie within those bounds and the index of the
+        // source pixel below wd * height: when all of it fits 32 bits, eight
+        // pixels can be worked out at once in 32-bit lanes.
+        narrow_(uLow_ >= INT32_MIN && uHigh_ <= INT32_MAX && vLow_ >= INT32_MIN && vHigh_ <= INT32_MAX &&
+                static_cast<long long>(Source.width()) * Source.height() <= INT32_MAX) {}
 
   // Row y of a Dest w pixels wide, y counted from the bottom. With dx = x + 1 - CX
   // and dy = y + 1 - CY: u = CX + floor(U / 65536), v = CY + floor(V / 65536)
@@ -211,29 +217,94 @@ class Turn {
     ClampLinear(r.V0, s_, vLow_, vHigh_, r.first, r.last);
     return r;
   }
-  // The run of the row, right to left; along it U and V step by c and s (no
-  // rounding builds up).
-  void Draw(Pixel* row, const Row& r) const {
-    long long U = r.U0 + r.last * c_, V = r.V0 + r.last * s_;
-    for (long long x = r.last; x >= r.first; --x, U -= c_, V -= s_) {
+  // Columns first .. last of a row's run, right to left; along it U and V step
+  // by c and s (no rounding builds up).
+  void Draw(Pixel* row, const Row& r, long long first, long long last) const {
+    long long U = r.U0 + last * c_, V = r.V0 + last * s_;
+    for (long long x = last; x >= first; --x, U -= c_, V -= s_) {
       // >> 16 on a signed 64-bit value is the floor of the division by 65536.
       row[x] = bottom_[(cy_ + (V >> 16)) * wd_ + cx_ + (U >> 16)];
     }
+  }
+  // The same into another bitmap, in any order: eight pixels at a time where
+  // the processor can gather them.
+  void DrawInto(Pixel* row, const Row& r, long long first, long long last) const {
+#if defined(LMV_HAVE_AVX2)
+    if (narrow_ && HasAvx2()) first = DrawEights(row, r, first, last);
+#endif
+    Draw(row, r, first, last);
   }
   // Between two bitmaps the order of the rows is free. Source rows counted
   // from the bottom lie in rising memory; walking a row of Dest from right to
   // left, v moves by -s a pixel, and from one row to the one above by c.
   // Taking the rows in the order in which v keeps moving the same way reads
   // Source in one direction through memory, which keeps the processor
-  // fetching ahead (on the pivots at 3840 x 2160, up to a quarter faster).
+  // fetching ahead.
   bool RowsBottomUp() const { return (s_ < 0) == (c_ >= 0); }
 
  private:
+#if defined(LMV_HAVE_AVX2)
+  // Draws columns first, first + 1, ... in groups of eight for as long as a
+  // whole group fits before last, and returns the first column not drawn.
+  // Every lane holds a pixel of the run, so U, V and the index stay within
+  // the 32-bit bounds the constructor checked.
+  [[gnu::target("avx2")]] long long DrawEights(Pixel* row, const Row& r, long long first, long long last) const {
+    if (last - first + 1 < 8) return first;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i c = _mm256_set1_epi32(static_cast<int>(c_)), s = _mm256_set1_epi32(static_cast<int>(s_));
+    const __m256i c8 = _mm256_set1_epi32(static_cast<int>(8 * c_)), s8 = _mm256_set1_epi32(static_cast<int>(8 * s_));
+    const __m256i cx = _mm256_set1_epi32(cx_), cy = _mm256_set1_epi32(cy_), wd = _mm256_set1_epi32(wd_);
+    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.U0 + first * c_)), _mm256_mullo_epi32(lane, c));
+    __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.V0 + first * s_)), _mm256_mullo_epi32(lane, s));
+    const int* base = reinterpret_cast<const int*>(bottom_);
+    long long x = first;
+    for (; x + 7 <= last; x += 8) {
+      // An arithmetic shift floors negative values, as in Draw.
+      const __m256i v = _mm256_add_epi32(_mm256_srai_epi32(V, 16), cy);
+      const __m256i u = _mm256_add_epi32(_mm256_srai_epi32(U, 16), cx);
+      const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(v, wd), u);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_i32gather_epi32(base, index, 4));
+      U = _mm256_add_epi32(U, c8);
+      V = _mm256_add_epi32(V, s8);
+    }
+    return x;
+  }
+#endif
+
   long long s_, c_;
   int cx_, cy_, wd_;
   const Pixel* bottom_;
   long long uLow_, uHigh_, vLow_, vHigh_;
+  bool narrow_;
 };
+
+// Draws the turn from one bitmap into another. The rows go in bands of
+// kBandRows, each band in tiles kTileColumns wide: a tile reads a compact
+// patch of Source, which stays in the cache while the tile's rows use it,
+// where whole rows at a slant read each source row once per row of Dest and
+// find little of it cached. Taller, narrower tiles were slower: they break
+// up the writing of Dest's rows.
+void TurnBetween(Bitmap& Dest, const Turn& turn) {
+  constexpr int kBandRows = 16, kTileColumns = 512;
+  const int h = Dest.height(), w = Dest.width();
+  std::vector<Turn::Row> rows(h);
+  for (int y = 0; y < h; ++y) rows[y] = turn.RowAt(y, w);
+  const bool bottomUp = turn.RowsBottomUp();
+  const int bands = (h + kBandRows - 1) / kBandRows;
+  for (int b = 0; b < bands; ++b) {
+    const int y0 = (bottomUp ? b : bands - 1 - b) * kBandRows, y1 = std::min(h, y0 + kBandRows);
+    for (int x0 = 0; x0 < w; x0 += kTileColumns) {
+      const long long x1 = std::min(w, x0 + kTileColumns) - 1;
+      for (int k = y0; k < y1; ++k) {
+        const int y = bottomUp ? k : y0 + y1 - 1 - k;
+        const Turn::Row& r = rows[y];
+        Pixel* row = Dest.scanLine(h - 1 - y);
+        const long long first = std::max<long long>(r.first, x0), last = std::min(r.last, x1);
+        if (first <= last) turn.DrawInto(row, r, first, last);
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -241,18 +312,16 @@ void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long doubl
   const int h = Dest.height(), w = Dest.width();
   if (w <= 0 || h <= 0 || Source.isEmpty()) return;
   const Turn turn(Source, CX, CY, Angle);
-  // Rows count from the bottom here, and each row goes from right to left.
-  // Within one bitmap the rows are visited from the top row down, so that no
-  // pixel is overwritten before it is read; between two bitmaps in the order
-  // that reads Source in one direction.
+  // Within one bitmap the rows (counted from the bottom) are visited from the
+  // top row down and each row from right to left, so that no pixel is
+  // overwritten before it is read.
   if (&Dest == &Source) {
-    for (int y = h - 1; y >= 0; --y) turn.Draw(Dest.scanLine(h - 1 - y), turn.RowAt(y, w));
-  } else {
-    const bool bottomUp = turn.RowsBottomUp();
-    for (int k = 0; k < h; ++k) {
-      const int y = bottomUp ? k : h - 1 - k;
-      turn.Draw(Dest.scanLine(h - 1 - y), turn.RowAt(y, w));
+    for (int y = h - 1; y >= 0; --y) {
+      const Turn::Row r = turn.RowAt(y, w);
+      turn.Draw(Dest.scanLine(h - 1 - y), r, r.first, r.last);
     }
+  } else {
+    TurnBetween(Dest, turn);
   }
 }
 

@@ -37,6 +37,7 @@
 #include "engine/RegionBuilder.h"
 #include "engine/effects/Families.h"
 #include "engine/raster/Blit.h"
+#include "engine/raster/Cpu.h"
 #include "engine/raster/MulDiv.h"
 #include "engine/raster/Random.h"
 
@@ -74,16 +75,6 @@ struct Vec {
   [[gnu::always_inline]] static void Store(Pixel* p, const U32& v) { std::memcpy(p, &v, B); }
 };
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define LMV_HAVE_AVX2_KERNELS 1
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-#endif
 
 // Each kernel below handles a multiple of its vector's pixels and returns
 // how many; the caller does the rest one pixel at a time. The kernels are
@@ -142,7 +133,7 @@ template <int B>
 std::size_t BlendBase(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n, const ChannelWeights& f) {
   return BlendKernel<16>(to, d, s, n, f);
 }
-#if defined(LMV_HAVE_AVX2_KERNELS)
+#if defined(LMV_HAVE_AVX2)
 [[gnu::target("avx2")]] std::size_t BlendAvx2(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n,
                                               const ChannelWeights& f) {
   return BlendKernel<32>(to, d, s, n, f);
@@ -151,7 +142,7 @@ std::size_t BlendBase(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n, 
 
 // to[i] := the blend of d[i] towards s[i]; `to` is d or a run of its own.
 void BlendRun(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n, const ChannelWeights& f) {
-#if defined(LMV_HAVE_AVX2_KERNELS)
+#if defined(LMV_HAVE_AVX2)
   std::size_t i = HasAvx2() ? BlendAvx2(to, d, s, n, f) : BlendBase(to, d, s, n, f);
 #else
   std::size_t i = BlendBase(to, d, s, n, f);
@@ -281,7 +272,7 @@ template <int B, int NV>
 std::size_t DissolveBase(Pixel* d, const Pixel* s, std::size_t n, std::uint32_t& seed, std::uint32_t limit) {
   return DissolveKernel<16, 4>(d, s, n, seed, limit);
 }
-#if defined(LMV_HAVE_AVX2_KERNELS)
+#if defined(LMV_HAVE_AVX2)
 [[gnu::target("avx2")]] std::size_t DissolveAvx2(Pixel* d, const Pixel* s, std::size_t n, std::uint32_t& seed,
                                                  std::uint32_t limit) {
   return DissolveKernel<32, 2>(d, s, n, seed, limit);
@@ -289,7 +280,7 @@ std::size_t DissolveBase(Pixel* d, const Pixel* s, std::size_t n, std::uint32_t&
 #endif
 
 void DissolveRun(Pixel* d, const Pixel* s, std::size_t n, std::uint32_t& seed, std::uint32_t limit) {
-#if defined(LMV_HAVE_AVX2_KERNELS)
+#if defined(LMV_HAVE_AVX2)
   std::size_t i = HasAvx2() ? DissolveAvx2(d, s, n, seed, limit) : DissolveBase(d, s, n, seed, limit);
 #else
   std::size_t i = DissolveBase(d, s, n, seed, limit);
@@ -341,7 +332,7 @@ template <int B>
 std::size_t SelectBase(Pixel* d, const Pixel* s, const Pixel* take, std::size_t n) {
   return SelectKernel<16>(d, s, take, n);
 }
-#if defined(LMV_HAVE_AVX2_KERNELS)
+#if defined(LMV_HAVE_AVX2)
 [[gnu::target("avx2")]] std::size_t SelectAvx2(Pixel* d, const Pixel* s, const Pixel* take, std::size_t n) {
   return SelectKernel<32>(d, s, take, n);
 }
@@ -357,7 +348,7 @@ void RandomBarsVertical(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, 
     ScopedRandSeed seed(P.identity());
     for (Pixel& t : take) t = Random(100) < Progress ? ~Pixel{0} : 0;
   }
-#if defined(LMV_HAVE_AVX2_KERNELS)
+#if defined(LMV_HAVE_AVX2)
   const auto select = HasAvx2() ? SelectAvx2 : SelectBase;
 #else
   const auto select = SelectBase;

@@ -6,10 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define LMV_HAVE_AVX2_GATHER 1
-#endif
+#include "Cpu.h"
 
 namespace lmv {
 namespace {
@@ -149,14 +146,7 @@ AxisMap MapAxis(long long dorg, long long dsize, long long sorg, long long ssize
 // Within one bitmap the caller walks a row so that no column is written
 // before it is read for the last time; a group reads only columns its own
 // scalar walk would read first, so taking them all before writing is the same.
-#if defined(LMV_HAVE_AVX2_GATHER)
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
+#if defined(LMV_HAVE_AVX2)
 
 // Lane i of the result: lane (at[i] & 7) of `first` when bit 3 of at[i] is clear, else of `second`.
 [[gnu::target("avx2")]] inline __m256i PickOfSixteen(const __m256i& first, const __m256i& second,
@@ -213,7 +203,7 @@ bool HasAvx2() {
 
 void PickForward(Pixel* to, const Pixel* s, int width, const int* xtab, int n) {
   int i = 0;
-#if defined(LMV_HAVE_AVX2_GATHER)
+#if defined(LMV_HAVE_AVX2)
   if (HasAvx2()) i = PickForwardAvx2(to, s, width, xtab, n);
 #endif
   for (; i < n; ++i) to[i] = s[xtab[i]];
@@ -221,7 +211,7 @@ void PickForward(Pixel* to, const Pixel* s, int width, const int* xtab, int n) {
 
 void PickBackward(Pixel* to, const Pixel* s, int width, const int* xtab, int n) {
   int i = n;
-#if defined(LMV_HAVE_AVX2_GATHER)
+#if defined(LMV_HAVE_AVX2)
   if (HasAvx2()) i = PickBackwardAvx2(to, s, width, xtab, n);
 #endif
   for (--i; i >= 0; --i) to[i] = s[xtab[i]];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -184,9 +185,10 @@ TEST(RotateBitmap, TurnsAboutThePivotCountedFromTheBottom) {
 }
 
 TEST(RotateBitmap, LargePicturesFollowThePerPixelRule) {
-  // Frames wider and taller than the pieces the turn is drawn in, at the
-  // pivots' corners and inside, at the pivots' angles and others, with a
-  // source smaller and larger than the frame: each pixel as the rule gives it.
+  // Frames wider and taller than the tiles the turn is drawn in (512 columns
+  // by 16 rows), at the pivots' corners and inside, at the pivots' angles and
+  // others, with a source smaller and larger than the frame: each pixel as
+  // the rule gives it.
   const long double q = std::numbers::pi_v<long double> / 2;
   struct Case {
     int w, h, wd, hd, cx, cy;
@@ -195,12 +197,13 @@ TEST(RotateBitmap, LargePicturesFollowThePerPixelRule) {
       {300, 200, 300, 200, -1, -1, q * 0.37L},   {300, 200, 300, 200, -1, 200, -q * 0.81L},
       {300, 200, 300, 200, 300, -1, -q * 0.05L}, {300, 200, 300, 200, 300, 200, q * 0.99L},
       {257, 131, 190, 160, 100, 60, 2.5L},       {130, 270, 400, 90, 70, 200, -1.2L},
-      {200, 150, 200, 150, 90, 80, 0},
+      {200, 150, 200, 150, 90, 80, 0},           {1100, 37, 1100, 37, -1, -1, q * 0.02L},
+      {1037, 61, 1037, 61, 1037, 61, q * 0.5L},  {1100, 37, 900, 50, 1100, -1, -q * 0.97L},
   };
   for (const Case& k : cases) {
     Bitmap src(k.wd, k.hd);
     for (int y = 0; y < k.hd; ++y)
-      for (int x = 0; x < k.wd; ++x) src.setPixel(x, y, static_cast<Pixel>(y * 1000 + x));
+      for (int x = 0; x < k.wd; ++x) src.setPixel(x, y, static_cast<Pixel>(y * 10000 + x));
     Bitmap dst(k.w, k.h, 0xDEADBEEF);
     RotateBitmap(dst, src, k.cx, k.cy, k.angle);
     const long long s = static_cast<long long>(std::trunc(std::sin(-k.angle) * 65536.0L));
