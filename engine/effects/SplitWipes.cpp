@@ -55,16 +55,19 @@ void ExpandInFromSides(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, i
   StretchCopy(S, 0, 0, X / 2, H, P, 0, 0, W / 2, H);
   StretchCopy(S, W - X / 2, 0, X / 2, H, P, W / 2, 0, W / 2, H);
 }
-// The same over the old frame, row by row: each row gets the old frame and
-// both squeezed halves in turn, so that the frame is walked once (the
-// stretches scale only across; the rows map one to one).
+// The same over the old frame, row by row: each row gets the left band
+// (columns 0 .. X / 2 - 1), the old frame, the right band (W - X / 2 .. W - 1),
+// in the order they lie in memory, so that the frame is walked once and each
+// pixel written once (the stretches scale only across; the rows map one to
+// one). Below progress 100, X is at most W: the bands do not meet.
 void ExpandInFromSidesOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int band = std::clamp(X / 2, 0, W / 2);
   const RowStretch left(0, X / 2, 0, W / 2, W, W), right(W - X / 2, X / 2, W / 2, W / 2, W, W);
   for (int y = H - 1; y >= 0; --y) {
     Pixel* row = S.scanLine(y);
     const Pixel* picture = P.scanLine(y);
-    std::memcpy(row, O.scanLine(y), static_cast<std::size_t>(W) * sizeof(Pixel));
     left.Copy(row, picture);
+    std::memcpy(row + band, O.scanLine(y) + band, static_cast<std::size_t>(W - 2 * band) * sizeof(Pixel));
     right.Copy(row, picture);
   }
 }
