@@ -235,11 +235,11 @@ class Turn {
     Draw(row, r, first, last);
   }
   // Between two bitmaps the order of the rows is free. Source rows counted
-  // from the bottom lie in rising memory; walking a row of Dest from right to
-  // left, v moves by -s a pixel, and from one row to the one above by c.
-  // Taking the rows in the order in which v keeps moving the same way reads
-  // Source in one direction through memory, which keeps the processor
-  // fetching ahead.
+  // from the bottom lie in rising memory; along a row of Dest v moves by s a
+  // pixel to the right, and from one row to the one above by c. Taking the
+  // rows in the order in which v moves the way it moves along a right-to-left
+  // walk reads Source in one direction through memory, which keeps the
+  // processor fetching ahead.
   bool RowsBottomUp() const { return (s_ < 0) == (c_ >= 0); }
 
  private:
