@@ -199,7 +199,8 @@ class Turn {
         // source pixel below wd * height: when all of it fits 32 bits, eight
         // pixels can be worked out at once in 32-bit lanes.
         narrow_(uLow_ >= INT32_MIN && uHigh_ <= INT32_MAX && vLow_ >= INT32_MIN && vHigh_ <= INT32_MAX &&
-                static_cast<long long>(Source.width()) * Source.height() <= INT32_MAX) {}
+                static_cast<long long>(Source.width()) * Source.height() <= INT32_MAX),
+        pixels_(static_cast<std::uint32_t>(narrow_ ? Source.pixelCount() : 0)) {}
 
   // Row y of a Dest w pixels wide, y counted from the bottom. With dx = x + 1 - CX
   // and dy = y + 1 - CY: u = CX + floor(U / 65536), v = CY + floor(V / 65536)
@@ -241,6 +242,16 @@ class Turn {
   // walk reads Source in one direction through memory, which keeps the
   // processor fetching ahead.
   bool RowsBottomUp() const { return (s_ < 0) == (c_ >= 0); }
+  // While drawing a row, fetch ahead the source pixels of the row `Rows`
+  // further on (counted from the bottom; negative: below) at the same
+  // columns. At a slant the source of a row lies across many source rows,
+  // which the processor cannot foresee; the rows just after it read mostly
+  // the same places, so by then the pixels are in the cache.
+  void FetchAhead(int Rows) {
+    aheadU_ = -Rows * s_;
+    aheadV_ = Rows * c_;
+    ahead_ = Rows != 0;
+  }
 
  private:
 #if defined(LMV_HAVE_AVX2)
@@ -256,6 +267,8 @@ class Turn {
     const __m256i cx = _mm256_set1_epi32(cx_), cy = _mm256_set1_epi32(cy_), wd = _mm256_set1_epi32(wd_);
     __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.U0 + first * c_)), _mm256_mullo_epi32(lane, c));
     __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.V0 + first * s_)), _mm256_mullo_epi32(lane, s));
+    const __m256i aheadU = _mm256_set1_epi32(static_cast<int>(aheadU_));
+    const __m256i aheadV = _mm256_set1_epi32(static_cast<int>(aheadV_));
     const int* base = reinterpret_cast<const int*>(bottom_);
     long long x = first;
     for (; x + 7 <= last; x += 8) {
@@ -263,6 +276,18 @@ class Turn {
       const __m256i v = _mm256_add_epi32(_mm256_srai_epi32(V, 16), cy);
       const __m256i u = _mm256_add_epi32(_mm256_srai_epi32(U, 16), cx);
       const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(v, wd), u);
+      if (ahead_) {
+        // The same columns of the row ahead, a few pixels from the run at
+        // most. Indices past Source's pixels (negative ones too, as unsigned
+        // numbers) are skipped; one that wraps into a neighbouring row
+        // fetches a pixel that is not needed, which does no harm.
+        const __m256i va = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(V, aheadV), 16), cy);
+        const __m256i ua = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(U, aheadU), 16), cx);
+        alignas(32) std::uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(va, wd), ua));
+        for (std::uint32_t i : at)
+          if (i < pixels_) __builtin_prefetch(bottom_ + i);
+      }
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_i32gather_epi32(base, index, 4));
       U = _mm256_add_epi32(U, c8);
       V = _mm256_add_epi32(V, s8);
@@ -276,6 +301,9 @@ class Turn {
   const Pixel* bottom_;
   long long uLow_, uHigh_, vLow_, vHigh_;
   bool narrow_;
+  std::uint32_t pixels_;  // of Source, when narrow_
+  bool ahead_ = false;
+  long long aheadU_ = 0, aheadV_ = 0;
 };
 
 // Draws the turn from one bitmap into another. The rows go in bands of
@@ -284,12 +312,13 @@ class Turn {
 // where whole rows at a slant read each source row once per row of Dest and
 // find little of it cached. Taller, narrower tiles were slower: they break
 // up the writing of Dest's rows.
-void TurnBetween(Bitmap& Dest, const Turn& turn) {
-  constexpr int kBandRows = 16, kTileColumns = 512;
+void TurnBetween(Bitmap& Dest, Turn& turn) {
+  constexpr int kBandRows = 16, kTileColumns = 512, kFetchAheadRows = 4;
   const int h = Dest.height(), w = Dest.width();
   std::vector<Turn::Row> rows(h);
   for (int y = 0; y < h; ++y) rows[y] = turn.RowAt(y, w);
   const bool bottomUp = turn.RowsBottomUp();
+  turn.FetchAhead(bottomUp ? kFetchAheadRows : -kFetchAheadRows);
   const int bands = (h + kBandRows - 1) / kBandRows;
   for (int b = 0; b < bands; ++b) {
     const int y0 = (bottomUp ? b : bands - 1 - b) * kBandRows, y1 = std::min(h, y0 + kBandRows);
@@ -311,7 +340,7 @@ void TurnBetween(Bitmap& Dest, const Turn& turn) {
 void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long double Angle) {
   const int h = Dest.height(), w = Dest.width();
   if (w <= 0 || h <= 0 || Source.isEmpty()) return;
-  const Turn turn(Source, CX, CY, Angle);
+  Turn turn(Source, CX, CY, Angle);
   // Within one bitmap the rows (counted from the bottom) are visited from the
   // top row down and each row from right to left, so that no pixel is
   // overwritten before it is read.
