@@ -495,7 +495,7 @@ def plot(ctx, eff, out):
     ax.set_xticks(range(0, max(ns) + 1, 10))
     ax.set_xlabel("effect number")
     ax.set_ylabel("ms per frame (log scale)")
-    ax.set_title("Composing one transition frame (old frame copied, then the effect), one thread")
+    ax.set_title("Composing one transition frame (the old frame with the effect over it), one thread")
     ax.grid(True, which="both", axis="y", alpha=0.3)
     ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.1), fontsize=8, ncol=3, frameon=False)
     fig.tight_layout()
@@ -550,7 +550,8 @@ def write_report(ctx):
         body.append(f"_{when(eff)}._\n")
         body.append(
             "**Method.** `effects_bench` (Google Benchmark; `Floor/…` and `Frame/…`) composes frames exactly as the "
-            "control does: the old frame copied onto the screen bitmap, then the effect at that progress. Both "
+            "control does (`ComposeTransitionFrame`): the old frame on the screen bitmap with the effect at that "
+            "progress over it, drawn in one pass where the effect can, else copied first and drawn over. Both "
             "pictures are noise (no effect can take a short cut on flat colour). At 1920 × 1080 every effect draws "
             "progress 1, 2, …, 99 twice (198 frames), at 3840 × 2160 once (99 frames), on one thread after one "
             "untimed warm-up frame; each frame is timed on its own, by the wall clock and by the processor time of "
