@@ -200,7 +200,13 @@ class Turn {
         // pixels can be worked out at once in 32-bit lanes.
         narrow_(uLow_ >= INT32_MIN && uHigh_ <= INT32_MAX && vLow_ >= INT32_MIN && vHigh_ <= INT32_MAX &&
                 static_cast<long long>(Source.width()) * Source.height() <= INT32_MAX),
-        pixels_(static_cast<std::uint32_t>(narrow_ ? Source.pixelCount() : 0)) {}
+        pixels_(static_cast<std::uint32_t>(narrow_ ? Source.pixelCount() : 0)) {
+    // The row kFetchAheadRows further on in the order TurnBetween takes the
+    // rows in (see RowsBottomUp).
+    const long long ahead = RowsBottomUp() ? kFetchAheadRows : -kFetchAheadRows;
+    aheadU_ = -ahead * s_;
+    aheadV_ = ahead * c_;
+  }
 
   // Row y of a Dest w pixels wide, y counted from the bottom. With dx = x + 1 - CX
   // and dy = y + 1 - CY: u = CX + floor(U / 65536), v = CY + floor(V / 65536)
@@ -242,16 +248,6 @@ class Turn {
   // walk reads Source in one direction through memory, which keeps the
   // processor fetching ahead.
   bool RowsBottomUp() const { return (s_ < 0) == (c_ >= 0); }
-  // While drawing a row, fetch ahead the source pixels of the row `Rows`
-  // further on (counted from the bottom; negative: below) at the same
-  // columns. At a slant the source of a row lies across many source rows,
-  // which the processor cannot foresee; the rows just after it read mostly
-  // the same places, so by then the pixels are in the cache.
-  void FetchAhead(int Rows) {
-    aheadU_ = -Rows * s_;
-    aheadV_ = Rows * c_;
-    ahead_ = Rows != 0;
-  }
 
  private:
 #if defined(LMV_HAVE_AVX2)
@@ -276,18 +272,16 @@ class Turn {
       const __m256i v = _mm256_add_epi32(_mm256_srai_epi32(V, 16), cy);
       const __m256i u = _mm256_add_epi32(_mm256_srai_epi32(U, 16), cx);
       const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(v, wd), u);
-      if (ahead_) {
-        // The same columns of the row ahead, a few pixels from the run at
-        // most. Indices past Source's pixels (negative ones too, as unsigned
-        // numbers) are skipped; one that wraps into a neighbouring row
-        // fetches a pixel that is not needed, which does no harm.
-        const __m256i va = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(V, aheadV), 16), cy);
-        const __m256i ua = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(U, aheadU), 16), cx);
-        alignas(32) std::uint32_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(va, wd), ua));
-        for (std::uint32_t i : at)
-          if (i < pixels_) __builtin_prefetch(bottom_ + i);
-      }
+      // The same columns of the row ahead, a few pixels from the run at most.
+      // Indices past Source's pixels (negative ones too, as unsigned numbers)
+      // are skipped; one that wraps into a neighbouring row fetches a pixel
+      // that is not needed, which does no harm.
+      const __m256i va = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(V, aheadV), 16), cy);
+      const __m256i ua = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(U, aheadU), 16), cx);
+      alignas(32) std::uint32_t at[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(va, wd), ua));
+      for (std::uint32_t i : at)
+        if (i < pixels_) __builtin_prefetch(bottom_ + i);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_i32gather_epi32(base, index, 4));
       U = _mm256_add_epi32(U, c8);
       V = _mm256_add_epi32(V, s8);
@@ -302,8 +296,13 @@ class Turn {
   long long uLow_, uHigh_, vLow_, vHigh_;
   bool narrow_;
   std::uint32_t pixels_;  // of Source, when narrow_
-  bool ahead_ = false;
-  long long aheadU_ = 0, aheadV_ = 0;
+  // While a row is drawn, the source pixels of a row a few further on are
+  // fetched at the same columns: at a slant the source of a row lies across
+  // many source rows, which the processor cannot foresee, and the rows just
+  // after it read mostly the same places, so by then they are in the cache.
+  // U and V move by these from a row to that one.
+  static constexpr int kFetchAheadRows = 4;
+  long long aheadU_, aheadV_;
 };
 
 // Draws the turn from one bitmap into another. The rows go in bands of
@@ -312,13 +311,12 @@ class Turn {
 // where whole rows at a slant read each source row once per row of Dest and
 // find little of it cached. Taller, narrower tiles were slower: they break
 // up the writing of Dest's rows.
-void TurnBetween(Bitmap& Dest, Turn& turn) {
-  constexpr int kBandRows = 16, kTileColumns = 512, kFetchAheadRows = 4;
+void TurnBetween(Bitmap& Dest, const Turn& turn) {
+  constexpr int kBandRows = 16, kTileColumns = 512;
   const int h = Dest.height(), w = Dest.width();
   std::vector<Turn::Row> rows(h);
   for (int y = 0; y < h; ++y) rows[y] = turn.RowAt(y, w);
   const bool bottomUp = turn.RowsBottomUp();
-  turn.FetchAhead(bottomUp ? kFetchAheadRows : -kFetchAheadRows);
   const int bands = (h + kBandRows - 1) / kBandRows;
   for (int b = 0; b < bands; ++b) {
     const int y0 = (bottomUp ? b : bands - 1 - b) * kBandRows, y1 = std::min(h, y0 + kBandRows);
@@ -340,7 +338,7 @@ void TurnBetween(Bitmap& Dest, Turn& turn) {
 void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long double Angle) {
   const int h = Dest.height(), w = Dest.width();
   if (w <= 0 || h <= 0 || Source.isEmpty()) return;
-  Turn turn(Source, CX, CY, Angle);
+  const Turn turn(Source, CX, CY, Angle);
   // Within one bitmap the rows (counted from the bottom) are visited from the
   // top row down and each row from right to left, so that no pixel is
   // overwritten before it is read.

@@ -75,7 +75,6 @@ struct Vec {
   [[gnu::always_inline]] static void Store(Pixel* p, const U32& v) { std::memcpy(p, &v, B); }
 };
 
-
 // Each kernel below handles a multiple of its vector's pixels and returns
 // how many; the caller does the rest one pixel at a time. The kernels are
 // kept small enough for their vectors to stay in registers: GCC for 64-bit

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
-#include <random>
 #include <set>
 
 #include "engine/SVEffect.h"
