@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/UserError.h"
 #include "engine/raster/Bitmap.h"
 #include "engine/raster/Downscale.h"
 
@@ -27,9 +28,10 @@ namespace lmv {
 
 enum class PictureKind { None, Jpeg, Bmp, Png };
 
-class DecodeError : public std::runtime_error {
+class DecodeError : public UserError {
  public:
-  explicit DecodeError(const std::string& what) : std::runtime_error(what) {}
+  explicit DecodeError(const std::string& what)
+      : UserError(what, "Картинка повреждена или её формат не поддерживается.") {}
 };
 
 // The kind named by the extension of a file or item name: the text from the

@@ -20,14 +20,65 @@
 
 namespace lmv {
 
+namespace {
+
+// What a system error means for the user, whatever its code on this system.
+enum class Reason { Other, Missing, Denied, Busy, DiskFull, TooLarge };
+
+struct RussianReason {
+  std::string words;  // "файл не найден"; empty for codes without words here
+  Reason reason = Reason::Other;
+};
+
+// The meaning of a system error code, defined for each system below.
+RussianReason RussianReasonOf(int code);
+
+}  // namespace
+
 #ifdef _WIN32
 
 namespace {
 HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 }  // namespace
 
-std::string LastSystemErrorText() {
-  DWORD code = GetLastError();
+int LastSystemErrorCode() { return static_cast<int>(GetLastError()); }
+
+const int kFileTooLarge = ERROR_FILE_TOO_LARGE;
+
+namespace {
+RussianReason RussianReasonOf(int code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND: return {"файл не найден", Reason::Missing};
+    case ERROR_PATH_NOT_FOUND: return {"папка не найдена", Reason::Missing};
+    case ERROR_INVALID_DRIVE: return {"диск не найден", Reason::Missing};
+    case ERROR_ACCESS_DENIED: return {"нет доступа", Reason::Denied};
+    case ERROR_WRITE_PROTECT: return {"диск защищён от записи", Reason::Denied};
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: return {"файл занят другой программой", Reason::Busy};
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: return {"на диске не хватает места", Reason::DiskFull};
+    case ERROR_FILE_TOO_LARGE: return {"файл получился бы больше 2 ГБ", Reason::TooLarge};
+    case ERROR_NOT_READY: return {"устройство не готово", Reason::Other};
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY: return {"недопустимое имя файла или папки", Reason::Other};
+    case ERROR_FILENAME_EXCED_RANGE: return {"слишком длинный путь", Reason::Other};
+    case ERROR_HANDLE_EOF: return {"файл обрезан", Reason::Other};
+    case ERROR_FILE_CORRUPT:
+    case ERROR_CRC: return {"файл или диск повреждён", Reason::Other};
+    case ERROR_BAD_NETPATH:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR: return {"сетевая папка недоступна", Reason::Other};
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return {"не хватает памяти", Reason::Other};
+    default: return {};
+  }
+}
+}  // namespace
+
+std::string SystemErrorText(int errorCode) {
+  const DWORD code = static_cast<DWORD>(errorCode);
   wchar_t* buffer = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
@@ -44,6 +95,8 @@ std::string LastSystemErrorText() {
   return text;
 }
 
+std::string LastSystemErrorText() { return SystemErrorText(LastSystemErrorCode()); }
+
 File File::Open(const Path& path, Mode mode) {
   DWORD access = GENERIC_READ, share = 0, disposition = OPEN_EXISTING;
   switch (mode) {
@@ -54,8 +107,10 @@ File File::Open(const Path& path, Mode mode) {
   }
   HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    std::string reason = LastSystemErrorText();
-    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". " + reason, reason);
+    const int code = LastSystemErrorCode();
+    const std::string reason = SystemErrorText(code);
+    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". " + reason, reason, path,
+                    code);
   }
   return File(path, reinterpret_cast<std::intptr_t>(h));
 }
@@ -114,8 +169,10 @@ void File::Flush() {
 namespace {
 void MoveReplacing(const Path& from, const Path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    std::string reason = LastSystemErrorText();
-    throw FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(to) + "\". " + reason, reason);
+    const int code = LastSystemErrorCode();
+    const std::string reason = SystemErrorText(code);
+    throw FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(to) + "\". " + reason, reason, to,
+                    code);
   }
 }
 std::uint32_t ProcessId() { return GetCurrentProcessId(); }
@@ -125,7 +182,7 @@ MappedBytes File::Map(std::int64_t offset, std::size_t size) const {
   MappedBytes m;
   if (size == 0) return m;
   if (offset < 0 || static_cast<std::uint64_t>(offset) + size > static_cast<std::uint64_t>(Size())) {
-    throw FileError(FileError::Kind::Read, "Read error: \"" + PathToUtf8(path_) + "\" ends too early");
+    throw FileError(FileError::Kind::Read, "Read error: \"" + PathToUtf8(path_) + "\" ends too early", {}, path_);
   }
   SYSTEM_INFO info;
   GetSystemInfo(&info);
@@ -155,7 +212,35 @@ void MappedBytes::Release() {
 
 #else
 
-std::string LastSystemErrorText() { return std::strerror(errno); }
+int LastSystemErrorCode() { return errno; }
+
+const int kFileTooLarge = EFBIG;
+
+namespace {
+RussianReason RussianReasonOf(int code) {
+  switch (code) {
+    case ENOENT: return {"файл не найден", Reason::Missing};
+    case ENOTDIR: return {"папка не найдена", Reason::Missing};
+    case EACCES:
+    case EPERM: return {"нет доступа", Reason::Denied};
+    case EROFS: return {"диск защищён от записи", Reason::Denied};
+    case EBUSY:
+    case ETXTBSY: return {"файл занят другой программой", Reason::Busy};
+    case ENOSPC:
+    case EDQUOT: return {"на диске не хватает места", Reason::DiskFull};
+    case EFBIG: return {"файл получился бы больше 2 ГБ", Reason::TooLarge};
+    case EISDIR: return {"это папка, а не файл", Reason::Other};
+    case ENAMETOOLONG: return {"слишком длинный путь", Reason::Other};
+    case EIO: return {"ошибка чтения или записи на диске", Reason::Other};
+    case ENOMEM: return {"не хватает памяти", Reason::Other};
+    default: return {};
+  }
+}
+}  // namespace
+
+std::string SystemErrorText(int code) { return std::strerror(code); }
+
+std::string LastSystemErrorText() { return SystemErrorText(LastSystemErrorCode()); }
 
 File File::Open(const Path& path, Mode mode) {
   int flags = O_RDONLY;
@@ -167,13 +252,16 @@ File File::Open(const Path& path, Mode mode) {
   }
   int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
-    std::string reason = LastSystemErrorText();
-    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". " + reason, reason);
+    const int code = LastSystemErrorCode();
+    const std::string reason = SystemErrorText(code);
+    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". " + reason, reason, path,
+                    code);
   }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". Is a directory");
+    throw FileError(FileError::Kind::Open, "Cannot open file \"" + PathToUtf8(path) + "\". Is a directory",
+                    SystemErrorText(EISDIR), path, EISDIR);
   }
   return File(path, fd);
 }
@@ -230,8 +318,10 @@ void File::Flush() {
 namespace {
 void MoveReplacing(const Path& from, const Path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
-    std::string reason = LastSystemErrorText();
-    throw FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(to) + "\". " + reason, reason);
+    const int code = LastSystemErrorCode();
+    const std::string reason = SystemErrorText(code);
+    throw FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(to) + "\". " + reason, reason, to,
+                    code);
   }
 }
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(getpid()); }
@@ -241,7 +331,7 @@ MappedBytes File::Map(std::int64_t offset, std::size_t size) const {
   MappedBytes m;
   if (size == 0) return m;
   if (offset < 0 || static_cast<std::uint64_t>(offset) + size > static_cast<std::uint64_t>(Size())) {
-    throw FileError(FileError::Kind::Read, "Read error: \"" + PathToUtf8(path_) + "\" ends too early");
+    throw FileError(FileError::Kind::Read, "Read error: \"" + PathToUtf8(path_) + "\" ends too early", {}, path_);
   }
   const std::int64_t page = sysconf(_SC_PAGESIZE);
   const std::int64_t aligned = offset - offset % page;
@@ -294,13 +384,15 @@ File& File::operator=(File&& other) noexcept {
 
 void File::ReadExact(void* data, std::size_t size) {
   if (ReadSome(data, size) != size) {
-    throw FileError(FileError::Kind::Read, "Read error: \"" + PathToUtf8(path_) + "\" ends too early");
+    throw FileError(FileError::Kind::Read, "Read error: \"" + PathToUtf8(path_) + "\" ends too early", {}, path_);
   }
 }
 
 FileError File::Error(FileError::Kind kind, const char* action) const {
-  std::string reason = LastSystemErrorText();
-  return FileError(kind, std::string("Cannot ") + action + " \"" + PathToUtf8(path_) + "\". " + reason, reason);
+  const int code = LastSystemErrorCode();
+  const std::string reason = SystemErrorText(code);
+  return FileError(kind, std::string("Cannot ") + action + " \"" + PathToUtf8(path_) + "\". " + reason, reason, path_,
+                   code);
 }
 
 std::string PathToUtf8(const Path& path) {
@@ -312,7 +404,7 @@ std::string ReadWholeFile(const Path& path) {
   File f = File::Open(path, File::Mode::ReadDenyWrite);
   std::int64_t size = f.Size();
   if (static_cast<std::uint64_t>(size) > std::numeric_limits<std::size_t>::max() / 2) {
-    throw FileError(FileError::Kind::Read, "File \"" + PathToUtf8(path) + "\" is too large");
+    throw FileError(FileError::Kind::Read, "File \"" + PathToUtf8(path) + "\" is too large", {}, path, kFileTooLarge);
   }
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(size));
@@ -350,8 +442,35 @@ void WriteFileReplacing(const Path& target, std::string_view bytes) {
   } catch (const FileError& e) {
     std::error_code ec;
     std::filesystem::remove(temporary, ec);
-    throw FileError(e.kind(), "Cannot create file \"" + PathToUtf8(target) + "\". " + e.reason(), e.reason());
+    throw FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(target) + "\". " + e.reason(),
+                    e.reason(), target, e.code());
   }
+}
+
+std::string SystemErrorTextRussian(int code) { return RussianReasonOf(code).words; }
+
+std::string FileError::FileErrorUserText(Kind kind, const Path& path, int code) {
+  const std::string name = "«" + PathToUtf8(path) + "»";
+  if (kind == Kind::Read && !code) return "Файл " + name + " повреждён или обрезан, его нельзя прочитать.";
+  RussianReason r = code ? RussianReasonOf(code) : RussianReason{};
+  if (code && r.words.empty()) r.words = "системная ошибка " + std::to_string(code);
+  const bool writing = kind == Kind::Write;
+  // A file being written is missing only when its folder is (POSIX says ENOENT).
+  if (writing && r.reason == Reason::Missing) r.words = "папка не найдена";
+  std::string text = (kind == Kind::Open ? "Не удалось открыть файл " : writing ? "Не удалось записать файл "
+                                                                              : "Не удалось прочитать файл ") +
+                     name + (r.words.empty() ? "." : ": " + r.words + ".");
+  switch (r.reason) {
+    case Reason::Missing:
+      return text + (writing ? " Выберите другую папку." : " Проверьте, не удалён ли он и не перемещён ли.");
+    case Reason::Denied:
+      return text + (writing ? " Выберите другую папку или другое имя файла." : " Проверьте права доступа к файлу.");
+    case Reason::Busy: return text + " Закройте программу, которая его использует, и повторите.";
+    case Reason::DiskFull: return text + " Освободите место на диске или выберите другой диск.";
+    case Reason::TooLarge: return text + " Уберите часть картинок или выберите музыку короче.";
+    case Reason::Other: break;
+  }
+  return text;
 }
 
 }  // namespace lmv

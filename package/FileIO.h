@@ -11,22 +11,39 @@
 #include <utility>
 #include <string_view>
 
+#include "common/UserError.h"
+
 namespace lmv {
 
 using Path = std::filesystem::path;
 
-class FileError : public std::runtime_error {
+class FileError : public UserError {
  public:
   enum class Kind { Open, Read, Write };
-  FileError(Kind kind, const std::string& what, std::string reason = {})
-      : std::runtime_error(what), kind_(kind), reason_(std::move(reason)) {}
+  // `code` is the system's error code (GetLastError() on Windows, errno
+  // elsewhere), 0 when the failure lies in the file's content (it ends too
+  // early, its records do not fit); `path` is the file the user knows of.
+  FileError(Kind kind, const std::string& what, std::string reason = {}, Path path = {}, int code = 0)
+      : UserError(what, FileErrorUserText(kind, path, code)),
+        kind_(kind),
+        reason_(std::move(reason)),
+        path_(std::move(path)),
+        code_(code) {}
   Kind kind() const { return kind_; }
   // The system's reason alone ("Access is denied."), when there is one.
   const std::string& reason() const { return reason_; }
+  const Path& path() const { return path_; }
+  int code() const { return code_; }
+
+  // The Russian text for a failure of this kind on `path` with the system's
+  // error `code`: what happened and what to do.
+  static std::string FileErrorUserText(Kind kind, const Path& path, int code);
 
  private:
   Kind kind_;
   std::string reason_;
+  Path path_;
+  int code_;
 };
 
 // Part of a file mapped into memory, read-only; unmapped when destroyed.
@@ -113,7 +130,16 @@ std::string ReadWholeFile(const Path& path);
 // A path as UTF-8 text, for messages.
 std::string PathToUtf8(const Path& path);
 
-// The text of the last system error, for messages.
+// The last system error's code (GetLastError() on Windows, errno elsewhere).
+int LastSystemErrorCode();
+// The system's own text for an error code, and for the last error.
+std::string SystemErrorText(int code);
 std::string LastSystemErrorText();
+// The error code for "the file would be too large" (ERROR_FILE_TOO_LARGE on
+// Windows, EFBIG elsewhere), for files that would outgrow what can be read back.
+extern const int kFileTooLarge;
+// A system error code in Russian words ("файл не найден"); empty for codes
+// that have no such words here.
+std::string SystemErrorTextRussian(int code);
 
 }  // namespace lmv

@@ -24,7 +24,7 @@ std::int32_t GetInt32(const unsigned char* p) {
 }
 
 [[noreturn]] void ReadError(const Path& path, const std::string& why) {
-  throw FileError(FileError::Kind::Read, "Read error in \"" + PathToUtf8(path) + "\": " + why);
+  throw FileError(FileError::Kind::Read, "Read error in \"" + PathToUtf8(path) + "\": " + why, {}, path);
 }
 
 #ifdef _WIN32
@@ -157,8 +157,9 @@ void TQLAFile::AppendToFile(const Path& path) const {
   std::int64_t total = base + kTrailerSize;
   for (const auto& item : items_) total += 8 + static_cast<std::int64_t>(item->Name.size()) + item->Size();
   if (total > std::numeric_limits<std::int32_t>::max()) {
-    throw FileError(FileError::Kind::Write, "Cannot append to \"" + PathToUtf8(path) +
-                                                "\": the archive would make the file larger than 2 GB");
+    throw FileError(FileError::Kind::Write,
+                    "Cannot append to \"" + PathToUtf8(path) + "\": the archive would make the file larger than 2 GB",
+                    {}, path, kFileTooLarge);
   }
 
   f.Seek(base);

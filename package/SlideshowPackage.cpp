@@ -75,14 +75,16 @@ void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, 
   for (const auto& s : sources) total += 8 + static_cast<std::int64_t>(s.name.size()) + s.size;
   for (int i = 0; i < 4; ++i) total += 8 + std::strlen(kSettingsEntryNames[i]) + texts[i]->size();
   if (total > std::numeric_limits<std::int32_t>::max()) {
-    throw FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(target) +
-                                                "\": a slideshow must stay smaller than 2 GB");
+    throw FileError(FileError::Kind::Write,
+                    "Cannot create file \"" + PathToUtf8(target) + "\": a slideshow must stay smaller than 2 GB", {},
+                    target, kFileTooLarge);
   }
 
   // Failures to write the program are told about the target, not about the
   // temporary file the user never named.
   auto targetError = [&](const FileError& e) {
-    return FileError(e.kind(), "Cannot create file \"" + PathToUtf8(target) + "\". " + e.reason(), e.reason());
+    return FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(target) + "\". " + e.reason(),
+                     e.reason(), target, e.code());
   };
   const Path temporary = TemporaryPathBeside(target);
   try {

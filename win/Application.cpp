@@ -1,7 +1,9 @@
 #include "win/Application.h"
 
+#include <new>
 #include <stdexcept>
 
+#include "common/UserError.h"
 #include "win/Form.h"
 #include "win/Prompt.h"
 #include "win/Text.h"
@@ -84,11 +86,15 @@ void Application::ProcessOne(MSG& msg) {
 std::wstring Application::ExceptionText(std::exception_ptr error) {
   try {
     if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return ToWide(e.what());
+  } catch (const UserError& e) {
+    return ToWide(e.UserText());
+  } catch (const std::bad_alloc&) {
+    return L"Не хватает памяти. Закройте другие программы и повторите.";
   } catch (...) {
   }
-  return L"Unknown error";
+  // The technical text of other failures is English and means nothing to
+  // the user.
+  return L"Произошла непредвиденная ошибка, действие не выполнено. Если ошибка повторяется, перезапустите программу.";
 }
 
 void Application::HandleException(std::exception_ptr error) {

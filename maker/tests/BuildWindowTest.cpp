@@ -225,13 +225,13 @@ TEST_F(BuildWindow, AFailedBuildLeavesNoFileAndKeepsTheOlderSlideshow) {
     std::wstring music, target, message;
   } cases[] = {
       {"a picture has gone", {dir_ / L"a.jpg", dir_ / L"gone.jpg"}, L"", dir_ / L"old.exe",
-       L"Cannot open file \"" + dir_ / L"gone.jpg" + L"\". "},
+       L"Не удалось открыть файл «" + dir_ / L"gone.jpg" + L"»: файл не найден."},
       {"the music has gone", {dir_ / L"a.jpg"}, dir_ / L"gone.mp3", dir_ / L"old.exe",
-       L"Cannot open file \"" + dir_ / L"gone.mp3" + L"\". "},
+       L"Не удалось открыть файл «" + dir_ / L"gone.mp3" + L"»: файл не найден."},
       {"the target's folder does not exist", {dir_ / L"a.jpg"}, L"", dir_ / L"no\\show.exe",
-       L"Cannot create file \"" + dir_ / L"no\\show.exe" + L"\". "},
+       L"Не удалось записать файл «" + dir_ / L"no\\show.exe" + L"»: папка не найдена."},
       {"the target is a folder", {dir_ / L"a.jpg"}, L"", folderTarget,
-       L"Cannot create file \"" + folderTarget + L"\". "},
+       L"Не удалось записать файл «" + folderTarget + L"»: нет доступа."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -307,9 +307,9 @@ TEST(ProjectWindow, AnAnsiFileWrittenByHandOpens) {
   EXPECT_EQ(Bytes(dir / L"old.lmv"), name + "\r\n3000\r\n0\r\n5\r\n");
 }
 
-// A save that cannot write leaves the older file byte for byte and reports
-// "Cannot create file" in the standard error box; the project file name and
-// the caption stay as they were.
+// A save that cannot write leaves the older file byte for byte and says in
+// Russian which file could not be written and why, in the standard error box;
+// the project file name and the caption stay as they were.
 TEST(ProjectWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
   TempFolder dir(L"project-fail");
   Maker k;
@@ -328,8 +328,9 @@ TEST(ProjectWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     const auto& box = prompts.Calls()[1];
     EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
     EXPECT_EQ(box.caption, L"Лумивер");
-    EXPECT_EQ(box.text.rfind(L"Cannot create file \"" + folder + L"\". ", 0), 0u) << ToUtf8(box.text);
-    EXPECT_GT(box.text.size(), (L"Cannot create file \"" + folder + L"\". ").size()) << "the system's reason";
+    EXPECT_EQ(box.text, L"Не удалось записать файл «" + folder +
+                            L"»: нет доступа. Выберите другую папку или другое имя файла.")
+        << ToUtf8(box.text);
   }
   EXPECT_TRUE(m.savepr.fileName.empty());
   EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
@@ -347,7 +348,8 @@ TEST(ProjectWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     ClickWindow(m.SpeedButton3.hwnd());
     ASSERT_EQ(prompts.Calls().size(), 1u);
     EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
-    EXPECT_EQ(prompts.Calls()[0].text.rfind(L"Cannot create file \"" + file + L"\". ", 0), 0u);
+    EXPECT_EQ(prompts.Calls()[0].text.rfind(L"Не удалось записать файл «" + file + L"»: ", 0), 0u)
+        << ToUtf8(prompts.Calls()[0].text);
   }
   CloseHandle(held);
   EXPECT_EQ(Bytes(file), old);

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <stdexcept>
 
+#include "common/UserError.h"
 #include "win/Application.h"
 #include "win/Shell.h"
 
 namespace lmv::win {
 namespace {
+
+using lmv::UserError;
 
 using namespace std::string_literals;
 
@@ -92,19 +97,38 @@ TEST(ScriptedPrompts, RestoresThePreviousPromptsWhenGone) {
   EXPECT_EQ(&CurrentPrompts(), before);
 }
 
-TEST(ErrorBox, ShowsTheFailureTextWithStopIconAndTitle) {
-  ScriptedPrompts prompts;
-  prompts.AnswerMessageBox(IDOK);
+// The error box speaks Russian: an error with a text for the user shows that
+// text; any other failure a general Russian text, never its English what().
+TEST(ErrorBox, ShowsARussianTextWithStopIconAndTitle) {
   Application::Instance().SetTitle(L"Лумивер");
-  try {
-    throw std::runtime_error("Cannot create file \"C:\\x.exe\". Отказано в доступе");
-  } catch (...) {
-    Application::HandleException(std::current_exception());
+  const std::wstring general =
+      L"Произошла непредвиденная ошибка, действие не выполнено. Если ошибка повторяется, перезапустите программу.";
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    std::wstring text;
+  } cases[] = {
+      {"an error with a user text", [] { throw UserError("Cannot create file", "Не удалось записать файл «C:\\x.exe»."); },
+       L"Не удалось записать файл «C:\\x.exe»."},
+      {"a plain runtime error", [] { throw std::runtime_error("Cannot create file \"C:\\x.exe\". Access denied"); },
+       general},
+      {"something that is no exception class", [] { throw 42; }, general},
+      {"no memory", [] { throw std::bad_alloc(); }, L"Не хватает памяти. Закройте другие программы и повторите."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedPrompts prompts;
+    prompts.AnswerMessageBox(IDOK);
+    try {
+      c.fail();
+    } catch (...) {
+      Application::HandleException(std::current_exception());
+    }
+    ASSERT_EQ(prompts.Calls().size(), 1u);
+    EXPECT_EQ(prompts.Calls()[0].text, c.text);
+    EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
+    EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
   }
-  ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].text, L"Cannot create file \"C:\\x.exe\". Отказано в доступе");
-  EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
-  EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
 }
 
 TEST(RecordingShell, RecordsInsteadOfOpening) {
