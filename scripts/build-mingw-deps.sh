@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Cross-builds zlib, libpng and libjpeg-turbo for both MinGW-w64 targets from
+# Cross-builds zlib, libpng and libjpeg-turbo for the MinGW-w64 targets from
 # Debian's source packages, as static libraries, into the dependency cache
 # (outside the work tree). A library is rebuilt only when its cache entry is
 # missing or Debian's source version has changed.
 #
+#   build-mingw-deps.sh [TRIPLET...]   default: x86_64-w64-mingw32 i686-w64-mingw32
 #   LMV_CACHE   cache root (default: ~/.cache/lumiver)
 set -euo pipefail
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(x86_64-w64-mingw32 i686-w64-mingw32)
 cache=${LMV_CACHE:-$HOME/.cache/lumiver}
 jobs=$(nproc 2>/dev/null || echo 2)
 mkdir -p "$cache/src"
@@ -92,9 +95,11 @@ for pkg in zlib libpng1.6 libjpeg-turbo; do
   # counts as deliverable, so a warm cache needs no download at all.
   ver=""
   for v in "${versions[@]}"; do
-    if [ -f "$cache/mingw/x86_64-w64-mingw32/.built-$pkg" ] && [ -f "$cache/mingw/i686-w64-mingw32/.built-$pkg" ] &&
-       [ "$(cat "$cache/mingw/x86_64-w64-mingw32/.built-$pkg")" = "$v" ] &&
-       [ "$(cat "$cache/mingw/i686-w64-mingw32/.built-$pkg")" = "$v" ]; then ver=$v; break; fi
+    built=1
+    for t in "${targets[@]}"; do
+      [ "$(cat "$cache/mingw/$t/.built-$pkg" 2>/dev/null)" = "$v" ] || built=0
+    done
+    [ $built = 1 ] && { ver=$v; break; }
     # Versions the archive could not deliver before are not asked for again.
     grep -qxF "$pkg=$v" "$cache/src/unavailable" 2>/dev/null && continue
     if fetch_source "$pkg" "$v"; then ver=$v; break; fi
@@ -102,7 +107,7 @@ for pkg in zlib libpng1.6 libjpeg-turbo; do
     echo "build-mingw-deps: $pkg $v is not downloadable here, trying an older version" >&2
   done
   [ -n "$ver" ] || { echo "build-mingw-deps: no version of $pkg could be downloaded" >&2; exit 1; }
-  for t in x86_64-w64-mingw32 i686-w64-mingw32; do
+  for t in "${targets[@]}"; do
     prefix="$cache/mingw/$t"
     stamp="$prefix/.built-$pkg"
     if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$ver" ]; then continue; fi

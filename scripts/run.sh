@@ -1,22 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and starts the maker under wine64: on the user's display when
-# there is one, otherwise on a virtual display, saving a screenshot.
+# Builds the maker (with the player it carries and its help file) and starts it
+# under wine64: on the user's display when there is one, otherwise on a virtual
+# display, saving a screenshot. The tests are the test command's business.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source "$root/scripts/wine-env.sh"
 
-"$root/scripts/setup.sh" || exit 1
-for p in native win32 win64; do
-  cmake --preset $p >/dev/null && cmake --build --preset $p || exit 1
-done
-
+"$root/scripts/setup.sh" --maker || exit 1
+cmake --preset win64 >/dev/null && cmake --build --preset win64 --target lmv || exit 1
 maker=$root/build/win64/maker/lmv.exe
-if [ ! -f "$maker" ]; then
-  echo "Built. The programs are in:"
-  find "$root/build/win32" "$root/build/win64" -name '*.exe' -not -path '*/googletest/*' -not -name '*_test.exe' | sort
-  exit 0
-fi
 
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX=${WINEPREFIX:-$(lmv_dev_wineprefix)}

@@ -3,18 +3,32 @@
 # MinGW copies of zlib, libpng and libjpeg-turbo into the dependency cache.
 # Safe to run again: it installs only what is missing and rebuilds a library only
 # when its cache entry is missing or its Debian version changed.
+#
+#   setup.sh           everything the test command needs
+#   setup.sh --maker   only what building and starting the maker needs (x86_64)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
+# The maker under wine64, its help file, and a virtual display with screenshots.
+maker_packages=(
+  cmake ninja-build ca-certificates dpkg-dev
+  g++-mingw-w64-x86-64-posix nasm googletest
+  wine64 fonts-wine xvfb xauth x11-utils imagemagick fp-utils
+)
 packages=(
-  build-essential cmake ninja-build pkg-config git ca-certificates dpkg-dev
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix nasm
-  wine64 fonts-wine xvfb xauth x11-utils imagemagick
-  googletest libgtest-dev libbenchmark-dev
+  "${maker_packages[@]}"
+  build-essential pkg-config git
+  g++-mingw-w64-i686-posix
+  libgtest-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libssl-dev
   clang-14 libclang-rt-14-dev
-  nsis fp-utils zip unzip python3
+  nsis zip unzip python3
 )
+mingw_targets=(x86_64-w64-mingw32 i686-w64-mingw32)
+if [ "${1:-}" = --maker ]; then
+  packages=("${maker_packages[@]}")
+  mingw_targets=(x86_64-w64-mingw32)
+fi
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
@@ -54,4 +68,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-"$here/build-mingw-deps.sh"
+"$here/build-mingw-deps.sh" "${mingw_targets[@]}"

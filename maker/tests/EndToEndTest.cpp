@@ -233,5 +233,28 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
   EXPECT_TRUE(slideshow.WaitForExit());
 }
 
+// The maker in its build folder, as run.sh starts it, finds its help file:
+// F1 hands Help.chm to the system's help viewer instead of saying
+// "Не найден файл помощи!".
+TEST(MakerEndToEnd, F1OpensTheHelpFileBesideTheMaker) {
+  ASSERT_TRUE(fs::exists(kMaker.parent_path() / L"Help.chm")) << "no Help.chm beside " << PathToUtf8(kMaker);
+  Scratch scratch(L"lmv-maker-help-");
+  fs::create_directories(scratch.path() / L"temp");
+  Process maker(kMaker, scratch.path() / L"temp");
+  HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
+  ASSERT_NE(main, nullptr) << "no main window";
+  PressKeys(main, {VK_F1});
+  HWND viewer = nullptr;
+  WaitFor([&] { return (viewer = FindWindowW(L"HH Parent", nullptr)) != nullptr; }, 30000);
+  EXPECT_NE(viewer, nullptr) << "no help viewer came up";
+  EXPECT_TRUE(maker.Dialogs().empty()) << "the maker shows a message box";
+  if (viewer) {
+    SaveWindowShot(viewer, "maker-e2e-help.png");
+    PostMessageW(viewer, WM_CLOSE, 0, 0);
+  }
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(maker.WaitForExit());
+}
+
 }  // namespace
 }  // namespace lmv
