@@ -226,6 +226,8 @@ void TFrmMain::CreateComponents() {
     FormShow();
   };
   onDestroy = [this] { FormDestroy(); };
+  // The close box, Alt+F4, "Выход" and the end of the Windows session.
+  onCloseQuery = [this] { return SaveChangesFirst(); };
   onDropFiles = [this](const std::vector<std::wstring>& paths) { WMDropFiles(paths); };
   Timer1.onTimer = [this] { Timer1Timer(); };
   Timer2.onTimer = [this] { Timer2Timer(); };
@@ -245,7 +247,7 @@ void TFrmMain::CreateMenus() {
                  separator,
                  item(L"Открыть проект", L"Ctrl+O", [this] { Open1Click(); }, &Open1),
                  item(L"Новый проект", L"", [this] { N6Click(); }, &N6),
-                 item(L"Сохранить проект как...", L"Ctrl+S", [this] { Save1Click(); }, &Save1),
+                 item(kSaveAsCaption, L"Ctrl+S", [this] { Save1Click(); }, &Save1),
                  item(L"Проиграть!", L"Alt+P", [this] { plClick(); }, &pl),
                  item(L"Остановить", L"Alt+S", [this] { sClick(); }, &s, false),
                  separator,
@@ -440,14 +442,16 @@ void TFrmMain::SpinButton1UpClick() {
 }
 
 void TFrmMain::N6Click() {
-  if (ListBox1.Count() == 0) return;
-  if (win::CurrentPrompts().MessageBox(hwnd(), kConfirmNewProject, win::Application::Instance().Title(),
-                                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+  // Unsaved changes bring the save question instead of the plain one; an
+  // empty list has nothing to lose and is not asked about.
+  if (HasUnsavedChanges()) {
+    if (!SaveChangesFirst()) return;
+  } else if (ListBox1.Count() > 0 &&
+             win::CurrentPrompts().MessageBox(hwnd(), kConfirmNewProject, win::Application::Instance().Title(),
+                                              MB_YESNO | MB_ICONQUESTION) != IDYES) {
     return;
-  ListBox1.Clear();
-  music.clear();
-  SlideView1.view().Clear();
-  UpdateCount();
+  }
+  StartNewProject();
 }
 
 void TFrmMain::Exit1Click() { Close(); }
@@ -519,11 +523,7 @@ const SystemAnsiCodePage kAnsi;
 
 }  // namespace
 
-void TFrmMain::SaveProject() {
-  if (ListBox1.Count() == 0) {
-    WarnNoPictures();
-    return;
-  }
+std::vector<std::wstring> TFrmMain::CurrentProjectLines() {
   ProjectSettings project;
   project.pictures = ListBox1.Items();
   project.music = music;
@@ -531,10 +531,73 @@ void TFrmMain::SaveProject() {
   project.mode = r;
   project.step = timeeffect;
   project.password = passtext;
-  save = ProjectLines(project);
+  return ProjectLines(project);
+}
+
+bool TFrmMain::HasUnsavedChanges() { return ListBox1.Count() > 0 && CurrentProjectLines() != savedLines_; }
+
+bool TFrmMain::SaveChangesFirst() {
+  if (!HasUnsavedChanges()) return true;
+  const std::wstring question = savepr.fileName.empty()
+                                    ? std::wstring(kAskSaveNewProject)
+                                    : L"Сохранить изменения в проекте «" + ProjectName(savepr.fileName) + L"»?";
+  switch (win::CurrentPrompts().MessageBox(hwnd(), question, win::Application::Instance().Title(),
+                                           MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+      // A cancelled save dialog leaves the changes unsaved, and the command
+      // stops; a failed write leaves through the error box.
+      SaveProject();
+      return !HasUnsavedChanges();
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TFrmMain::StartNewProject() {
+  // A preview still running would keep the old project's music playing.
+  Preview().StopPlaying();
+  ListBox1.Clear();
+  music.clear();
+  passtext.clear();
+  // The options dialog's music box goes back to unticked, its path with it.
+  if (Form2) Form2->CheckBox1.SetChecked(false);
+  SlideView1.view().Stop();
+  SlideView1.view().Clear();
+  UpdateCount();
+  // No file yet: the first save asks where.
+  savepr.fileName.clear();
+  Save1->SetCaption(kSaveAsCaption);
+  savedLines_.clear();
+  ShowProjectName();
+}
+
+void TFrmMain::ShowProjectName() {
+  SetCaption(savepr.fileName.empty() ? std::wstring(kTitle) : ProjectName(savepr.fileName) + L" - " + kTitle);
+}
+
+void TFrmMain::WarnNotAProject(const std::wstring& file, bool unreadable) {
+  const std::wstring text =
+      unreadable ? L"Не удалось прочитать файл «" + file +
+                       L"».\nТекущий проект не изменён. Проверьте, что файл существует и не открыт в другой "
+                       L"программе, и откройте его снова."
+                 : L"Файл «" + file +
+                       L"» не является проектом Лумивера или повреждён.\nТекущий проект не изменён. Выберите "
+                       L"другой файл проекта (*.lmv).";
+  win::CurrentPrompts().MessageBox(hwnd(), text, kTitle, MB_OK | MB_ICONWARNING);
+}
+
+void TFrmMain::SaveProject() {
+  if (ListBox1.Count() == 0) {
+    WarnNoPictures();
+    return;
+  }
+  save = CurrentProjectLines();
   const std::string bytes = EncodeProjectFile(save, kAnsi);
   if (!savepr.fileName.empty()) {
     WriteFileReplacing(Path(savepr.fileName), bytes);
+    savedLines_ = save;
     return;
   }
   const std::wstring chosen = win::CurrentPrompts().SaveFile(hwnd(), savepr);
@@ -543,6 +606,8 @@ void TFrmMain::SaveProject() {
   WriteFileReplacing(Path(chosen), bytes);
   savepr.fileName = chosen;
   Save1->SetCaption(kSaveCaption);
+  savedLines_ = save;
+  ShowProjectName();
 }
 
 void TFrmMain::Save1Click() { SaveProject(); }
@@ -557,12 +622,20 @@ void TFrmMain::ApplyProjectMode(const std::wstring& mode) {
 }
 
 void TFrmMain::OpenProject() {
+  if (!SaveChangesFirst()) return;
   const std::vector<std::wstring> chosen = win::CurrentPrompts().OpenFiles(hwnd(), openpr);
   if (chosen.empty()) return;
   const std::wstring& name = chosen.front();
-  Timer2.SetEnabled(false);
-  // The reader works on a copy of the window's state; what it has done when it
-  // ends, whole or failed, goes back into the window.
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(Path(name));
+  } catch (...) {
+    WarnNotAProject(name, true);
+    return;
+  }
+  // The file is read into a copy of the window's state (a file without a
+  // music or password line keeps those); only a whole project replaces the
+  // window's, anything else leaves it exactly as it was.
   ProjectSettings project;
   project.pictures = ListBox1.Items();
   project.music = music;
@@ -571,35 +644,27 @@ void TFrmMain::OpenProject() {
   project.step = timeeffect;
   project.password = passtext;
   project.timerInterval = static_cast<std::int32_t>(Timer1.Interval());
-  auto takeOver = [&] {
-    ListBox1.BeginUpdate();
-    ListBox1.Clear();
-    for (const std::wstring& line : project.pictures) ListBox1.Add(line);
-    ListBox1.EndUpdate();
-    music = project.music;
-    Memo1 = project.interval;
-    r = project.mode;
-    timeeffect = project.step;
-    passtext = project.password;
-    Timer1.SetInterval(static_cast<UINT>(project.timerInterval));
-  };
-  std::vector<std::wstring> lines;
-  try {
-    lines = SplitLines(DecodeProjectFile(ReadWholeFile(Path(name)), kAnsi));
-  } catch (...) {
-    return;  // unreadable: nothing has changed
-  }
-  try {
-    ReadProjectLines(std::move(lines), project, [this](const std::wstring& mode) { ApplyProjectMode(mode); });
-  } catch (...) {
-    // Damaged: the steps before the failure stay done, the rest is skipped.
-    takeOver();
+  if (ReadProjectFile(bytes, kAnsi, project) != ProjectFault::None) {
+    WarnNotAProject(name, false);
     return;
   }
-  takeOver();
+  ListBox1.BeginUpdate();
+  ListBox1.Clear();
+  for (const std::wstring& line : project.pictures) ListBox1.Add(line);
+  ListBox1.EndUpdate();
+  music = project.music;
+  Memo1 = project.interval;
+  r = project.mode;
+  timeeffect = project.step;
+  passtext = project.password;
+  Timer1.SetInterval(static_cast<UINT>(project.timerInterval));
+  // The mode is "0" or "1" here: the dialog shows it and Timer2 keeps it.
+  ApplyProjectMode(project.mode);
   savepr.fileName = name;
   Save1->SetCaption(kSaveCaption);
   UpdateCount();
+  savedLines_ = CurrentProjectLines();
+  ShowProjectName();
 }
 
 void TFrmMain::Open1Click() { OpenProject(); }

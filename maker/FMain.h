@@ -51,6 +51,8 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   static constexpr const wchar_t* kSaveProjectTitle = L"Сохранить проект";
   static constexpr const wchar_t* kProjectFilter = L"Lumiver Maker Project (*.lmv)|*.lmv";
   static constexpr const wchar_t* kSaveCaption = L"Сохранить";
+  static constexpr const wchar_t* kSaveAsCaption = L"Сохранить проект как...";
+  static constexpr const wchar_t* kAskSaveNewProject = L"Сохранить изменения в новом проекте?";
   // Building.
   static constexpr const wchar_t* kBuildTitle = L"Укажите имя создаваемой презентации";
   static constexpr const wchar_t* kBuildFilter = L"Слайдшоу(*.exe)|*.exe";
@@ -218,6 +220,16 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   void SaveProject();
   void OpenProject();
   void ApplyProjectMode(const std::wstring& mode);
+  // The project's lifecycle: what a save would write now, whether that
+  // differs from what was last saved or opened (an empty list is nothing to
+  // save), the question before a command that would drop it (true: go on),
+  // a new empty project, and the project's name in the title.
+  std::vector<std::wstring> CurrentProjectLines();
+  bool HasUnsavedChanges();
+  bool SaveChangesFirst();
+  void StartNewProject();
+  void ShowProjectName();
+  void WarnNotAProject(const std::wstring& file, bool unreadable);
   void MakeSlideshow();
   void OpenHelp();
   void OpenWebSite();
@@ -255,6 +267,8 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   PreviewLogic preview_{*this};
   std::unique_ptr<win::NamedEvent> instance_;
   bool shown_ = false;
+  // The project's lines as last saved or opened; empty for a new project.
+  std::vector<std::wstring> savedLines_;
 };
 
 // The picture files of one folder (not its subfolders) for the add-folder

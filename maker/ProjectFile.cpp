@@ -1,5 +1,7 @@
 #include "maker/ProjectFile.h"
 
+#include <utility>
+
 #include "common/Text.h"
 
 namespace lmv {
@@ -22,10 +24,41 @@ void RemoveLast(std::vector<std::wstring>& lines, std::size_t n) {
   lines.resize(lines.size() - n);
 }
 
-std::int32_t Interval(const std::wstring& text) {
+std::optional<std::int32_t> IntervalValue(const std::wstring& text) {
   auto v = ParseDecimal(text);
-  if (!v || *v < 0) throw ProjectFileError("the interval line does not hold a number");
+  if (!v || *v < 0) return std::nullopt;
+  return v;
+}
+
+std::int32_t Interval(const std::wstring& text) {
+  auto v = IntervalValue(text);
+  if (!v) throw ProjectFileError("the interval line does not hold a number");
   return *v;
+}
+
+// Whether decoded file text can be a project's: no control characters but
+// line breaks (binary data has them; paths and the password record never
+// do), and nothing the decoder could not read (broken UTF-8 after the mark
+// comes out as U+FFFD).
+bool IsProjectText(std::wstring_view text) {
+  for (wchar_t c : text) {
+    const bool control = c < 0x20 && c != L'\r' && c != L'\n';
+    if (control || c == 0xFFFD) return false;
+  }
+  return true;
+}
+
+// The settings lines of a file, checked from the end as the reader takes them.
+ProjectFault CheckSettingsLines(const std::vector<std::wstring>& lines) {
+  const bool password = !lines.empty() && !lines.back().empty() && lines.back()[0] == L'p';
+  const std::size_t last = password ? 2 : 1;  // the step line, from the end
+  if (lines.size() < last + 2) return ProjectFault::TooFewLines;
+  const auto step = ParseDecimal(FromEnd(lines, last));
+  const std::wstring& mode = FromEnd(lines, last + 1);
+  if (!IntervalValue(FromEnd(lines, last + 2))) return ProjectFault::BadInterval;
+  if (mode != L"0" && mode != L"1") return ProjectFault::BadMode;
+  if (!step || *step < 1 || *step > 10) return ProjectFault::BadStep;
+  return ProjectFault::None;
 }
 
 }  // namespace
@@ -110,6 +143,27 @@ void ReadProjectLines(std::vector<std::wstring> lines, ProjectSettings& s,
     s.music = list.back();
     list.pop_back();
   }
+}
+
+ProjectFault ReadProjectFile(std::string_view bytes, const AnsiCodePage& ansi, ProjectSettings& s) {
+  const std::wstring text = DecodeProjectFile(bytes, ansi);
+  if (!IsProjectText(text)) return ProjectFault::NotText;
+  std::vector<std::wstring> lines = SplitLines(text);
+  if (ProjectFault fault = CheckSettingsLines(lines); fault != ProjectFault::None) return fault;
+  ProjectSettings read = s;
+  // The lines have been checked: the reader cannot fail on them.
+  ReadProjectLines(std::move(lines), read, [](const std::wstring&) {});
+  if (read.pictures.empty()) return ProjectFault::NoPictures;
+  s = std::move(read);
+  return ProjectFault::None;
+}
+
+std::wstring ProjectName(std::wstring_view path) {
+  const auto cut = path.find_last_of(L"\\/");
+  std::wstring_view name = cut == std::wstring_view::npos ? path : path.substr(cut + 1);
+  constexpr std::wstring_view kExtension = L".lmv";
+  if (name.size() > kExtension.size() && HasExtension(name, kExtension)) name.remove_suffix(kExtension.size());
+  return std::wstring(name);
 }
 
 }  // namespace lmv

@@ -44,6 +44,8 @@ struct ProjectSettings {
   std::wstring step;                   // `timeeffect`
   std::wstring password;               // `passtext`: the password record
   std::int32_t timerInterval = 3000;   // the preview timer's interval
+
+  friend bool operator==(const ProjectSettings&, const ProjectSettings&) = default;
 };
 
 // The lines a save writes, in order.
@@ -62,12 +64,33 @@ class ProjectFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads an opened project's lines into `s` step by step, as the main window
-// does: the picture list first, then the settings from the end, the mode
-// (handed to `applyMode` with the new `mode` text), the timer interval and
-// the music. On damaged input it throws ProjectFileError at the step that
-// fails, leaving what was assigned before.
+// Reads an opened project's lines into `s` step by step: the picture list
+// first, then the settings from the end, the mode (handed to `applyMode`
+// with the new `mode` text), the timer interval and the music. On damaged
+// input it throws ProjectFileError at the step that fails, leaving what was
+// assigned before. ReadProjectFile runs it only on lines it has checked.
 void ReadProjectLines(std::vector<std::wstring> lines, ProjectSettings& s,
                       const std::function<void(const std::wstring& mode)>& applyMode);
+
+// Why a file is not a project.
+enum class ProjectFault {
+  None,         // it is one
+  NotText,      // control characters other than line breaks, or broken UTF-8 after the mark
+  TooFewLines,  // fewer lines than the settings take
+  BadInterval,  // the interval line is not a decimal number of milliseconds
+  BadMode,      // the mode line is neither "0" nor "1"
+  BadStep,      // the step line is not a number from 1 to 10
+  NoPictures,   // no picture line is left once the settings and the music are taken away
+};
+
+// Reads a whole project file into `s`, or nothing of it: the bytes are
+// checked first, and on any fault `s` stays exactly as it was. A project
+// that reads keeps the music and the password of `s` when it has no line
+// for them, as ReadProjectLines does.
+ProjectFault ReadProjectFile(std::string_view bytes, const AnsiCodePage& ansi, ProjectSettings& s);
+
+// The name a project goes by in the window's title and questions: its file
+// name without the folder and without the extension ".lmv".
+std::wstring ProjectName(std::wstring_view path);
 
 }  // namespace lmv

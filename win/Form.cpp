@@ -205,6 +205,8 @@ void Form::EndModal(int result) {
 
 void Form::Close() {
   if (!hwnd_) return;
+  if (onCloseQuery && !onCloseQuery()) return;
+  if (!hwnd_) return;
   if (onClose) onClose();
   if (!hwnd_) return;
   if (Application::Instance().MainForm() == this) {
@@ -251,6 +253,8 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       Close();
       return 0;
+    case WM_QUERYENDSESSION:
+      return !onCloseQuery || onCloseQuery() ? TRUE : FALSE;
     case WM_DESTROY:
       if (onDestroy) onDestroy();
       if (Application::Instance().MainForm() == this) PostQuitMessage(0);

@@ -70,8 +70,9 @@ class Form : public Window {
   void EndModal(int result);
   bool IsModal() const { return modal_; }
 
-  // Asks the form to close: runs onClose, then hides the form, or destroys it
-  // when it is the main form (which ends the program's message loop).
+  // Asks the form to close: asks onCloseQuery, runs onClose, then hides the
+  // form, or destroys it when it is the main form (which ends the program's
+  // message loop).
   void Close();
 
   // Scales the form and everything on it to a DPI, as a move to a monitor of
@@ -81,6 +82,9 @@ class Form : public Window {
   // Tool tips for the form's windows; false keeps them from showing.
   void SetShowHints(bool show);
 
+  // Asked before the form closes and before the Windows session ends; false
+  // keeps the form open (and the session going).
+  std::function<bool()> onCloseQuery;
   std::function<void()> onClose;
   std::function<void()> onDestroy;
   std::function<void()> onShow;  // each time the form becomes visible

@@ -173,6 +173,15 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
     ASSERT_TRUE(fs::exists(show)) << "no slideshow program";
     EXPECT_TRUE(fs::is_empty(scratch.path() / L"temp")) << "no settings file is left";
 
+    // Closing with the project not saved asks first; Cancel keeps the maker.
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND ask = maker.WaitForMessageBox(L"Лумивер", L"Сохранить изменения в новом проекте?");
+    ASSERT_NE(ask, nullptr) << "no question about the unsaved project";
+    SaveWindowShot(ask, "maker-e2e-unsaved.png");
+    PostMessageW(ask, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(ask); }, 10000));
+    EXPECT_TRUE(maker.Running());
+
     // Save the project (Ctrl+S), again typed without an extension: ".lmv" is added.
     PressKeys(main, {VK_CONTROL, 'S'});
     HWND saveProject = maker.WaitForTitled(L"#32770", L"Сохранить проект");
@@ -183,6 +192,8 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
     std::string firstLine = ReadWholeFile(project);
     firstLine = firstLine.substr(0, firstLine.find("\r\n"));
     EXPECT_EQ(win::AnsiToWide(firstLine), first.wstring());
+    EXPECT_TRUE(WaitFor([&] { return TextOf(main) == L"Проект - Лумивер"; }, 10000)) << "the title names the project";
+    // Saved: closing asks nothing.
     PostMessageW(main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(maker.WaitForExit());
     EXPECT_EQ(maker.ExitCode(), 0u);

@@ -623,12 +623,16 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   m.r = L"1";
   m.ClickMode = false;
   m.Timer2.SetEnabled(false);  // keep the mode as set here
+  // Saved, so that nothing is lost: the plain question (unsaved changes
+  // bring the save question instead).
+  prompts.AnswerSaveFile(dir / L"p.lmv");
+  m.Save1Click();
   prompts.AnswerMessageBox(IDNO);
   m.N6Click();
-  ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].text, L"Вы уверены, что хотите очистить текущий проект и создать новый?");
-  EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
-  EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+  ASSERT_EQ(prompts.Calls().size(), 2u);
+  EXPECT_EQ(prompts.Calls()[1].text, L"Вы уверены, что хотите очистить текущий проект и создать новый?");
+  EXPECT_EQ(prompts.Calls()[1].caption, L"Лумивер");
+  EXPECT_EQ(prompts.Calls()[1].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
   EXPECT_EQ(m.ListBox1.Count(), 2);
   EXPECT_EQ(m.music, L"C:\\song.mp3");
 
@@ -638,8 +642,8 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   EXPECT_EQ(m.music, L"");
   EXPECT_EQ(CountText(m), L"Кол-во: 0");
   EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().isEmpty());
-  // The other settings stay.
-  EXPECT_EQ(m.passtext, L"record");
+  // The password goes with the project; the other settings stay.
+  EXPECT_EQ(m.passtext, L"");
   EXPECT_EQ(m.r, L"1");
   EXPECT_FALSE(m.ClickMode);
   EXPECT_EQ(m.Memo1, L"3000");

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <random>
 
 #include "common/Text.h"
 #include "package/FileIO.h"
+#include "win/Application.h"
 #include "win/Prompt.h"
 #include "win/Text.h"
 #include "win/tests/TestUtil.h"
@@ -81,10 +84,11 @@ TEST(ProjectWindow, RoundTripWithPasswordAndMusic) {
   m.passtext.clear();
   {
     ScriptedPrompts prompts;
+    prompts.AnswerMessageBox(IDNO);  // the list set here is not saved
     prompts.AnswerOpenFiles({file});
     Command(m, m.Open1);
-    ASSERT_EQ(prompts.Calls().size(), 1u);
-    const auto& dialog = prompts.Calls()[0].options;
+    ASSERT_EQ(prompts.Calls().size(), 2u);
+    const auto& dialog = prompts.Calls()[1].options;
     EXPECT_EQ(dialog.title, L"Открыть проект");
     EXPECT_EQ(dialog.filter, L"Lumiver Maker Project (*.lmv)|*.lmv");
     EXPECT_EQ(dialog.defaultExt, L"*.pcp");
@@ -152,6 +156,7 @@ TEST(ProjectWindow, SaveWithoutPicturesWarnsAndCancelWritesNothing) {
   EXPECT_TRUE(m.savepr.fileName.empty());
 
   // A cancelled open changes nothing, Timer2 included.
+  prompts.AnswerMessageBox(IDNO);  // the picture added is not saved
   prompts.AnswerOpenFiles({});
   m.Open1Click();
   EXPECT_EQ(Items(m), std::vector<std::wstring>{L"C:\\a.jpg"});
@@ -159,9 +164,10 @@ TEST(ProjectWindow, SaveWithoutPicturesWarnsAndCancelWritesNothing) {
   EXPECT_EQ(prompts.PendingAnswers(), 0u);
 }
 
-// The reader's rules on awkward files, opened through the window. Before
-// each open the window holds one picture, music "keep.mp3", password "REC",
-// interval 3000, click mode and step 5.
+// The reader's rules on awkward files that are projects, opened through the
+// window. Before each open the window holds one picture (not saved: the open
+// asks first, answered No), music "keep.mp3", password "REC", interval 3000,
+// click mode and step 5.
 TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
   TempFolder dir(L"project-reader");
   Maker k;
@@ -172,30 +178,17 @@ TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
     std::vector<std::wstring> pictures;
     std::wstring music, password, step, mode, interval;
     UINT timer;
-    bool opened;        // the file name, the caption and the count were taken over
-    bool timer2;        // Timer2 runs again afterwards
   } cases[] = {
       {"a last line of just p is an empty password", "a.jpg\r\n3000\r\n1\r\n5\r\np\r\n", {L"a.jpg"}, L"keep.mp3",
-       L"", L"5", L"1", L"3000", 3000, true, true},
+       L"", L"5", L"1", L"3000", 3000},
       {"a list item ending in .MP3 becomes the music", "a.jpg\r\nsound.MP3\r\n2000\r\n0\r\n4\r\n", {L"a.jpg"},
-       L"sound.MP3", L"REC", L"4", L"0", L"2000", 2000, true, true},
+       L"sound.MP3", L"REC", L"4", L"0", L"2000", 2000},
       {"music with another extension stays a picture", "a.jpg\r\nsong.ogg\r\n3000\r\n0\r\n5\r\n",
-       {L"a.jpg", L"song.ogg"}, L"keep.mp3", L"REC", L"5", L"0", L"3000", 3000, true, true},
+       {L"a.jpg", L"song.ogg"}, L"keep.mp3", L"REC", L"5", L"0", L"3000", 3000},
       {"lines ended by CR alone and LF alone", "a.jpg\rb.jpg\n2500\r1\n6", {L"a.jpg", L"b.jpg"}, L"keep.mp3", L"REC",
-       L"6", L"1", L"2500", 2500, true, true},
+       L"6", L"1", L"2500", 2500},
       {"an empty line in the middle is an empty item", "a.jpg\r\n\r\nb.jpg\r\n3000\r\n0\r\n5\r\n",
-       {L"a.jpg", L"", L"b.jpg"}, L"keep.mp3", L"REC", L"5", L"0", L"3000", 3000, true, true},
-      {"a mode that is neither 0 nor 1 leaves Timer2 off", "a.jpg\r\n3000\r\n2\r\n5\r\n", {L"a.jpg"}, L"keep.mp3",
-       L"REC", L"5", L"2", L"3000", 3000, true, false},
-      {"one line: the list shows it and the step takes it", "C:\\only.jpg\r\n", {L"C:\\only.jpg"}, L"keep.mp3",
-       L"REC", L"C:\\only.jpg", L"0", L"3000", 3000, false, false},
-      {"two lines: the step and the mode are taken, then it fails", "x\r\ny\r\n", {L"x", L"y"}, L"keep.mp3", L"REC",
-       L"y", L"x", L"3000", 3000, false, false},
-      {"letters in the interval line: the mode was applied, the interval is not",
-       "a.jpg\r\nsoon\r\n1\r\n5\r\n", {L"a.jpg"}, L"keep.mp3", L"REC", L"5", L"1", L"soon", 3000, false, true},
-      {"a password file with too few lines", "3\r\npREC2\r\n", {L"3", L"pREC2"}, L"keep.mp3", L"REC2", L"3", L"0",
-       L"3000", 3000, false, false},
-      {"an empty file", "", {}, L"keep.mp3", L"REC", L"5", L"0", L"3000", 3000, false, false},
+       {L"a.jpg", L"", L"b.jpg"}, L"keep.mp3", L"REC", L"5", L"0", L"3000", 3000},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -206,9 +199,10 @@ TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
     m.savepr.fileName.clear();
     m.Save1->SetCaption(L"Сохранить проект как...");
     ScriptedPrompts prompts;
+    prompts.AnswerMessageBox(IDNO);
     prompts.AnswerOpenFiles({file});
     Command(m, m.Open1);
-    EXPECT_TRUE(prompts.Calls().size() == 1) << "no message, whatever happened";
+    EXPECT_EQ(prompts.Calls().size(), 2u) << "the save question and the dialog, no message";
     EXPECT_EQ(Items(m), c.pictures);
     EXPECT_EQ(m.music, c.music);
     EXPECT_EQ(m.passtext, c.password);
@@ -216,18 +210,107 @@ TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
     EXPECT_EQ(m.r, c.mode);
     EXPECT_EQ(m.Memo1, c.interval);
     EXPECT_EQ(m.Timer1.Interval(), c.timer);
-    EXPECT_EQ(m.Timer2.Enabled(), c.timer2);
-    EXPECT_EQ(m.savepr.fileName, c.opened ? file : L"");
-    EXPECT_EQ(m.Save1->Caption(), c.opened ? L"Сохранить" : L"Сохранить проект как...");
-    EXPECT_EQ(m.panelpic.Text(), c.opened ? L"Кол-во: " + std::to_wstring(c.pictures.size()) : L"Кол-во: 1");
+    EXPECT_TRUE(m.Timer2.Enabled());
+    EXPECT_EQ(m.savepr.fileName, file);
+    EXPECT_EQ(m.Save1->Caption(), L"Сохранить");
+    EXPECT_EQ(m.panelpic.Text(), L"Кол-во: " + std::to_wstring(c.pictures.size()));
   }
-  // A file that cannot be read leaves everything as it was.
-  SetState(m, {L"before.jpg"});
+}
+
+// Opening a file that is not a project (a random one once filled the list
+// with its lines and the count said 2) warns, names the file and leaves the
+// project exactly as it was: list, count, settings, music, password, file
+// name, title and the mode timer.
+TEST(ProjectWindow, AFileThatIsNotAProjectIsReportedAndChangesNothing) {
+  TempFolder dir(L"project-not");
+  Maker k;
+  TFrmMain& m = k.m();
+  // The project open before: "Отпуск", then a picture added and not saved.
+  const std::wstring current = dir / L"Отпуск.lmv";
+  WriteText(current, "C:\\a.jpg\r\n4000\r\n1\r\n7\r\npREC\r\n");
+  {
+    ScriptedPrompts prompts;
+    prompts.AnswerOpenFiles({current});
+    Command(m, m.Open1);
+  }
+  m.ListBox1.Add(L"C:\\b.jpg");
+  m.music = L"C:\\keep.mp3";
+  const std::vector<std::wstring> before = {L"C:\\a.jpg", L"C:\\b.jpg"};
+  m.panelpic.SetCaption(L"Кол-во: 2");
+  const std::wstring title = L"Отпуск - Лумивер";
+  EXPECT_EQ(m.Text(), title);
+
+  std::string random(2000, '\0');
+  std::mt19937 rng(12345);
+  for (char& b : random) b = static_cast<char>(rng() & 0xFF);
+  WriteJpeg(dir / L"photo.jpg", 40, 30);
+  const std::string jpeg = Bytes(dir / L"photo.jpg");
+  const struct {
+    const char* what;
+    std::wstring name;
+    std::string bytes;
+  } cases[] = {
+      {"random bytes", L"random.bin", random},
+      {"a picture", L"photo.jpg", jpeg},
+      {"a text of two lines", L"note.txt", "Dear friend,\r\nsee you soon.\r\n"},
+      {"letters in the interval", L"interval.lmv", "a.jpg\r\nsoon\r\n1\r\n5\r\n"},
+      {"mode 2", L"mode.lmv", "a.jpg\r\n3000\r\n2\r\n5\r\n"},
+      {"step 0", L"step0.lmv", "a.jpg\r\n3000\r\n0\r\n0\r\n"},
+      {"step 11", L"step11.lmv", "a.jpg\r\n3000\r\n0\r\n11\r\n"},
+      {"letters in the step", L"steps.lmv", "a.jpg\r\n3000\r\n0\r\nfast\r\n"},
+      {"one line", L"one.lmv", "C:\\only.jpg\r\n"},
+      {"a password file with too few lines", L"short.lmv", "3\r\npREC2\r\n"},
+      {"settings without a picture", L"bare.lmv", "3000\r\n0\r\n5\r\n"},
+      {"an empty file", L"empty.lmv", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring file = dir / c.name;
+    WriteText(file, c.bytes);
+    ScriptedPrompts prompts;
+    prompts.AnswerMessageBox(IDNO);  // the picture added is not saved
+    prompts.AnswerOpenFiles({file});
+    prompts.AnswerMessageBox(IDOK);
+    Command(m, m.Open1);
+    EXPECT_EQ(prompts.Calls().size(), 3u);
+    const auto& warning = prompts.Calls().back();
+    EXPECT_EQ(warning.text, L"Файл «" + file +
+                                L"» не является проектом Лумивера или повреждён.\nТекущий проект не изменён. "
+                                L"Выберите другой файл проекта (*.lmv).");
+    EXPECT_EQ(warning.caption, L"Лумивер");
+    EXPECT_EQ(warning.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(Items(m), before);
+    EXPECT_EQ(m.panelpic.Text(), L"Кол-во: 2");
+    EXPECT_EQ(m.music, L"C:\\keep.mp3");
+    EXPECT_EQ(m.passtext, L"REC");
+    EXPECT_EQ(m.Memo1, L"4000");
+    EXPECT_EQ(m.Timer1.Interval(), 4000u);
+    EXPECT_EQ(m.r, L"1");
+    EXPECT_EQ(m.timeeffect, L"7");
+    EXPECT_TRUE(m.Timer2.Enabled());
+    EXPECT_EQ(m.savepr.fileName, current);
+    EXPECT_EQ(m.Save1->Caption(), L"Сохранить");
+    EXPECT_EQ(m.Text(), title);
+  }
+  // A file that cannot be read says so instead; nothing changes either.
   ScriptedPrompts prompts;
+  prompts.AnswerMessageBox(IDNO);
   prompts.AnswerOpenFiles({dir / L"missing.lmv"});
-  m.Open1Click();
-  EXPECT_EQ(Items(m), std::vector<std::wstring>{L"before.jpg"});
-  EXPECT_EQ(m.timeeffect, L"5");
+  prompts.AnswerMessageBox(IDOK);
+  Command(m, m.Open1);
+  EXPECT_EQ(prompts.Calls().size(), 3u);
+  EXPECT_EQ(prompts.Calls().back().text, L"Не удалось прочитать файл «" + dir / L"missing.lmv" +
+                                             L"».\nТекущий проект не изменён. Проверьте, что файл существует и "
+                                             L"не открыт в другой программе, и откройте его снова.");
+  EXPECT_EQ(prompts.Calls().back().flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(Items(m), before);
+  EXPECT_EQ(m.savepr.fileName, current);
+  EXPECT_EQ(m.Text(), title);
+  // The changes are still unsaved: closing asks about them.
+  prompts.AnswerMessageBox(IDCANCEL);
+  SendMessageW(m.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_EQ(prompts.Calls().size(), 4u);
+  EXPECT_EQ(prompts.Calls()[3].text, L"Сохранить изменения в проекте «Отпуск»?");
 }
 
 TEST(ProjectWindow, AnOpenAfterOneWithMusicAndPasswordKeepsThem) {
@@ -365,6 +448,315 @@ TEST(ProjectWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::wstring>{L"folder.lmv", L"old.lmv"}));
+}
+
+// "Новый проект" once kept the open project's file name, so that the next
+// save wrote the new project over the old one, and its password.
+TEST(ProjectWindow, ANewProjectHasNoFileNoPasswordAndNoMusic) {
+  TempFolder dir(L"project-new");
+  Maker k;
+  TFrmMain& m = k.m();
+  TForm2& f = k.f();
+  const std::wstring old = dir / L"Отпуск.lmv";
+  const std::string oldBytes = "C:\\a.jpg\r\nC:\\song.mp3\r\n4000\r\n1\r\n7\r\npREC\r\n";
+  WriteText(old, oldBytes);
+  ScriptedPrompts prompts;
+  prompts.AnswerOpenFiles({old});
+  Command(m, m.Open1);
+  EXPECT_EQ(m.Text(), L"Отпуск - Лумивер");
+  // The music tab shows the project's music: the box is ticked.
+  ModalScript music(f, [&] { f.otmenaClick(); });
+  Command(m, m.Music1);
+  ASSERT_TRUE(music.Ran());
+  ASSERT_TRUE(f.CheckBox1.Checked());
+
+  prompts.AnswerMessageBox(IDYES);  // nothing unsaved: the plain question
+  Command(m, m.N6);
+  ASSERT_EQ(prompts.Calls().size(), 2u);
+  EXPECT_EQ(prompts.Calls()[1].text, L"Вы уверены, что хотите очистить текущий проект и создать новый?");
+  EXPECT_EQ(prompts.Calls()[1].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(m.ListBox1.Count(), 0);
+  EXPECT_EQ(m.panelpic.Text(), L"Кол-во: 0");
+  EXPECT_EQ(m.passtext, L"");
+  EXPECT_EQ(m.music, L"");
+  EXPECT_FALSE(f.CheckBox1.Checked());
+  EXPECT_EQ(f.Edit1.Text(), L"");
+  EXPECT_EQ(m.savepr.fileName, L"");
+  EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
+  EXPECT_EQ(m.Text(), L"Лумивер");
+  // The display mode, the interval and the step are the user's: they stay.
+  EXPECT_EQ(m.r, L"1");
+  EXPECT_EQ(m.Memo1, L"4000");
+  EXPECT_EQ(m.Timer1.Interval(), 4000u);
+  EXPECT_EQ(m.timeeffect, L"7");
+  // The options dialog opens without a password and with the music box unticked.
+  std::wstring password = L"?";
+  bool ticked = true;
+  ModalScript look(f, [&] {
+    password = f.pass.Text();
+    ticked = f.CheckBox1.Checked();
+    f.otmenaClick();
+  });
+  Command(m, m.Options1);
+  ASSERT_TRUE(look.Ran());
+  EXPECT_EQ(password, L"");
+  EXPECT_FALSE(ticked);
+
+  // The first save of the new project asks where; the old project stays as it was.
+  m.ListBox1.Add(L"C:\\new.jpg");
+  prompts.AnswerSaveFile(dir / L"Новый.lmv");
+  Command(m, m.Save1);
+  ASSERT_EQ(prompts.Calls().size(), 3u);
+  EXPECT_EQ(prompts.Calls()[2].kind, ScriptedPrompts::Kind::SaveFile);
+  EXPECT_EQ(Bytes(old), oldBytes);
+  EXPECT_EQ(Bytes(dir / L"Новый.lmv"), "C:\\new.jpg\r\n4000\r\n1\r\n7\r\n");
+  EXPECT_EQ(m.Text(), L"Новый - Лумивер");
+}
+
+// With an empty list there is nothing to ask about, but a project name, a
+// password or music left over are still forgotten.
+TEST(ProjectWindow, ANewProjectOnAnEmptyListForgetsWhatIsLeft) {
+  TempFolder dir(L"project-new-empty");
+  WriteText(dir / L"Отпуск.lmv", "C:\\a.jpg\r\n3000\r\n0\r\n5\r\n");
+  Maker k;
+  TFrmMain& m = k.m();
+  ScriptedPrompts prompts;
+  const struct {
+    const char* what;
+    std::function<void()> leave;
+  } cases[] = {
+      {"the name of a project whose pictures were all deleted",
+       [&] {
+         prompts.AnswerOpenFiles({dir / L"Отпуск.lmv"});
+         Command(m, m.Open1);
+         m.ListBox1.Clear();
+       }},
+      {"a password", [&] { m.passtext = L"REC"; }},
+      {"music", [&] { m.music = L"C:\\song.mp3"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.leave();
+    const std::size_t asked = prompts.Calls().size();
+    Command(m, m.N6);
+    EXPECT_EQ(prompts.Calls().size(), asked) << "nothing to ask about";
+    EXPECT_EQ(m.savepr.fileName, L"");
+    EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
+    EXPECT_EQ(m.Text(), L"Лумивер");
+    EXPECT_EQ(m.passtext, L"");
+    EXPECT_EQ(m.music, L"");
+  }
+}
+
+// The close box, "Выход", the end of the Windows session, "Новый проект"
+// and "Открыть проект" with unsaved changes ask whether to save them, and
+// each answer does what it says: Yes saves (through the dialog when the
+// project has no file yet) and goes on unless the save did not happen, No
+// goes on without saving, Cancel stops.
+TEST(ProjectWindow, UnsavedChangesAreAskedAboutAndEachAnswerDoesWhatItSays) {
+  enum class Cmd { CloseBox, Exit, SessionEnd, New, Open };
+  const struct {
+    const char* what;
+    Cmd command;
+    bool named;       // the project was opened from "Отпуск.lmv"
+    int answer;
+    bool saveChosen;  // a file is chosen in the save dialog (a project without a name)
+    bool goesOn;
+  } cases[] = {
+      {"close box, Cancel", Cmd::CloseBox, false, IDCANCEL, false, false},
+      {"close box, No", Cmd::CloseBox, false, IDNO, false, true},
+      {"close box, Yes, the save dialog cancelled", Cmd::CloseBox, false, IDYES, false, false},
+      {"close box, Yes, saved", Cmd::CloseBox, false, IDYES, true, true},
+      {"close box, Yes, saved to the project's file", Cmd::CloseBox, true, IDYES, false, true},
+      {"Выход, Cancel", Cmd::Exit, true, IDCANCEL, false, false},
+      {"Выход, No", Cmd::Exit, true, IDNO, false, true},
+      {"Выход, Yes, saved", Cmd::Exit, false, IDYES, true, true},
+      {"session end, Cancel", Cmd::SessionEnd, false, IDCANCEL, false, false},
+      {"session end, No", Cmd::SessionEnd, true, IDNO, false, true},
+      {"session end, Yes, saved", Cmd::SessionEnd, true, IDYES, false, true},
+      {"new project, Cancel", Cmd::New, true, IDCANCEL, false, false},
+      {"new project, No", Cmd::New, false, IDNO, false, true},
+      {"new project, Yes, the save dialog cancelled", Cmd::New, false, IDYES, false, false},
+      {"new project, Yes, saved", Cmd::New, true, IDYES, false, true},
+      {"open, Cancel", Cmd::Open, false, IDCANCEL, false, false},
+      {"open, No", Cmd::Open, true, IDNO, false, true},
+      {"open, Yes, the save dialog cancelled", Cmd::Open, false, IDYES, false, false},
+      {"open, Yes, saved", Cmd::Open, false, IDYES, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir(L"project-ask");
+    const std::wstring project = dir / L"Отпуск.lmv", chosen = dir / L"Новый.lmv", other = dir / L"Другой.lmv";
+    WriteText(other, "C:\\other.jpg\r\n3000\r\n0\r\n5\r\n");
+    Maker k;
+    TFrmMain& m = k.m();
+    ScriptedPrompts prompts;
+    if (c.named) {
+      WriteText(project, "C:\\a.jpg\r\n3000\r\n0\r\n5\r\n");
+      prompts.AnswerOpenFiles({project});
+      Command(m, m.Open1);
+    }
+    m.ListBox1.Add(L"C:\\b.jpg");  // the change not saved
+    const std::vector<std::wstring> list = Items(m);
+    const std::wstring title = m.Text();
+    const std::size_t before = prompts.Calls().size();
+    prompts.AnswerMessageBox(c.answer);
+    if (c.answer == IDYES && !c.named) prompts.AnswerSaveFile(c.saveChosen ? chosen : L"");
+    if (c.command == Cmd::Open && c.goesOn) prompts.AnswerOpenFiles({other});
+    const std::size_t answers = prompts.PendingAnswers();
+    LRESULT result = 0;
+    switch (c.command) {
+      case Cmd::CloseBox: SendMessageW(m.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); break;
+      case Cmd::Exit: Command(m, m.Exit1); break;
+      case Cmd::SessionEnd: result = SendMessageW(m.hwnd(), WM_QUERYENDSESSION, 0, 0); break;
+      case Cmd::New: Command(m, m.N6); break;
+      case Cmd::Open: Command(m, m.Open1); break;
+    }
+    Pump();
+    ASSERT_EQ(prompts.Calls().size(), before + answers) << "each answer asked for, nothing more";
+    const auto& question = prompts.Calls()[before];
+    EXPECT_EQ(question.text, c.named ? L"Сохранить изменения в проекте «Отпуск»?"
+                                     : L"Сохранить изменения в новом проекте?");
+    EXPECT_EQ(question.caption, L"Лумивер");
+    EXPECT_EQ(question.flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
+    // Yes wrote the list to the project's file, or to the one chosen.
+    const bool saved = c.answer == IDYES && (c.named || c.saveChosen);
+    if (saved) {
+      EXPECT_EQ(Bytes(c.named ? project : chosen), c.named ? "C:\\a.jpg\r\nC:\\b.jpg\r\n3000\r\n0\r\n5\r\n"
+                                                           : "C:\\b.jpg\r\n3000\r\n0\r\n5\r\n");
+    } else if (c.named) {
+      EXPECT_EQ(Bytes(project), "C:\\a.jpg\r\n3000\r\n0\r\n5\r\n");
+    } else {
+      EXPECT_EQ(GetFileAttributesW(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    if (!c.goesOn) {
+      EXPECT_TRUE(m.Visible());
+      EXPECT_EQ(Items(m), list);
+      EXPECT_EQ(m.Text(), title);
+    }
+    switch (c.command) {
+      case Cmd::CloseBox:
+      case Cmd::Exit:
+        EXPECT_EQ(m.Visible(), !c.goesOn) << "closed";
+        break;
+      case Cmd::SessionEnd:
+        EXPECT_EQ(result, c.goesOn ? TRUE : FALSE);
+        EXPECT_TRUE(m.Visible()) << "the session ends the program, not the question";
+        break;
+      case Cmd::New:
+        if (c.goesOn) {
+          EXPECT_EQ(Items(m), std::vector<std::wstring>{});
+          EXPECT_EQ(m.Text(), L"Лумивер");
+        }
+        break;
+      case Cmd::Open:
+        if (c.goesOn) {
+          EXPECT_EQ(Items(m), std::vector<std::wstring>{L"C:\\other.jpg"});
+          EXPECT_EQ(m.Text(), L"Другой - Лумивер");
+        }
+        break;
+    }
+  }
+}
+
+// What counts as unsaved is what a save would write now against what was
+// last saved or opened: a change undone is no change, and an empty list is
+// nothing to save.
+TEST(ProjectWindow, OnlyARealChangeIsAskedAbout) {
+  const struct {
+    const char* what;
+    std::function<void(TFrmMain&)> change;
+    bool asked;
+  } cases[] = {
+      {"nothing changed", [](TFrmMain&) {}, false},
+      {"a picture added", [](TFrmMain& m) { m.ListBox1.Add(L"C:\\c.jpg"); }, true},
+      {"a picture added and deleted again",
+       [](TFrmMain& m) {
+         m.ListBox1.Add(L"C:\\c.jpg");
+         m.ListBox1.Delete(2);
+       },
+       false},
+      {"two pictures swapped",
+       [](TFrmMain& m) {
+         m.ListBox1.SetItemIndex(0);
+         m.SpinButton1DownClick();
+       },
+       true},
+      {"music chosen", [](TFrmMain& m) { m.music = L"C:\\song.mp3"; }, true},
+      {"a password set", [](TFrmMain& m) { m.passtext = L"REC"; }, true},
+      {"the interval changed", [](TFrmMain& m) { m.Timer1.SetInterval(5000); }, true},
+      {"the interval changed and changed back",
+       [](TFrmMain& m) {
+         m.Timer1.SetInterval(5000);
+         m.Timer1.SetInterval(4000);
+       },
+       false},
+      {"the mode changed in the options dialog",
+       [](TFrmMain& m) {
+         m.OptionsDialog()->regim.SetItemIndex(0);
+         m.Timer2Timer();
+       },
+       true},
+      {"the step changed", [](TFrmMain& m) { m.timeeffect = L"9"; }, true},
+      {"every picture deleted: nothing to save", [](TFrmMain& m) { m.ListBox1.Clear(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir(L"project-change");
+    WriteText(dir / L"Отпуск.lmv", "C:\\a.jpg\r\nC:\\b.jpg\r\n4000\r\n1\r\n7\r\n");
+    Maker k;
+    TFrmMain& m = k.m();
+    ScriptedPrompts prompts;
+    prompts.AnswerOpenFiles({dir / L"Отпуск.lmv"});
+    Command(m, m.Open1);
+    c.change(m);
+    if (c.asked) prompts.AnswerMessageBox(IDCANCEL);
+    SendMessageW(m.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    EXPECT_EQ(prompts.Calls().size(), c.asked ? 2u : 1u);
+    EXPECT_EQ(m.Visible(), c.asked);
+  }
+  // A new maker has nothing to lose, and neither has a project just saved.
+  TempFolder dir(L"project-saved");
+  {
+    Maker k;
+    ScriptedPrompts prompts;
+    SendMessageW(k.m().hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    EXPECT_TRUE(prompts.Calls().empty());
+    EXPECT_FALSE(k.m().Visible());
+  }
+  Maker k;
+  TFrmMain& m = k.m();
+  ScriptedPrompts prompts;
+  m.ListBox1.Add(L"C:\\a.jpg");
+  prompts.AnswerSaveFile(dir / L"saved.lmv");
+  Command(m, m.Save1);
+  Command(m, m.Exit1);
+  EXPECT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_FALSE(m.Visible());
+}
+
+TEST(ProjectWindow, TheTitleShowsTheProjectsName) {
+  TempFolder dir(L"project-title");
+  WriteText(dir / L"Море.2024.LMV", "C:\\sea.jpg\r\n3000\r\n0\r\n5\r\n");
+  Maker k;
+  TFrmMain& m = k.m();
+  EXPECT_EQ(m.Text(), L"Лумивер");
+  ScriptedPrompts prompts;
+  m.ListBox1.Add(L"C:\\a.jpg");
+  prompts.AnswerSaveFile(dir / L"Отпуск.lmv");
+  Command(m, m.Save1);
+  EXPECT_EQ(m.Text(), L"Отпуск - Лумивер");
+  prompts.AnswerOpenFiles({dir / L"Море.2024.LMV"});
+  Command(m, m.Open1);
+  EXPECT_EQ(m.Text(), L"Море.2024 - Лумивер");
+  prompts.AnswerMessageBox(IDYES);
+  Command(m, m.N6);
+  EXPECT_EQ(m.Text(), L"Лумивер");
+  // Message boxes keep the program's name as their caption.
+  EXPECT_EQ(win::Application::Instance().Title(), L"Лумивер");
+  EXPECT_EQ(prompts.Calls().back().caption, L"Лумивер");
 }
 
 }  // namespace

@@ -227,6 +227,37 @@ TEST(Forms, ClosingTheMainFormEndsTheLoop) {
   EXPECT_EQ(Application::Instance().MainForm(), nullptr);
 }
 
+// A close the form refuses leaves it open, the main form too; the end of
+// the Windows session is asked the same question and closes nothing itself.
+TEST(Forms, ACloseCanBeRefused) {
+  auto* form = new Form({.caption = L"Main", .clientWidth = 100, .clientHeight = 100});
+  form->Show();
+  bool allow = false;
+  int asked = 0, closes = 0;
+  form->onCloseQuery = [&] {
+    ++asked;
+    return allow;
+  };
+  form->onClose = [&] { ++closes; };
+  EXPECT_EQ(SendMessageW(form->hwnd(), WM_QUERYENDSESSION, 0, 0), FALSE);
+  SendMessageW(form->hwnd(), WM_CLOSE, 0, 0);
+  form->Close();
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(form->Visible());
+
+  allow = true;
+  EXPECT_EQ(SendMessageW(form->hwnd(), WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(closes, 0);
+  PostMessageW(form->hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(Application::Instance().Run(*form), 0);
+  EXPECT_EQ(asked, 5);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(form->hwnd(), nullptr);
+  delete form;
+}
+
 // Names of the items of a menu as the system shows them.
 std::vector<std::wstring> MenuTexts(HMENU menu) {
   std::vector<std::wstring> texts;
