@@ -150,7 +150,9 @@ ProjectFault ReadProjectFile(std::string_view bytes, const AnsiCodePage& ansi, P
   if (!IsProjectText(text)) return ProjectFault::NotText;
   std::vector<std::wstring> lines = SplitLines(text);
   if (ProjectFault fault = CheckSettingsLines(lines); fault != ProjectFault::None) return fault;
-  ProjectSettings read = s;
+  // A project replaces everything: a file without a music or password line
+  // has no music and no password, whatever the project before had.
+  ProjectSettings read;
   // The lines have been checked: the reader cannot fail on them.
   ReadProjectLines(std::move(lines), read, [](const std::wstring&) {});
   if (read.pictures.empty()) return ProjectFault::NoPictures;

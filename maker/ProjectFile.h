@@ -85,8 +85,8 @@ enum class ProjectFault {
 
 // Reads a whole project file into `s`, or nothing of it: the bytes are
 // checked first, and on any fault `s` stays exactly as it was. A project
-// that reads keeps the music and the password of `s` when it has no line
-// for them, as ReadProjectLines does.
+// that reads replaces all of `s`: without a music or password line it has
+// no music and no password (ReadProjectLines, step by step, keeps them).
 ProjectFault ReadProjectFile(std::string_view bytes, const AnsiCodePage& ansi, ProjectSettings& s);
 
 // The name a project goes by in the window's title and questions: its file

@@ -251,28 +251,27 @@ TEST(ProjectFile, FilesThatAreNotProjectsAreRejectedWhole) {
 }
 
 TEST(ProjectFile, ProjectsReadWholeInEveryEncoding) {
-  const std::wstring kept = L"C:\\keep.mp3", keptPassword = L"REC";
-  const struct {
+    const struct {
     const char* what;
     std::string bytes;
     std::vector<std::wstring> pictures;
     std::wstring music, interval, mode, step, password;
   } cases[] = {
       {"the worked example", "C:\\Photos\\a.jpg\r\nC:\\Photos\\b.png\r\nC:\\Music\\song.mp3\r\n4000\r\n1\r\n7\r\n",
-       {L"C:\\Photos\\a.jpg", L"C:\\Photos\\b.png"}, L"C:\\Music\\song.mp3", L"4000", L"1", L"7", keptPassword},
-      {"no music, no password: both kept", "a.jpg\r\n3000\r\n0\r\n5\r\n", {L"a.jpg"}, kept, L"3000", L"0", L"5",
-       keptPassword},
+       {L"C:\\Photos\\a.jpg", L"C:\\Photos\\b.png"}, L"C:\\Music\\song.mp3", L"4000", L"1", L"7", L""},
+      {"no music, no password: the project before had both, this one has neither", "a.jpg\r\n3000\r\n0\r\n5\r\n",
+       {L"a.jpg"}, L"", L"3000", L"0", L"5", L""},
       {"music and a password", "a.jpg\r\nb.jpg\r\nm.WAV\r\n2500\r\n0\r\n10\r\npREC2\r\n", {L"a.jpg", L"b.jpg"},
        L"m.WAV", L"2500", L"0", L"10", L"REC2"},
-      {"a last line of just p is no password", "a.jpg\r\n3000\r\n1\r\n1\r\np\r\n", {L"a.jpg"}, kept, L"3000", L"1",
+      {"a last line of just p is no password", "a.jpg\r\n3000\r\n1\r\n1\r\np\r\n", {L"a.jpg"}, L"", L"3000", L"1",
        L"1", L""},
       {"ANSI (Windows-1251), LF ends, no break at the end", "C:\\\xD4\xEE\xF2\xEE\\\xEA\xEE\xF2.jpg\n3000\n0\n5",
-       {L"C:\\Фото\\кот.jpg"}, kept, L"3000", L"0", L"5", keptPassword},
+       {L"C:\\Фото\\кот.jpg"}, L"", L"3000", L"0", L"5", L""},
       {"UTF-8 with the mark", "\xEF\xBB\xBF" "C:\\\xD0\x9E\xD1\x82\xD0\xBF\xD1\x83\xD1\x81\xD0\xBA \xF0\x9F\x8F\x96.jpg\r\n"
        "C:\\\xD0\xBF\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.mp3\r\n3000\r\n1\r\n5\r\n",
-       {L"C:\\Отпуск \U0001F3D6.jpg"}, L"C:\\песня.mp3", L"3000", L"1", L"5", keptPassword},
+       {L"C:\\Отпуск \U0001F3D6.jpg"}, L"C:\\песня.mp3", L"3000", L"1", L"5", L""},
       {"an empty line in the middle is an empty item", "a.jpg\r\n\r\nb.jpg\r\n3000\r\n0\r\n5\r\n",
-       {L"a.jpg", L"", L"b.jpg"}, kept, L"3000", L"0", L"5", keptPassword},
+       {L"a.jpg", L"", L"b.jpg"}, L"", L"3000", L"0", L"5", L""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -167,7 +167,8 @@ TEST(ProjectWindow, SaveWithoutPicturesWarnsAndCancelWritesNothing) {
 // The reader's rules on awkward files that are projects, opened through the
 // window. Before each open the window holds one picture (not saved: the open
 // asks first, answered No), music "keep.mp3", password "REC", interval 3000,
-// click mode and step 5.
+// click mode and step 5; a project without a music or password line leaves
+// no music and no password of the one before.
 TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
   TempFolder dir(L"project-reader");
   Maker k;
@@ -179,16 +180,16 @@ TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
     std::wstring music, password, step, mode, interval;
     UINT timer;
   } cases[] = {
-      {"a last line of just p is an empty password", "a.jpg\r\n3000\r\n1\r\n5\r\np\r\n", {L"a.jpg"}, L"keep.mp3",
+      {"a last line of just p is an empty password", "a.jpg\r\n3000\r\n1\r\n5\r\np\r\n", {L"a.jpg"}, L"",
        L"", L"5", L"1", L"3000", 3000},
       {"a list item ending in .MP3 becomes the music", "a.jpg\r\nsound.MP3\r\n2000\r\n0\r\n4\r\n", {L"a.jpg"},
-       L"sound.MP3", L"REC", L"4", L"0", L"2000", 2000},
+       L"sound.MP3", L"", L"4", L"0", L"2000", 2000},
       {"music with another extension stays a picture", "a.jpg\r\nsong.ogg\r\n3000\r\n0\r\n5\r\n",
-       {L"a.jpg", L"song.ogg"}, L"keep.mp3", L"REC", L"5", L"0", L"3000", 3000},
-      {"lines ended by CR alone and LF alone", "a.jpg\rb.jpg\n2500\r1\n6", {L"a.jpg", L"b.jpg"}, L"keep.mp3", L"REC",
+       {L"a.jpg", L"song.ogg"}, L"", L"", L"5", L"0", L"3000", 3000},
+      {"lines ended by CR alone and LF alone", "a.jpg\rb.jpg\n2500\r1\n6", {L"a.jpg", L"b.jpg"}, L"", L"",
        L"6", L"1", L"2500", 2500},
       {"an empty line in the middle is an empty item", "a.jpg\r\n\r\nb.jpg\r\n3000\r\n0\r\n5\r\n",
-       {L"a.jpg", L"", L"b.jpg"}, L"keep.mp3", L"REC", L"5", L"0", L"3000", 3000},
+       {L"a.jpg", L"", L"b.jpg"}, L"", L"", L"5", L"0", L"3000", 3000},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -313,7 +314,10 @@ TEST(ProjectWindow, AFileThatIsNotAProjectIsReportedAndChangesNothing) {
   EXPECT_EQ(prompts.Calls()[3].text, L"Сохранить изменения в проекте «Отпуск»?");
 }
 
-TEST(ProjectWindow, AnOpenAfterOneWithMusicAndPasswordKeepsThem) {
+// A project without music or password, opened after one with both, has
+// neither: its slideshow must not ask for the other project's password, and
+// saving it must not write the other's music and password into it.
+TEST(ProjectWindow, AnOpenAfterOneWithMusicAndPasswordTakesNeither) {
   TempFolder dir(L"project-keep");
   Maker k;
   TFrmMain& m = k.m();
@@ -323,15 +327,17 @@ TEST(ProjectWindow, AnOpenAfterOneWithMusicAndPasswordKeepsThem) {
   prompts.AnswerOpenFiles({dir / L"full.lmv"});
   prompts.AnswerOpenFiles({dir / L"bare.lmv"});
   m.Open1Click();
-  m.SpeedButton2Click();
-  EXPECT_EQ(Items(m), std::vector<std::wstring>{L"b.jpg"});
   EXPECT_EQ(m.music, L"song.wma");
   EXPECT_EQ(m.passtext, L"RECORD");
+  m.SpeedButton2Click();
+  EXPECT_EQ(Items(m), std::vector<std::wstring>{L"b.jpg"});
+  EXPECT_EQ(m.music, L"");
+  EXPECT_EQ(m.passtext, L"");
   EXPECT_EQ(m.Timer1.Interval(), 6000u);
   // The saved interval is the preview timer's.
   m.Timer1.SetInterval(2500);
   m.SpeedButton3Click();
-  EXPECT_EQ(Bytes(dir / L"bare.lmv"), "b.jpg\r\nsong.wma\r\n2500\r\n1\r\n2\r\npRECORD\r\n");
+  EXPECT_EQ(Bytes(dir / L"bare.lmv"), "b.jpg\r\n2500\r\n1\r\n2\r\n");
 }
 
 TEST(ProjectWindow, CyrillicAndEmojiPathsRoundTripAsUtf8) {
