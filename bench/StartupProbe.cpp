@@ -199,6 +199,7 @@ class ProbePlayer : public PlayerHost {
   void SetTransitionStep(int step) override { view_.SetStep(step); }
   void LayoutPasswordPrompt() override { passwordPrompt = true; }
   void LayoutFullScreenShow() override {}
+  void ReportDamagedPackage() override { damaged = true; }
   void ShowSlide(int index) override { ShowSlideOn(view_, slides, index, width_, height_); }
   void ProcessMessages() override { window_.ProcessMessages(); }
   void CloseWindow() override {}
@@ -210,6 +211,7 @@ class ProbePlayer : public PlayerHost {
   bool MusicAtEnd() override { return false; }
 
   bool passwordPrompt = false;
+  bool damaged = false;
 
  private:
   std::filesystem::path package_;
@@ -241,6 +243,7 @@ double PeakRssMb() {
 }
 
 void CheckShowStarted(ProbePlayer& p) {
+  if (p.damaged) Fail("the slideshow file is damaged");
   if (p.ended) Fail("the file carries no slideshow package");
   if (p.logic.Archive.Count() == 0) Fail("the package cannot be read");
   if (p.passwordPrompt) Fail("the slideshow asks for a password; the probe needs one without");

@@ -19,32 +19,21 @@ void PlayerLogic::FormCreate() {
     return;
   }
   try {
-    // Only the records' names and lengths are read now; each picture's bytes
-    // are read when it is shown, so start-up does not grow with the package.
-    Archive.OpenFromFile(host_.OwnExecutable());
-    if (Archive.Count() == 0) {
+    const std::filesystem::path executable = host_.OwnExecutable();
+    bool found = false;
+    try {
+      found = LoadPackage(executable);
+    } catch (const std::exception&) {
+      // The archive is there but does not hold a slideshow that can be shown.
+      host_.ReportDamagedPackage();
       host_.EndProcess();
       return;
     }
-    passtext = SettingText(SettingsItem(Archive, SettingsEntry::Password));
-    timeeffect = SettingText(SettingsItem(Archive, SettingsEntry::Step));
-    auto step = ParseDecimal(FromUtf8(timeeffect));
-    if (!step) throw std::invalid_argument("the transition step is not a number");
-    host_.SetTransitionStep(*step);
-    r = SettingText(SettingsItem(Archive, SettingsEntry::Mode));
-
-    // The music item stands in front of the settings; a package without music
-    // has its last picture there instead, whose extension is no music one.
-    TQLAFileItem& music = Archive.Items(Archive.Count() - 5);
-    SlideExtension = std::string(ExtensionOf(Archive.Items(0).Name));
-    if (MusicKind kind = MusicKindOfName(music.Name); kind != MusicKind::None) {
-      MusicFile = host_.MusicFolder() / MusicFileNameFor(kind);
-      File f = File::Open(MusicFile, File::Mode::CreateOrReplace);
-      const std::string bytes = music.ReadBytes();
-      f.Write(bytes.data(), bytes.size());
-      f.Close();
+    if (!found) {
+      host_.EndProcess();
+      return;
     }
-    Memo1 = SettingText(SettingsItem(Archive, SettingsEntry::Interval));
+    WriteMusicFile();
 
     if (!passtext.empty()) {
       host_.LayoutPasswordPrompt();
@@ -54,6 +43,49 @@ void PlayerLogic::FormCreate() {
     }
   } catch (const std::exception&) {
     // The window stays as far as the set-up had come; Esc closes it.
+  }
+}
+
+bool PlayerLogic::LoadPackage(const std::filesystem::path& executable) {
+  // Only the records' names and lengths are read now; each picture's bytes
+  // are read when it is shown, so start-up does not grow with the package.
+  // A record that runs past the end of the file, or an offset or item count
+  // the file cannot hold, throws here.
+  Archive.OpenFromFile(executable);
+  if (Archive.Count() == 0) return false;
+  // At least one picture and the four settings entries.
+  if (Archive.Count() < 5) throw std::invalid_argument("the package has fewer items than a slideshow");
+  passtext = SettingText(SettingsItem(Archive, SettingsEntry::Password));
+  timeeffect = SettingText(SettingsItem(Archive, SettingsEntry::Step));
+  const auto step = ParseDecimal(FromUtf8(timeeffect));
+  if (!step) throw std::invalid_argument("the transition step is not a number");
+  r = SettingText(SettingsItem(Archive, SettingsEntry::Mode));
+  Memo1 = SettingText(SettingsItem(Archive, SettingsEntry::Interval));
+  if (!ParseDecimal(FromUtf8(Memo1))) throw std::invalid_argument("the interval is not a number");
+  bool anyPicture = false;
+  for (int i = 0; i < Archive.Count() && !anyPicture; ++i) anyPicture = IsPictureItem(i);
+  if (!anyPicture) throw std::invalid_argument("the package holds no picture");
+  host_.SetTransitionStep(*step);
+  SlideExtension = std::string(ExtensionOf(Archive.Items(0).Name));
+  return true;
+}
+
+void PlayerLogic::WriteMusicFile() {
+  // The music item stands in front of the settings; a package without music
+  // has its last picture there instead, whose extension is no music one.
+  const TQLAFileItem& music = Archive.Items(Archive.Count() - 5);
+  const MusicKind kind = MusicKindOfName(music.Name);
+  if (kind == MusicKind::None) return;
+  try {
+    MusicFile = host_.MusicFolder() / MusicFileNameFor(kind);
+    File f = File::Open(MusicFile, File::Mode::CreateOrReplace);
+    const std::string bytes = music.ReadBytes();
+    f.Write(bytes.data(), bytes.size());
+    f.Close();
+  } catch (const std::exception&) {
+    // No temporary-files folder, a full disk, an item that cannot be read:
+    // the show runs without music, and what was written of it goes.
+    DeleteMusicFile();
   }
 }
 
@@ -67,22 +99,45 @@ void PlayerLogic::DeleteMusicFile() {
 
 bool PlayerLogic::IsPictureItem(int index) { return IsPictureName(Archive.Items(index).Name); }
 
+int PlayerLogic::ShowFrom(int index) {
+  for (; index < Archive.Count() && IsPictureItem(index); ++index) {
+    try {
+      host_.ShowSlide(index);
+      return index;
+    } catch (const std::exception&) {
+      // Cannot be decoded: the step goes on to the next item, and the picture
+      // shown before stays on the screen until another one can be shown.
+    }
+  }
+  return index;
+}
+
+void PlayerLogic::StartMusic() {
+  if (MusicOff || !host_.MusicFileExists()) return;
+  try {
+    host_.StartMusic();
+  } catch (const std::exception&) {
+    MusicOff = true;
+  }
+}
+
 void PlayerLogic::StartShow() {
   if (r == "0") {
     ClickMode = true;
     if (IsPictureName(SlideExtension)) {
-      host_.ShowSlide(0);
+      ClickIndex = ShowFrom(0);
       host_.EnableMusicTimer();
-      ClickIndex = 0;
     }
-    if (host_.MusicFileExists()) host_.StartMusic();
+    StartMusic();
   }
   if (r == "1") {
-    if (host_.MusicFileExists()) host_.StartMusic();
+    StartMusic();
     if (IsPictureName(SlideExtension)) {
-      host_.ShowSlide(0);
+      const int first = ShowFrom(0);
       host_.ProcessMessages();
-      SlideIndex = -1;
+      // The first tick, a millisecond from now, shows the first slide again
+      // and sets the real interval.
+      SlideIndex = first - 1;
       host_.EnableSlideTimer();
     }
   }
@@ -100,12 +155,12 @@ void PlayerLogic::Timer1Timer() {
     host_.SetSlideTimerInterval(static_cast<std::uint32_t>(*interval));
     if (SlideIndex >= Archive.Count()) return;
     if (IsPictureItem(SlideIndex)) {
-      host_.ShowSlide(SlideIndex);
+      SlideIndex = ShowFrom(SlideIndex);
       host_.ProcessMessages();
     }
     MusicCheck();
   } catch (const std::exception&) {
-    // A damaged picture item or setting ends this tick; the show goes on.
+    // A damaged setting or package ends this tick; the show goes on.
   }
 }
 
@@ -118,10 +173,10 @@ void PlayerLogic::quorvexClick() {
     }
     ++ClickIndex;
     if (ClickIndex >= Archive.Count()) return;
-    SlideExtension = std::string(ExtensionOf(Archive.Items(ClickIndex).Name));
-    if (IsPictureName(SlideExtension)) host_.ShowSlide(ClickIndex);
+    ClickIndex = ShowFrom(ClickIndex);
+    if (ClickIndex < Archive.Count()) SlideExtension = std::string(ExtensionOf(Archive.Items(ClickIndex).Name));
   } catch (const std::exception&) {
-    // A picture that cannot be decoded: the next click moves on.
+    // A damaged package ends this click; the next one moves on.
   }
 }
 
@@ -145,10 +200,11 @@ bool PlayerLogic::FormKeyDown(int key) {
 }
 
 void PlayerLogic::MusicCheck() {
+  if (MusicOff) return;
   try {
-    if (host_.MusicFileExists() && host_.MusicAtEnd()) host_.StartMusic();
+    if (host_.MusicFileExists() && host_.MusicAtEnd()) StartMusic();
   } catch (const std::exception&) {
-    // Tried again at the next check.
+    // The status could not be read: tried again at the next check.
   }
 }
 

@@ -3,7 +3,16 @@
 //
 // Sequencing walks over every item of the package: pictures are shown, the
 // music item and the four settings entries are passed over as steps that
-// show nothing, and a few steps after the end the window closes.
+// show nothing, and a few steps after the end the window closes. A picture
+// that cannot be decoded takes no step of its own: the step that reaches it
+// goes on to the next item, so that the show runs as though the picture were
+// not in the package (the window closes as many steps after the last picture
+// shown as it would after the last picture of the package).
+//
+// Nothing the audience could do anything about stops the show or puts a
+// message in front of it: music that cannot be written or played leaves the
+// show without music, and a picture that cannot be decoded is passed over.
+// Only a slideshow file that is damaged says so, and the player then ends.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +42,9 @@ class PlayerHost {
   // The small password window of the prompt, or the black full-screen show.
   virtual void LayoutPasswordPrompt() = 0;
   virtual void LayoutFullScreenShow() = 0;
+  // Tells the user in a message box that the slideshow file is damaged and
+  // cannot be shown, and what to do; returns once the box is closed.
+  virtual void ReportDamagedPackage() = 0;
 
   // Sequencing.
 
@@ -47,7 +59,10 @@ class PlayerHost {
   virtual void SetSlideTimerInterval(std::uint32_t ms) = 0;  // `Timer1`
   virtual void EnableMusicTimer() = 0;                      // `music`
 
-  // The media player: set the file name, open, play. Throws on failure.
+  // The media player: set the file name, open, play. Throws when the music
+  // cannot be played: no device for its format, a damaged file, no sound
+  // card, or a device that reports a length of 0 (music that would end at
+  // once). The device is closed again when it throws.
   virtual void StartMusic() = 0;
   virtual bool MusicFileExists() = 0;
   // Whether the device is open and its position has reached its length;
@@ -59,8 +74,13 @@ class PlayerLogic {
  public:
   explicit PlayerLogic(PlayerHost& host) : host_(host) {}
 
-  // Start-up, in its order and inside one guard: an error in any step is
-  // swallowed and the steps after it are skipped.
+  // Start-up. Without a package (the bare player, or a file whose end holds
+  // no archive) the process ends silently. A package that is damaged (a
+  // record past the end of the file, a count or offset the file cannot hold,
+  // settings that are no numbers, fewer items than a slideshow has, or no
+  // picture at all) is reported to the user and the process ends. Music that
+  // cannot be written leaves the show without music. Any other error stops
+  // the set-up where it happens, and the window stays as far as it had come.
   void FormCreate();
   // Clean-up when the window closes or is destroyed: deletes the music file
   // and its folder. The media player must have let go of the file first.
@@ -80,10 +100,15 @@ class PlayerLogic {
   bool ClickMode = false;
   std::int32_t ClickIndex = 0;
   std::int32_t SlideIndex = 0;
+  // Set once the music could not be started or restarted (the host's
+  // StartMusic threw): it stays off for the rest of the show instead of being
+  // opened again at every check.
+  bool MusicOff = false;
 
-  // Shows item 0 and starts click or timer sequencing, by the text of `r`.
-  // Failures (music that cannot be opened, a first slide that cannot be
-  // decoded) leave this function.
+  // Shows the first picture that can be decoded (item 0, or the first after
+  // it) and starts click or timer sequencing, by the text of `r`; then or
+  // before, by the mode, the music. Neither music nor pictures that fail
+  // stop it.
   void StartShow();
   // One tick of the slide timer; failures end the tick silently.
   void Timer1Timer();
@@ -94,11 +119,23 @@ class PlayerLogic {
   // like a click. Virtual-key codes. Returns whether the key was used, so
   // that the window keeps it from the focused control.
   bool FormKeyDown(int key);
-  // Restarts the music once it has reached its end; failures are swallowed.
+  // Restarts the music once it has reached its end; a failure turns it off.
   void MusicCheck();
 
  private:
+  // Reads the package from the player's file and checks that it holds a
+  // slideshow. False when the file carries no package; throws when it
+  // carries a damaged one.
+  bool LoadPackage(const std::filesystem::path& executable);
+  // Writes the music item, if the package has one, to its own folder; when
+  // that fails the show has no music and nothing is left behind.
+  void WriteMusicFile();
   bool IsPictureItem(int index);
+  // Shows item `index` if it is a picture, or the first picture after it
+  // that can be decoded when it cannot; returns the position the step ends
+  // at: the picture shown, or the first item after the pictures that failed.
+  int ShowFrom(int index);
+  void StartMusic();
 
   PlayerHost& host_;
 };

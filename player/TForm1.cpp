@@ -44,7 +44,8 @@ TForm1::TForm1(std::filesystem::path executable) : executable_(std::move(executa
   GroupBox1.Create(
       this, {.text = L"Введите пароль!", .bounds = {0, 0, 285, 45}, .align = win::Align::Left, .visible = false});
   passedit.Create(&GroupBox1, {.bounds = {3, 16, 214, 21}, .password = true});
-  Button1.Create(&GroupBox1, {.text = L"Принять", .bounds = {224, 13, 57, 25}});
+  // The default button: Enter in the entry accepts the password.
+  Button1.Create(&GroupBox1, {.text = L"Принять", .bounds = {224, 13, 57, 25}, .defaultButton = true});
   Button1.onClick = [this] { Button1Click(); };
 
   music.onTimer = [this] { musicTimer(); };
@@ -97,6 +98,8 @@ void TForm1::FormKeyDown(int& key) {
 void TForm1::Button1Click() {
   bool correct = false;
   {
+    // The check takes a noticeable moment (the record's hash has many rounds).
+    win::BusyCursor busy;
     // The entered password lives only in this buffer, which is wiped at once.
     const int length = GetWindowTextLengthW(passedit.hwnd());
     std::vector<wchar_t> entered(static_cast<std::size_t>(length) + 1, L'\0');
@@ -122,8 +125,9 @@ void TForm1::Button1Click() {
   quorvex.Show();
   try {
     logic_.StartShow();
-  } catch (...) {
-    win::Application::HandleException(std::current_exception());
+  } catch (const std::exception&) {
+    // No error box in front of the audience: the show goes on as far as it
+    // came (music and pictures that fail do not stop it in the first place).
   }
 }
 
@@ -209,6 +213,12 @@ void TForm1::LayoutFullScreenShow() {
   quorvex.Show();
 }
 
+void TForm1::ReportDamagedPackage() {
+  // The window has not been shown yet: the box stands on its own, with a
+  // button on the task bar.
+  win::CurrentPrompts().MessageBox(nullptr, kDamagedSlideshowText, L"LumiverPlayer", MB_OK | MB_ICONSTOP);
+}
+
 void TForm1::ShowSlide(int index) {
   // Decoded for the control's client area, which the full-screen layout has
   // made the screen's size.
@@ -230,9 +240,20 @@ void TForm1::SetSlideTimerInterval(std::uint32_t ms) { Timer1.SetInterval(ms); }
 void TForm1::EnableMusicTimer() { music.SetEnabled(true); }
 
 void TForm1::StartMusic() {
-  mp.SetFileName(logic_.MusicFile.wstring());
-  mp.Open();
-  mp.Play();
+  try {
+    mp.SetFileName(logic_.MusicFile.wstring());
+    mp.Open();
+    // Music of no length would read as ended at once, at every check.
+    if (mp.Length() == 0) throw win::MciError("the music has no length", 0);
+    mp.Play();
+  } catch (...) {
+    try {
+      mp.Close();
+    } catch (const std::exception&) {
+      // The device is forgotten all the same.
+    }
+    throw;
+  }
 }
 
 bool TForm1::MusicFileExists() {

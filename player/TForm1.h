@@ -27,6 +27,9 @@ class TForm1 : public win::Form, private PlayerHost {
   static constexpr const wchar_t* kInstanceEventName = L"LPV";
   // Prefix of the music folder's name in the temporary-files folder.
   static constexpr const wchar_t* kMusicFolderPrefix = L"LumiverPlayer-";
+  // What the player says before it ends on a damaged slideshow file.
+  static constexpr const wchar_t* kDamagedSlideshowText =
+      L"Файл слайдшоу повреждён и не может быть показан. Попросите автора собрать слайдшоу заново.";
 
   // Creates the window and runs the start-up. The package is read from
   // `executable`; empty means the running program's own file.
@@ -74,6 +77,7 @@ class TForm1 : public win::Form, private PlayerHost {
   void SetTransitionStep(int step) override;
   void LayoutPasswordPrompt() override;
   void LayoutFullScreenShow() override;
+  void ReportDamagedPackage() override;
   void ShowSlide(int index) override;
   void ProcessMessages() override;
   void CloseWindow() override;

@@ -44,11 +44,13 @@ void Button::Create(Window* parent, const CreateArgs& args) {
   spec.parent = parent;
   spec.className = WC_BUTTONW;
   spec.text = args.text;
-  spec.style = BS_PUSHBUTTON | WS_TABSTOP;
+  spec.style = (args.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP;
   spec.bounds = args.bounds;
   spec.align = args.align;
   spec.visible = args.visible;
   Window::Create(spec);
+  // The form finds its default button by this identifier (Form::DefaultButton).
+  if (args.defaultButton) SetWindowLongPtrW(hwnd(), GWLP_ID, kDefaultButtonId);
   if (!args.enabled) SetEnabled(false);
   if (!args.hint.empty()) SetHint(args.hint);
 }

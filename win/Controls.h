@@ -15,7 +15,8 @@
 
 namespace lmv::win {
 
-// A push button. onClick runs on a click, Space, or BM_CLICK.
+// A push button. onClick runs on a click, Space, or BM_CLICK; on Enter too
+// for the default button of a form.
 class Button : public Window {
  public:
   struct CreateArgs {
@@ -25,7 +26,15 @@ class Button : public Window {
     bool visible = true;
     bool enabled = true;
     std::wstring hint;
+    // The form's default button: drawn with the heavier frame of one
+    // (BS_DEFPUSHBUTTON) and pressed by Enter anywhere in its form, unless
+    // the focused control takes Enter itself or is a button (Enter presses
+    // the focused button). One to a form.
+    bool defaultButton = false;
   };
+  // The control identifier of a default button, by which the form names it
+  // to the dialog manager; no other control or menu item has it.
+  static constexpr WORD kDefaultButtonId = 0x7FF0;
   Button() = default;
   Button(Window* parent, const CreateArgs& args) { Create(parent, args); }
   void Create(Window* parent, const CreateArgs& args);

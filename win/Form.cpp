@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "win/Application.h"
+#include "win/Controls.h"
 #include "win/Menu.h"
 
 namespace lmv::win {
@@ -248,8 +249,50 @@ void Form::SetToolHint(HWND tool, std::wstring_view text) {
   SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
+namespace {
+
+BOOL CALLBACK FindDefaultButton(HWND hwnd, LPARAM lp) {
+  if (GetDlgCtrlID(hwnd) == Button::kDefaultButtonId && dynamic_cast<Button*>(Window::FromHandle(hwnd)) &&
+      IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+    *reinterpret_cast<HWND*>(lp) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+HWND Form::DefaultButton() const {
+  HWND found = nullptr;
+  EnumChildWindows(hwnd_, &FindDefaultButton, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+bool Form::PressedByEnter(WORD id, HWND from) {
+  // A button straight on the form takes the message as its own click.
+  if (from && GetParent(from) == hwnd_) return false;
+  HWND button = from ? from : (id == Button::kDefaultButtonId ? DefaultButton() : nullptr);
+  if (!button || !IsChild(hwnd_, button) || !dynamic_cast<Button*>(FromHandle(button))) return false;
+  if (IsWindowVisible(button) && IsWindowEnabled(button)) {
+    // The click a button sends to its parent, which hands it back to the
+    // button's object; the focus stays where it is, as Enter leaves it.
+    SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+  }
+  return true;
+}
+
 LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case DM_GETDEFID:
+      // Asked by the dialog manager (IsDialogMessage) when Enter is pressed.
+      if (DefaultButton()) return MAKELRESULT(Button::kDefaultButtonId, DC_HASDEFID);
+      break;
+    case WM_COMMAND:
+      // Enter's press of the focused or the default button comes to the form
+      // itself, also when the button sits on a group box or a panel.
+      if (HIWORD(wp) == BN_CLICKED && PressedByEnter(LOWORD(wp), reinterpret_cast<HWND>(lp))) return 0;
+      break;
     case WM_CLOSE:
       Close();
       return 0;

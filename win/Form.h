@@ -96,6 +96,13 @@ class Form : public Window {
   friend class Window;
   friend class Application;
   void SetToolHint(HWND tool, std::wstring_view text);
+  // The default button (Button::CreateArgs::defaultButton) that Enter would
+  // press now: shown and enabled; null when there is none.
+  HWND DefaultButton() const;
+  // A button pressed by Enter, as the dialog manager tells the form (a
+  // BN_CLICKED of control `id` from `from`, null when it names none). True
+  // when the form has handled it; false when it is the button's own click.
+  bool PressedByEnter(WORD id, HWND from);
   DWORD StyleFor(BorderStyle border) const;
   void ApplyStyle();
   void PositionForShow();

@@ -51,6 +51,20 @@ int ScreenHeight();
 // Shows or hides the mouse cursor: the system's show count goes up or down
 // by one (the cursor shows while it is 0 or more). Returns the new count.
 int ShowMouseCursor(bool show);
+// While it lives the mouse cursor is the busy one (IDC_WAIT), for work the
+// window thread does without serving messages; the cursor before comes back
+// when it ends.
+class BusyCursor {
+ public:
+  BusyCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~BusyCursor() { SetCursor(previous_); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
 // A top-level window of this class and title, or null.
 HWND FindTopLevelWindow(const std::wstring& className, const std::wstring& title);
 void HideWindow(HWND hwnd);

@@ -33,12 +33,14 @@ using player_test::Quarters;
 namespace fs = std::filesystem;
 using driver::CentredOnBlack;
 using driver::ChildOfClass;
+using driver::ClassOf;
 using driver::ChildWithText;
 using driver::FromBuildPath;
 using driver::PostClick;
 using driver::PostKey;
 using driver::Screenshot;
 using driver::TextOf;
+using driver::TypeText;
 using driver::WaitFor;
 
 const fs::path kPlayer = FromBuildPath(LMV_PLAYER_EXE);
@@ -178,7 +180,8 @@ TEST_F(PlayerProgram, ClicksAdvanceTheShowAndEscEndsIt) {
   EXPECT_EQ(player.ExitCode(), 0u);
 }
 
-// (c) The password prompt, a wrong entry and the right one in the other case.
+// (c) The password prompt, a wrong entry and the right one in the other case,
+// each typed and sent with Enter.
 TEST_F(PlayerProgram, ThePasswordPromptLetsTheRightEntryIn) {
   Package p;
   p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}};
@@ -201,10 +204,11 @@ TEST_F(PlayerProgram, ThePasswordPromptLetsTheRightEntryIn) {
   HWND edit = ChildOfClass(form, L"Edit");
   ASSERT_NE(button, nullptr);
   ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON) << "the default button";
   SaveScreenshot(Screenshot(), "player-password-prompt.png");
 
-  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Secrets"));
-  PostMessageW(button, BM_CLICK, 0, 0);
+  TypeText(edit, L"Secrets");
+  PostKey(edit, VK_RETURN);
   HWND box = player.WaitForMessageBox(L"LumiverPlayer", L"Пароль введен неверно!");
   ASSERT_NE(box, nullptr) << "no message box; the player " << (player.Running() ? "runs" : "has ended with ")
                           << (player.Running() ? 0 : player.ExitCode());
@@ -214,8 +218,8 @@ TEST_F(PlayerProgram, ThePasswordPromptLetsTheRightEntryIn) {
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
   EXPECT_FALSE(IsFullScreen(form));
 
-  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"sECRET"));
-  PostMessageW(button, BM_CLICK, 0, 0);
+  TypeText(edit, L"sECRET");
+  PostKey(edit, VK_RETURN);
   ASSERT_TRUE(WaitFor([&] { return IsFullScreen(form); })) << "the show did not start";
   EXPECT_TRUE(ScreenShows(kFirst, "player-password-show.png"));
   PostKey(form, VK_ESCAPE);
@@ -282,6 +286,142 @@ TEST_F(PlayerProgram, TheMusicFileExistsOnlyWhileTheShowRuns) {
   EXPECT_FALSE(fs::exists(*music));
   EXPECT_FALSE(fs::exists(music->parent_path()));
   EXPECT_TRUE(fs::is_empty(temp)) << "nothing left behind";
+}
+
+// (g) Music that cannot be played and pictures that cannot be decoded: every
+// picture that can be shown is shown, in both modes, and nothing is said.
+
+// An MPEG-1 Layer III stream of silence: frames of 128 kbit/s at 44.1 kHz,
+// mono, whose side information and main data are all zero. Wine plays MP3
+// only with GStreamer's MPEG audio plugins, which a test machine may lack.
+std::string SilentMp3(int frames) {
+  std::string frame(417, '\0');
+  frame[0] = '\xFF', frame[1] = '\xFB', frame[2] = '\x90', frame[3] = '\xC0';
+  std::string out;
+  for (int i = 0; i < frames; ++i) out += frame;
+  return out;
+}
+
+TEST_F(PlayerProgram, MusicAndPicturesThatFailDoNotStopTheShow) {
+  const std::vector<player_test::Item> good = {{"first.bmp", player_test::EncodeBmp(kFirst)},
+                                               {"second.png", player_test::EncodePng(kSecond)},
+                                               {"third.bmp", player_test::EncodeBmp(kThird)}};
+  std::string cutPng = player_test::EncodePng(kSecond);
+  cutPng.resize(cutPng.size() / 2);
+  const std::vector<player_test::Item> withBroken = {{"empty.jpg", ""},
+                                                     {"first.bmp", player_test::EncodeBmp(kFirst)},
+                                                     {"text.jpg", "This is a text file, not a picture."},
+                                                     {"cut.png", cutPng},
+                                                     {"second.png", player_test::EncodePng(kSecond)},
+                                                     {"third.bmp", player_test::EncodeBmp(kThird)}};
+  const player_test::Item garbage{"song.mp3", player_test::Garbage(20000, 7)};
+  const player_test::Item silent{"song.mp3", SilentMp3(200)};
+  struct Case {
+    const char* what;
+    const std::vector<player_test::Item>& pictures;
+    std::optional<player_test::Item> music;
+    const char* mode;
+    bool password;
+  } cases[] = {
+      {"garbage named .mp3, timed", good, garbage, "1", false},
+      {"garbage named .mp3, timed, after the password", good, garbage, "1", true},
+      {"garbage named .mp3, clicks, after the password", good, garbage, "0", true},
+      {"an MP3 of silence, timed", good, silent, "1", false},
+      {"an MP3 of silence, clicks", good, silent, "0", false},
+      {"pictures that cannot be decoded, first and between, clicks", withBroken, std::nullopt, "0", false},
+      {"pictures that cannot be decoded, first and between, timed", withBroken, std::nullopt, "1", false},
+  };
+  // One case; a failed assertion ends that case only.
+  auto run = [&](const Case& c) {
+    const fs::path temp = scratch_.path() / L"temp";
+    fs::create_directories(temp);
+    Package p;
+    p.pictures = c.pictures;
+    p.music = c.music;
+    p.mode = c.mode;
+    p.interval = "1500";
+    p.step = "50";
+    if (c.password) p.password = MakePasswordRecord(u"Secret", 1000);
+    const fs::path show = Slideshow(scratch_, L"failing.exe", p);
+    Process player(show, temp, show.parent_path());
+    HWND form = WaitForMainWindow(player);
+    ASSERT_NE(form, nullptr);
+    if (c.password) {
+      HWND edit = ChildOfClass(form, L"Edit");
+      HWND button = ChildWithText(form, L"Принять");
+      ASSERT_NE(edit, nullptr);
+      ASSERT_NE(button, nullptr);
+      TypeText(edit, L"Secret");
+      PostMessageW(button, BM_CLICK, 0, 0);
+    }
+    ASSERT_TRUE(WaitFor([&] { return IsFullScreen(form); })) << "the show did not start";
+    const bool clicks = std::string(c.mode) == "0";
+    for (const Bitmap* picture : {&kFirst, &kSecond, &kThird}) {
+      ASSERT_TRUE(ScreenShows(*picture, "player-failing.png"));
+      if (clicks) PostClick(SlideView(form));
+    }
+    EXPECT_TRUE(player.Dialogs().empty()) << "a message box is shown";
+    EXPECT_TRUE(player.Running());
+    PostKey(form, VK_ESCAPE);
+    ASSERT_TRUE(player.WaitForExit());
+    EXPECT_EQ(player.ExitCode(), 0u);
+    EXPECT_TRUE(fs::is_empty(temp)) << "the music file or its folder is left behind";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run(c);
+  }
+}
+
+// (h) A damaged slideshow says so in a message box, and the player ends
+// when it is closed, leaving nothing behind.
+TEST_F(PlayerProgram, ADamagedSlideshowSaysSoAndEnds) {
+  const fs::path temp = scratch_.path() / L"temp";
+  fs::create_directories(temp);
+  const player_test::Item music{"song.wav", player_test::Wave(300)};
+  Package stepWithLetters;
+  stepWithLetters.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}};
+  stepWithLetters.step = "fast";
+  Package noPicture;
+  noPicture.music = music;
+  Package whole;
+  whole.pictures = stepWithLetters.pictures;
+  whole.music = music;
+  struct Case {
+    const char* what;
+    const Package& package;
+    std::size_t keepOfRecords;  // records cut to this many bytes, the trailer put back; 0: whole
+  } cases[] = {
+      {"records cut short", whole, 100},
+      {"a step with letters", stepWithLetters, 0},
+      {"music but no picture", noPicture, 0},
+  };
+  const std::size_t playerSize = static_cast<std::size_t>(fs::file_size(kPlayer));
+  // One case; a failed assertion ends that case only.
+  auto run = [&](const Case& c) {
+    const fs::path show = Slideshow(scratch_, L"damaged.exe", c.package);
+    if (c.keepOfRecords) {
+      const std::string bytes = ReadWholeFile(show);
+      const std::string cut = bytes.substr(0, playerSize + c.keepOfRecords) + bytes.substr(bytes.size() - 15);
+      std::ofstream(show, std::ios::binary | std::ios::trunc)
+          .write(cut.data(), static_cast<std::streamsize>(cut.size()));
+    }
+    Process player(show, temp, show.parent_path());
+    HWND box = player.WaitForMessageBox(
+        L"LumiverPlayer",
+        L"Файл слайдшоу повреждён и не может быть показан. Попросите автора собрать слайдшоу заново.");
+    ASSERT_NE(box, nullptr) << "no message box; the player " << (player.Running() ? "runs" : "has ended");
+    SaveScreenshot(Screenshot(), "player-damaged.png");
+    for (HWND h : driver::TopLevelWindowsOf(player.pid())) EXPECT_NE(ClassOf(h), L"LmvForm") << "a window is shown";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(player.WaitForExit()) << "the player goes on after the message";
+    EXPECT_EQ(player.ExitCode(), 0u);
+    EXPECT_TRUE(fs::is_empty(temp)) << "something is left behind";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run(c);
+  }
 }
 
 }  // namespace

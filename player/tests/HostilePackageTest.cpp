@@ -2,11 +2,12 @@
 // LumiverPlayer.exe followed by a package that is cut short, points outside
 // the file, claims two billion items, carries a name of 100 MB, settings with
 // letters, a picture that is a ZIP archive, no pictures, music that is
-// garbage. Each must show what can be shown or end cleanly: no crash (no
-// crash dialog, no exception exit code, no message box), no hang (a window
-// that stays open closes on Esc within seconds), and no memory blow-up (its
-// peak private bytes, read while it runs, stay within a bound set by the
-// size of its file).
+// garbage. Each must show what can be shown, say that it is damaged and end,
+// or end cleanly: no crash (no crash dialog, no exception exit code, no
+// message box but the one that says the file is damaged), no hang (a window
+// that stays open closes on Esc within seconds, the player ends when that
+// message is closed), and no memory blow-up (its peak private bytes, read
+// while it runs, stay within a bound set by the size of its file).
 #include "player/tests/PlayerTestFiles.h"
 #include "win/tests/ProcessDriver.h"
 
@@ -29,9 +30,12 @@ namespace fs = std::filesystem;
 using driver::Figures;
 using driver::Process;
 using player_test::Colour;
+using player_test::Garbage;
 using player_test::Quarters;
 
 const fs::path kPlayer = driver::FromBuildPath(LMV_PLAYER_EXE);
+const wchar_t kDamagedText[] =
+    L"Файл слайдшоу повреждён и не может быть показан. Попросите автора собрать слайдшоу заново.";
 
 const Bitmap kPicture =
     Quarters(160, 120, Colour(220, 30, 30), Colour(30, 200, 30), Colour(30, 30, 220), Colour(240, 240, 40));
@@ -96,15 +100,6 @@ std::string Zip() {
   return local + central + end;
 }
 
-std::string Garbage(std::size_t n, unsigned seed) {
-  std::string out(n, '\0');
-  for (char& c : out) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return out;
-}
-
 // A JPEG header that claims 16000 x 16000 pixels for a few bytes of data.
 std::string HugeJpeg() {
   std::string j = Jpeg();
@@ -122,9 +117,10 @@ std::string HugeJpeg() {
 // --- The cases ---------------------------------------------------------------------------
 
 enum class Outcome {
-  Refused,    // the system does not start the file: it is no whole program
-  Ends,       // the player ends by itself, at once or after its show
-  StaysOpen,  // a window stays (the show, its design window or the prompt) until Esc
+  Refused,      // the system does not start the file: it is no whole program
+  Ends,         // the player ends by itself, at once or after its show
+  SaysDamaged,  // a message box says the file is damaged; the player ends when it is closed
+  StaysOpen,    // a window stays (the show or the prompt) until Esc
 };
 
 struct Case {
@@ -135,6 +131,8 @@ struct Case {
   Outcome outcome;
   // When set: a click on the show must bring this picture to the screen.
   const Bitmap* shownAfterClick = nullptr;
+  // When set: the show must bring this picture to the screen by itself.
+  const Bitmap* shown = nullptr;
 };
 
 void WriteFile(const fs::path& file, const std::string& bytes) {
@@ -226,21 +224,21 @@ std::vector<Case> Cases() {
       {"only the player's first half", Bytes([] { return Player().substr(0, Player().size() / 2); }),
        Outcome::Refused},
       // Cut short inside the records, the trailer put back: a read error.
-      {"records cut in the first picture, trailer kept", CutShow(0.1, true), Outcome::StaysOpen},
-      {"records cut in the music, trailer kept", CutShow(0.8, true), Outcome::StaysOpen},
-      {"records cut in the settings, trailer kept", CutShow(0.995, true), Outcome::StaysOpen},
+      {"records cut in the first picture, trailer kept", CutShow(0.1, true), Outcome::SaysDamaged},
+      {"records cut in the music, trailer kept", CutShow(0.8, true), Outcome::SaysDamaged},
+      {"records cut in the settings, trailer kept", CutShow(0.995, true), Outcome::SaysDamaged},
       // The trailer points outside the file, or at the wrong place.
-      {"archive offset past the end", WithTrailer(show, playerSize + 100000, 5), Outcome::StaysOpen},
-      {"archive offset negative", WithTrailer(show, -15, 5), Outcome::StaysOpen},
-      {"archive offset 2^31 - 1", WithTrailer(show, 0x7FFFFFFF, 5), Outcome::StaysOpen},
-      {"archive offset at the start of the player", WithTrailer(show, 0, 5), Outcome::StaysOpen},
+      {"archive offset past the end", WithTrailer(show, playerSize + 100000, 5), Outcome::SaysDamaged},
+      {"archive offset negative", WithTrailer(show, -15, 5), Outcome::SaysDamaged},
+      {"archive offset 2^31 - 1", WithTrailer(show, 0x7FFFFFFF, 5), Outcome::SaysDamaged},
+      {"archive offset at the start of the player", WithTrailer(show, 0, 5), Outcome::SaysDamaged},
       {"empty archive", WithTrailer({}, playerSize, 0), Outcome::Ends},
       {"item count negative", WithTrailer(show, playerSize, -5), Outcome::Ends},
       // Two billion items.
       {"item count two billion after a whole package", WithTrailer(show, playerSize, 2000000000),
-       Outcome::StaysOpen},
+       Outcome::SaysDamaged},
       {"item count two billion over 4 MB of empty records",
-       [](const fs::path& f) { FloodOfEmptyRecords(f, 4u << 20); }, Outcome::StaysOpen},
+       [](const fs::path& f) { FloodOfEmptyRecords(f, 4u << 20); }, Outcome::SaysDamaged},
       // Lengths that lie.
       {"name length 100 MB that the file lacks",
        Bytes([playerSize] {
@@ -252,7 +250,7 @@ std::vector<Case> Cases() {
          PutInt32(a, 5);
          return Player() + a + "QLA_ARC";
        }),
-       Outcome::StaysOpen},
+       Outcome::SaysDamaged},
       {"data length 2^31 - 1", Bytes([playerSize] {
          std::string a;
          PutInt32(a, 5);
@@ -262,7 +260,7 @@ std::vector<Case> Cases() {
          PutInt32(a, 5);
          return Player() + a + "QLA_ARC";
        }),
-       Outcome::StaysOpen},
+       Outcome::SaysDamaged},
       {"negative name length", Bytes([playerSize] {
          std::string a;
          PutInt32(a, -8);
@@ -271,16 +269,14 @@ std::vector<Case> Cases() {
          PutInt32(a, 5);
          return Player() + a + "QLA_ARC";
        }),
-       Outcome::StaysOpen},
+       Outcome::SaysDamaged},
       {"a name of 100 MB", HundredMegabyteName, Outcome::StaysOpen},
       // Settings entries that hold letters.
       {"step with letters", Bytes([] { return Slideshow(Concat({{"a.bmp", Bmp()}}, Settings("3000", "0", "fast"))); }),
-       Outcome::StaysOpen},
-      // The first tick comes at once and every tick fails on the interval, so the
-      // ticks run through the items within moments and the show ends by itself.
+       Outcome::SaysDamaged},
       {"interval with letters in the timer show",
        Bytes([] { return Slideshow(Concat({{"a.bmp", Bmp()}, {"b.bmp", Bmp()}}, Settings("soon", "1", "10"))); }),
-       Outcome::Ends},
+       Outcome::SaysDamaged},
       {"mode with letters", Bytes([] { return Slideshow(Concat({{"a.bmp", Bmp()}}, Settings("3000", "timer", "10"))); }),
        Outcome::StaysOpen},
       {"step of 2^31 - 1 and an interval of 0",
@@ -300,23 +296,23 @@ std::vector<Case> Cases() {
       // Pictures that are none.
       {"a picture that is a ZIP archive, then a good one",
        Bytes([] { return Slideshow(Concat({{"a.jpg", Zip()}, {"b.bmp", Bmp()}}, Settings("3000", "0", "10"))); }),
-       Outcome::StaysOpen, &kPicture},
+       Outcome::StaysOpen, &kPicture, &kPicture},
       {"a picture that is a ZIP archive in the timer show",
-       Bytes([] { return Slideshow(Concat({{"a.png", Zip()}, {"b.bmp", Bmp()}}, Settings("100", "1", "10"))); }),
-       Outcome::StaysOpen},
+       Bytes([] { return Slideshow(Concat({{"a.png", Zip()}, {"b.bmp", Bmp()}}, Settings("3000", "1", "10"))); }),
+       Outcome::StaysOpen, nullptr, &kPicture},
       {"a JPEG that claims 16000 x 16000 pixels, then a good picture",
        Bytes([] { return Slideshow(Concat({{"a.jpg", HugeJpeg()}, {"b.bmp", Bmp()}}, Settings("3000", "0", "10"))); }),
        Outcome::StaysOpen, &kPicture},
-      {"zero pictures", Bytes([] { return Slideshow(Settings("3000", "0", "10")); }), Outcome::StaysOpen},
+      {"zero pictures", Bytes([] { return Slideshow(Settings("3000", "0", "10")); }), Outcome::SaysDamaged},
       {"zero pictures but music",
        Bytes([] { return Slideshow(Concat({{"song.wav", player_test::Wave(300)}}, Settings("100", "1", "10"))); }),
-       Outcome::StaysOpen},
+       Outcome::SaysDamaged},
       // Music that is garbage.
       {"music with garbage, timer show",
        Bytes([] {
-         return Slideshow(Concat({{"a.bmp", Bmp()}, {"song.mp3", Garbage(20000, 7)}}, Settings("100", "1", "10")));
+         return Slideshow(Concat({{"a.bmp", Bmp()}, {"song.mp3", Garbage(20000, 7)}}, Settings("3000", "1", "10")));
        }),
-       Outcome::StaysOpen},
+       Outcome::StaysOpen, nullptr, &kPicture},
       {"music with garbage, click show",
        Bytes([] {
          return Slideshow(Concat({{"a.bmp", Bmp()}, {"song.wma", Garbage(20000, 9)}}, Settings("3000", "0", "10")));
@@ -377,23 +373,44 @@ TEST_P(HostilePackages, ShowWhatCanBeShownOrEndCleanly) {
   if (c.outcome == Outcome::Ends) {
     watch(30000);
     ASSERT_FALSE(player.Running()) << "the player should have ended by itself";
+  } else if (c.outcome == Outcome::SaysDamaged) {
+    HWND box = nullptr;
+    driver::WaitFor([&] {
+      sample();
+      box = player.WaitForMessageBox(L"LumiverPlayer", kDamagedText, 10);
+      return box || !player.Running();
+    });
+    ASSERT_NE(box, nullptr) << "no message that the file is damaged; the player "
+                            << (player.Running() ? "runs" : "has ended");
+    EXPECT_EQ(player.Dialogs(), std::vector<HWND>{box}) << "another message box is shown";
+    EXPECT_EQ(player.WaitForWindow(L"LmvForm", nullptr, 0), nullptr) << "a window is shown";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    watch(10000);
+    ASSERT_FALSE(player.Running()) << "the player goes on after the message";
   } else {
     HWND form = player.WaitForWindow(L"LmvForm", nullptr, 30000);
     ASSERT_NE(form, nullptr) << "no window; the player " << (player.Running() ? "runs" : "has ended");
     watch(1500);
     ASSERT_TRUE(player.Running()) << "the player ended (exit code " << std::hex << player.ExitCode() << ")";
     EXPECT_TRUE(player.Dialogs().empty()) << "a message box is shown";
+    // Waits, sampling, until the screen shows `picture`; the first pixel that differs if it does not.
+    auto onScreen = [&](const Bitmap& picture) {
+      std::string difference;
+      driver::WaitFor([&] {
+        sample();
+        difference = driver::CentredOnBlack(driver::Screenshot(), picture);
+        return difference.empty();
+      });
+      return difference;
+    };
+    if (c.shown) {
+      EXPECT_EQ(onScreen(*c.shown), "") << "the good picture is not shown";
+    }
     if (c.shownAfterClick) {
       HWND view = driver::ChildOfClass(form, L"LumiverSlideView");
       ASSERT_NE(view, nullptr);
       driver::PostClick(view);
-      std::string difference;
-      driver::WaitFor([&] {
-        sample();
-        difference = driver::CentredOnBlack(driver::Screenshot(), *c.shownAfterClick);
-        return difference.empty();
-      });
-      EXPECT_TRUE(difference.empty()) << "the good picture is not shown after a click: " << difference;
+      EXPECT_EQ(onScreen(*c.shownAfterClick), "") << "the good picture is not shown after a click";
     }
     driver::PostKey(form, VK_ESCAPE);
     watch(10000);

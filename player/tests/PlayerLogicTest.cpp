@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "package/tests/TestFiles.h"
@@ -32,6 +33,7 @@ class FakeHost : public PlayerHost {
   void SetTransitionStep(int s) override { step = s; }
   void LayoutPasswordPrompt() override { log.push_back("prompt"); }
   void LayoutFullScreenShow() override { log.push_back("fullscreen"); }
+  void ReportDamagedPackage() override { log.push_back("damaged"); }
 
   void ShowSlide(int index) override {
     if (broken.count(index)) throw std::runtime_error("damaged picture");
@@ -45,9 +47,11 @@ class FakeHost : public PlayerHost {
   void EnableMusicTimer() override { log.push_back("musictimer"); }
   void StartMusic() override {
     log.push_back("music");
+    ++musicStarts;
     if (musicFails) throw std::runtime_error("no device");
     musicAtEnd = false;
   }
+  int musicStarts = 0;
   bool MusicFileExists() override { return musicExists; }
   bool MusicAtEnd() override { return musicAtEnd; }
 };
@@ -120,17 +124,40 @@ TEST(PlayerSequencing, MusicStartsAfterTheFirstSlideInClickModeAndBeforeItInTime
   EXPECT_EQ(timer.host.log, (std::vector<std::string>{"music", "show 0", "timer1"}));
 }
 
-TEST(PlayerSequencing, MusicThatCannotOpenLeavesStartShow) {
-  Show timer(2, true, "1");
-  timer.host.musicFails = true;
-  EXPECT_THROW(timer.logic.StartShow(), std::runtime_error);
-  EXPECT_TRUE(timer.host.shown.empty()) << "in timer mode the first slide is not shown";
-  Show click(2, true, "0");
-  click.host.musicFails = true;
-  EXPECT_THROW(click.logic.StartShow(), std::runtime_error);
-  EXPECT_EQ(click.host.shown, std::vector<int>{0});
-  click.logic.quorvexClick();
-  EXPECT_EQ(click.host.shown, (std::vector<int>{0, 1})) << "clicks go on working";
+TEST(PlayerSequencing, MusicThatCannotPlayNeitherStopsNorHoldsUpTheShow) {
+  for (const char* mode : {"0", "1"}) {
+    SCOPED_TRACE(mode);
+    Show s(2, true, mode);
+    s.host.musicFails = true;
+    EXPECT_NO_THROW(s.logic.StartShow());
+    EXPECT_EQ(s.host.shown, std::vector<int>{0}) << "the first slide is shown";
+    EXPECT_TRUE(s.logic.MusicOff);
+    if (std::string(mode) == "1") {
+      ASSERT_NE(std::find(s.host.log.begin(), s.host.log.end(), "timer1"), s.host.log.end())
+          << "the slide timer runs";
+      s.logic.Timer1Timer();
+      s.logic.Timer1Timer();
+    } else {
+      s.logic.quorvexClick();
+    }
+    EXPECT_EQ(s.host.shown.back(), 1) << "the show goes on";
+    // A device that failed reads as ended at every check; it is not opened again.
+    s.host.musicAtEnd = true;
+    for (int i = 0; i < 50; ++i) s.logic.MusicCheck();
+    EXPECT_EQ(s.host.musicStarts, 1);
+  }
+}
+
+TEST(PlayerSequencing, MusicThatFailsToStartAgainStaysOff) {
+  Show s(1, true, "0");
+  s.logic.StartShow();
+  EXPECT_FALSE(s.logic.MusicOff);
+  s.host.musicAtEnd = true;
+  s.host.musicFails = true;
+  EXPECT_NO_THROW(s.logic.MusicCheck());
+  EXPECT_TRUE(s.logic.MusicOff);
+  for (int i = 0; i < 50; ++i) s.logic.MusicCheck();
+  EXPECT_EQ(s.host.musicStarts, 2);
 }
 
 TEST(PlayerSequencing, AnyOtherModeShowsNothing) {
@@ -140,19 +167,73 @@ TEST(PlayerSequencing, AnyOtherModeShowsNothing) {
   EXPECT_TRUE(s.host.log.empty());
 }
 
-TEST(PlayerSequencing, ADamagedPictureDoesNotStopTheShow) {
-  Show timer(3, false, "1");
-  timer.host.broken = {1};
-  timer.logic.StartShow();
-  for (int i = 0; i < 4; ++i) timer.logic.Timer1Timer();
-  EXPECT_EQ(timer.host.shown, (std::vector<int>{0, 0, 2}));
+// A whole show, run by clicks or ticks until the window closes: what each step
+// showed (the start is step 0) and how many steps came after the last one
+// that showed a picture.
+struct ShowRun {
+  std::vector<std::vector<int>> steps;
+  int stepsAfterLastPicture = 0;
+};
 
-  Show click(3, false, "0");
-  click.host.broken = {1};
-  click.logic.StartShow();
-  click.logic.quorvexClick();
-  click.logic.quorvexClick();
-  EXPECT_EQ(click.host.shown, (std::vector<int>{0, 2}));
+ShowRun RunToTheEnd(Show& s, bool timer) {
+  ShowRun run;
+  s.logic.StartShow();
+  run.steps.push_back(s.host.shown);
+  int last = s.host.shown.empty() ? -1 : 0;
+  for (int step = 1; !s.host.closed && step < 100; ++step) {
+    const std::size_t before = s.host.shown.size();
+    timer ? s.logic.Timer1Timer() : s.logic.quorvexClick();
+    run.steps.emplace_back(s.host.shown.begin() + static_cast<std::ptrdiff_t>(before), s.host.shown.end());
+    if (!run.steps.back().empty()) last = step;
+  }
+  run.stepsAfterLastPicture = static_cast<int>(run.steps.size()) - 1 - last;
+  return run;
+}
+
+TEST(PlayerSequencing, PicturesThatCannotBeDecodedArePassedOverWithoutAStepOfTheirOwn) {
+  struct Case {
+    const char* what;
+    int pictures;
+    std::set<int> broken;
+    bool music;
+  } cases[] = {
+      {"the first", 3, {0}, false},
+      {"the first two", 4, {0, 1}, true},
+      {"one in the middle", 3, {1}, false},
+      {"two in the middle", 5, {1, 2}, true},
+      {"the last", 3, {2}, false},
+      {"the last two", 4, {2, 3}, true},
+      {"every other", 6, {0, 2, 4}, false},
+  };
+  for (const Case& c : cases) {
+    for (bool timer : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (timer ? ", timer" : ", clicks"));
+      Show s(c.pictures, c.music, timer ? "1" : "0");
+      s.host.broken = c.broken;
+      const ShowRun run = RunToTheEnd(s, timer);
+      std::vector<std::vector<int>> expected;
+      for (int i = 0; i < c.pictures; ++i)
+        if (!c.broken.count(i)) expected.push_back({i});
+      // The timer's first tick shows the first slide again.
+      if (timer) expected.insert(expected.begin() + 1, expected.front());
+      ASSERT_GE(run.steps.size(), expected.size());
+      EXPECT_EQ(std::vector<std::vector<int>>(run.steps.begin(), run.steps.begin() + expected.size()), expected)
+          << "every step up to the last good picture shows the next one";
+      // As after the last picture of a package without the broken ones.
+      EXPECT_EQ(run.stepsAfterLastPicture, (timer ? 7 : 6) + (c.music ? 1 : 0));
+    }
+  }
+}
+
+TEST(PlayerSequencing, AShowWhosePicturesAllFailShowsNothingAndStillEnds) {
+  for (bool timer : {false, true}) {
+    SCOPED_TRACE(timer ? "timer" : "clicks");
+    Show s(2, false, timer ? "1" : "0");
+    s.host.broken = {0, 1};
+    RunToTheEnd(s, timer);
+    EXPECT_TRUE(s.host.shown.empty());
+    EXPECT_TRUE(s.host.closed);
+  }
 }
 
 TEST(PlayerSequencing, TheMusicRestartsOnceItHasReachedItsEnd) {
@@ -190,6 +271,9 @@ TEST(PlayerSequencing, KeysAdvanceInClickModeAndEscCloses) {
   EXPECT_EQ(other.host.shown, std::vector<int>{0});
 }
 
+// The player's part of a slideshow file, in these tests.
+const std::string kStub = "MZ player" + std::string(100, '\0');
+
 // Start-up from a real slideshow file.
 struct Startup {
   testing::ScratchDir dir;
@@ -198,7 +282,7 @@ struct Startup {
   Startup() {
     host.exe = dir / "show.exe";
     host.musicFolder = dir / "music-folder";
-    testing::WriteBytes(host.exe, "MZ player" + std::string(100, '\0'));
+    testing::WriteBytes(host.exe, kStub);
   }
   void Append(TQLAFile& a) { a.AppendToFile(host.exe); }
 };
@@ -235,26 +319,79 @@ TEST(PlayerStartup, MusicIsWrittenToItsOwnFolderAndDeletedAtClose) {
   EXPECT_FALSE(std::filesystem::exists(s.host.musicFolder));
 }
 
-TEST(PlayerStartup, DamagedPackagesStopTheSetUpWhereTheyFail) {
+TEST(PlayerStartup, MusicThatCannotBeWrittenLeavesTheShowWithoutMusic) {
+  Startup s;
+  TQLAFile a;
+  FillPackage(a, 2, true, "1");
+  s.Append(a);
+  // A folder that cannot be made: a file stands where its parent should be.
+  testing::WriteBytes(s.dir / "not-a-folder", "x");
+  s.host.musicFolder = s.dir / "not-a-folder" / "music";
+  s.logic.FormCreate();
+  EXPECT_EQ(s.host.log, (std::vector<std::string>{"fullscreen", "show 0", "timer1"}));
+  EXPECT_TRUE(s.logic.MusicFile.empty());
+}
+
+// The bytes of a slideshow file whose package is whole: `items` after a stub.
+std::string SlideshowBytes(const std::vector<std::pair<std::string, std::string>>& items) {
+  testing::ScratchDir dir;
+  testing::WriteBytes(dir / "show.exe", kStub);
+  TQLAFile a;
+  for (const auto& [name, bytes] : items) a.AddItem(name, bytes);
+  a.AppendToFile(dir / "show.exe");
+  return testing::ReadBytes(dir / "show.exe");
+}
+
+// The same with the trailer's archive offset and item count replaced.
+std::string WithTrailer(std::string bytes, std::int32_t offset, std::int32_t count) {
+  bytes.replace(bytes.size() - 15, 8, testing::Int32(offset) + testing::Int32(count));
+  return bytes;
+}
+
+TEST(PlayerStartup, ADamagedPackageIsReportedAndThePlayerEnds) {
+  using Items = std::vector<std::pair<std::string, std::string>>;
+  const Items whole = {{"a.jpg", std::string(300, 'J')}, {"song.wav", "RIFF....WAVE"}, {"i", "3000"},
+                       {"r", "1"},                       {"t", "5"},                    {"p", ""}};
+  const std::string good = SlideshowBytes(whole);
+  const auto stub = static_cast<std::int32_t>(kStub.size());
   struct Case {
     const char* what;
-    std::vector<std::pair<std::string, std::string>> items;
+    std::string file;
     std::vector<std::string> log;
-    int step;
   } cases[] = {
-      {"no items", {}, {"end"}, -1},
-      {"a step with letters", {{"a.jpg", ""}, {"i", "3000"}, {"r", "1"}, {"t", "five"}, {"p", ""}}, {}, -1},
-      {"fewer than five items", {{"i", "3000"}, {"r", "1"}, {"t", "5"}, {"p", ""}}, {}, 5},
+      {"records cut short, the trailer kept", good.substr(0, stub + 200) + good.substr(good.size() - 15),
+       {"damaged", "end"}},
+      {"an item count the file cannot hold", WithTrailer(good, stub, 2000000000), {"damaged", "end"}},
+      {"an archive offset past the end", WithTrailer(good, static_cast<std::int32_t>(good.size()) + 100, 6),
+       {"damaged", "end"}},
+      {"an archive offset before the start", WithTrailer(good, -15, 6), {"damaged", "end"}},
+      {"a step with letters", SlideshowBytes({{"a.jpg", ""}, {"i", "3000"}, {"r", "1"}, {"t", "five"}, {"p", ""}}),
+       {"damaged", "end"}},
+      {"an interval with letters", SlideshowBytes({{"a.jpg", ""}, {"i", "soon"}, {"r", "1"}, {"t", "5"}, {"p", ""}}),
+       {"damaged", "end"}},
+      {"fewer than five items", SlideshowBytes({{"i", "3000"}, {"r", "1"}, {"t", "5"}, {"p", ""}}),
+       {"damaged", "end"}},
+      {"one item", SlideshowBytes({{"a.jpg", ""}}), {"damaged", "end"}},
+      {"music but no picture", SlideshowBytes({{"song.wav", "RIFF"}, {"i", "3000"}, {"r", "1"}, {"t", "5"}, {"p", ""}}),
+       {"damaged", "end"}},
+      // No package at all, or an archive of no items: the bare player, silently.
+      {"no archive", kStub, {"end"}},
+      {"an archive of no items", SlideshowBytes({}), {"end"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     Startup s;
-    TQLAFile a;
-    for (const auto& [name, bytes] : c.items) a.AddItem(name, bytes);
-    s.Append(a);
+    testing::WriteBytes(s.host.exe, c.file);
     s.logic.FormCreate();
-    EXPECT_EQ(s.host.log, c.log) << c.what;
-    EXPECT_EQ(s.host.step, c.step) << c.what;
+    EXPECT_EQ(s.host.log, c.log) << "neither a window layout nor a show";
+    EXPECT_FALSE(std::filesystem::exists(s.host.musicFolder)) << "no music written";
   }
+  Startup undamaged;
+  testing::WriteBytes(undamaged.host.exe, good);
+  undamaged.host.musicExists = true;
+  undamaged.logic.FormCreate();
+  EXPECT_EQ(undamaged.host.log, (std::vector<std::string>{"fullscreen", "music", "show 0", "timer1"}))
+      << "the same package undamaged";
 }
 
 TEST(PlayerStartup, ASecondSlideshowEndsAtOnce) {

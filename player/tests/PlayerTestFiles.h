@@ -2,6 +2,7 @@
 // from a Bitmap, a short wave file, and a package appended to a file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -87,6 +88,16 @@ inline std::string Wave(int ms) {
   w.text("data").u32(samples);
   for (std::uint32_t i = 0; i < samples; ++i) w.u8((i / 10) % 2 ? 138 : 118);
   return ToString(w.take());
+}
+
+// `n` bytes of noise, the same for the same seed.
+inline std::string Garbage(std::size_t n, unsigned seed) {
+  std::string out(n, '\0');
+  for (char& c : out) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return out;
 }
 
 struct Item {

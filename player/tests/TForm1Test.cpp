@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/PasswordRecord.h"
@@ -220,7 +222,8 @@ TEST_F(PlayerWindow, APasswordOpensTheSmallPrompt) {
   EXPECT_EQ(form.passedit.Text(), L"");
   EXPECT_TRUE(GetWindowLongPtrW(form.passedit.hwnd(), GWL_STYLE) & ES_PASSWORD);
   EXPECT_EQ(SendMessageW(form.passedit.hwnd(), EM_GETPASSWORDCHAR, 0, 0), L'*');
-  EXPECT_FALSE(GetWindowLongPtrW(form.Button1.hwnd(), GWL_STYLE) & BS_DEFPUSHBUTTON) << "not a default button";
+  EXPECT_EQ(GetWindowLongPtrW(form.Button1.hwnd(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON)
+      << "the default button";
 
   const LONG_PTR style = GetWindowLongPtrW(form.hwnd(), GWL_STYLE);
   EXPECT_TRUE(style & WS_CAPTION);
@@ -246,6 +249,8 @@ TEST_F(PlayerWindow, APasswordOpensTheSmallPrompt) {
   EXPECT_TRUE(form.quorvex.view().ScreenBitmap().isEmpty()) << "nothing is shown yet";
 }
 
+// Each entry sent both ways: a click on "Принять", and Enter in the entry,
+// which presses "Принять" as the default button.
 TEST_F(PlayerWindow, ThePasswordGateFoldsLatinLettersOnly) {
   struct Case {
     const char16_t* password;
@@ -261,44 +266,56 @@ TEST_F(PlayerWindow, ThePasswordGateFoldsLatinLettersOnly) {
       {u"Lumi Пароль 7", L"LUMI Пароль 7", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(PathToUtf8(std::wstring(c.entered)));
-    ScriptedPrompts prompts;
-    prompts.AnswerMessageBox(IDOK);
-    Package p;
-    p.pictures = TwoPictures();
-    p.password = PasswordRecord(c.password);
-    TForm1& form = Start(p);
-    form.passedit.SetText(c.entered);
-    const int cursorBefore = CursorCount();
-    form.Button1.Click();
-    const int cursorHidden = cursorBefore - CursorCount();
-    cursorHides_ += cursorHidden;
-    EXPECT_EQ(form.passedit.Text(), L"") << "the entry is emptied";
-    if (c.accepted) {
-      EXPECT_TRUE(prompts.Calls().empty());
-      EXPECT_FALSE(form.GroupBox1.Visible());
-      EXPECT_TRUE(form.quorvex.Visible());
-      EXPECT_FALSE(GetWindowLongPtrW(form.hwnd(), GWL_STYLE) & WS_CAPTION);
-      EXPECT_EQ(form.ClientRectPx().right, GetSystemMetrics(SM_CXSCREEN));
-      EXPECT_EQ(form.Color(), RGB(0, 0, 0));
-      EXPECT_EQ(cursorHidden, 1) << "the cursor is hidden";
-      EXPECT_TRUE(form.Logic().ClickMode) << "the show has started";
-      EXPECT_TRUE(TransitionDone(form));
-      EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
-    } else {
-      ASSERT_EQ(prompts.Calls().size(), 1u);
-      const auto& call = prompts.Calls()[0];
-      EXPECT_EQ(call.kind, ScriptedPrompts::Kind::MessageBox);
-      EXPECT_EQ(call.text, L"Пароль введен неверно!");
-      EXPECT_EQ(call.caption, L"LumiverPlayer");
-      EXPECT_EQ(call.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
-      EXPECT_EQ(call.owner, form.hwnd());
-      EXPECT_TRUE(form.GroupBox1.Visible()) << "the prompt stays";
-      EXPECT_FALSE(form.quorvex.Visible());
-      EXPECT_FALSE(form.Logic().ClickMode);
-      EXPECT_EQ(cursorHidden, 0);
+    for (bool enter : {false, true}) {
+      SCOPED_TRACE(PathToUtf8(std::wstring(c.entered)) + (enter ? ", Enter" : ", click"));
+      ScriptedPrompts prompts;
+      prompts.AnswerMessageBox(IDOK);
+      Package p;
+      p.pictures = TwoPictures();
+      p.password = PasswordRecord(c.password);
+      TForm1& form = Start(p);
+      ASSERT_TRUE(WaitUntil([&] { return form.passedit.Focused(); }));
+      form.passedit.SetText(c.entered);
+      const int cursorBefore = CursorCount();
+      if (enter) {
+        PostKey(form.passedit.hwnd(), VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return !prompts.Calls().empty() || form.Logic().ClickMode; }))
+            << "the button was not pressed";
+      } else {
+        form.Button1.Click();
+      }
+      const int cursorHidden = cursorBefore - CursorCount();
+      cursorHides_ += cursorHidden;
+      EXPECT_EQ(form.passedit.Text(), L"") << "the entry is emptied";
+      if (c.accepted) {
+        EXPECT_TRUE(prompts.Calls().empty());
+        EXPECT_FALSE(form.GroupBox1.Visible());
+        EXPECT_TRUE(form.quorvex.Visible());
+        EXPECT_FALSE(GetWindowLongPtrW(form.hwnd(), GWL_STYLE) & WS_CAPTION);
+        EXPECT_EQ(form.ClientRectPx().right, GetSystemMetrics(SM_CXSCREEN));
+        EXPECT_EQ(form.Color(), RGB(0, 0, 0));
+        EXPECT_EQ(cursorHidden, 1) << "the cursor is hidden";
+        EXPECT_TRUE(form.Logic().ClickMode) << "the show has started";
+        EXPECT_TRUE(TransitionDone(form));
+        EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
+      } else {
+        ASSERT_EQ(prompts.Calls().size(), 1u);
+        const auto& call = prompts.Calls()[0];
+        EXPECT_EQ(call.kind, ScriptedPrompts::Kind::MessageBox);
+        EXPECT_EQ(call.text, L"Пароль введен неверно!");
+        EXPECT_EQ(call.caption, L"LumiverPlayer");
+        EXPECT_EQ(call.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+        EXPECT_EQ(call.owner, form.hwnd());
+        EXPECT_TRUE(form.GroupBox1.Visible()) << "the prompt stays";
+        EXPECT_FALSE(form.quorvex.Visible());
+        EXPECT_FALSE(form.Logic().ClickMode);
+        EXPECT_EQ(cursorHidden, 0);
+        if (enter) {
+          EXPECT_TRUE(form.passedit.Focused()) << "the next attempt is typed into the entry";
+        }
+      }
+      TearDown();
     }
-    TearDown();
   }
 }
 
@@ -324,7 +341,35 @@ TEST_F(PlayerWindow, WrongAttemptsCanBeRepeatedUntilTheRightOne) {
   EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
 }
 
-TEST_F(PlayerWindow, EnterInTheEntryDoesNotPressTheButtonAndEscClosesThePrompt) {
+TEST_F(PlayerWindow, TheCursorIsBusyWhileThePasswordIsChecked) {
+  ScriptedPrompts prompts;
+  prompts.AnswerMessageBox(IDOK);
+  Package p;
+  p.pictures = TwoPictures();
+  p.password = MakePasswordRecord(u"Secret");  // the full number of rounds: a noticeable moment
+  TForm1& form = Start(p);
+  const HCURSOR busy = LoadCursorW(nullptr, IDC_WAIT);
+  ASSERT_NE(GetCursor(), busy);
+  // A thread that shares this thread's input state sees its cursor.
+  const DWORD windowThread = GetCurrentThreadId();
+  std::atomic<bool> attached{false}, checking{true}, sawBusy{false};
+  std::thread watcher([&] {
+    attached = AttachThreadInput(GetCurrentThreadId(), windowThread, TRUE) != FALSE;
+    while (checking)
+      if (GetCursor() == busy) sawBusy = true;
+    AttachThreadInput(GetCurrentThreadId(), windowThread, FALSE);
+  });
+  ASSERT_TRUE(WaitUntil([&] { return attached.load(); })) << "the watcher could not share the input state";
+  form.passedit.SetText(L"wrong");
+  form.Button1.Click();
+  checking = false;
+  watcher.join();
+  EXPECT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_TRUE(sawBusy) << "the cursor was not the busy one during the check";
+  EXPECT_NE(GetCursor(), busy) << "the cursor is given back";
+}
+
+TEST_F(PlayerWindow, EscClosesThePromptAndTheMusicFileGoes) {
   ScriptedPrompts prompts;  // no answer queued: a message box would fail the test
   Package p;
   p.pictures = TwoPictures();
@@ -333,15 +378,6 @@ TEST_F(PlayerWindow, EnterInTheEntryDoesNotPressTheButtonAndEscClosesThePrompt) 
   TForm1& form = Start(p);
   const auto music = form.Logic().MusicFile;
   ASSERT_TRUE(std::filesystem::exists(music));
-
-  form.passedit.SetText(L"wrong");
-  PostKey(form.passedit.hwnd(), VK_RETURN);
-  win::test::Pump();
-  win::test::Pump();
-  EXPECT_TRUE(prompts.Calls().empty());
-  EXPECT_EQ(form.passedit.Text(), L"wrong") << "the button was not pressed";
-  EXPECT_TRUE(form.GroupBox1.Visible());
-
   PostKey(form.passedit.hwnd(), VK_ESCAPE);
   ASSERT_TRUE(WaitUntil([&] { return Closed(); }));
   EXPECT_FALSE(std::filesystem::exists(music));
@@ -429,43 +465,78 @@ TEST_F(PlayerWindow, ASlideshowWithoutMusicWritesNoFile) {
   EXPECT_TRUE(Closed());
 }
 
-TEST_F(PlayerWindow, AFailureOfTheShowAfterThePasswordGoesToTheErrorBox) {
-  win::Application::Instance().SetTitle(L"LumiverPlayer");
-  ScriptedPrompts prompts;
-  prompts.AnswerMessageBox(IDOK);
-  Package p;
-  p.pictures = TwoPictures();
-  p.music = player_test::Item{"broken.wav", "RIFF but not a wave file at all"};
-  p.password = PasswordRecord(u"Secret");
-  TForm1& form = Start(p);
-  form.passedit.SetText(L"secret");
-  form.Button1.Click();
-  ASSERT_EQ(prompts.Calls().size(), 1u);
-  const auto& call = prompts.Calls()[0];
-  EXPECT_EQ(call.caption, L"LumiverPlayer");
-  EXPECT_EQ(call.flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
-  EXPECT_FALSE(call.text.empty());
-  EXPECT_NE(call.text, L"Пароль введен неверно!");
-  // In the click show the first picture is already up and clicks go on.
-  ASSERT_TRUE(TransitionDone(form));
-  EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
-  form.quorvexClick();
-  EXPECT_EQ(form.Logic().ClickIndex, 1);
+TEST_F(PlayerWindow, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
+  struct Music {
+    const char* what;
+    player_test::Item item;
+  } musics[] = {
+      {"not a wave file", {"broken.wav", "RIFF but not a wave file at all"}},
+      {"a wave file of no length", {"empty.wav", player_test::Wave(0)}},
+      {"garbage named .mp3", {"song.mp3", player_test::Garbage(4000, 3)}},
+  };
+  for (const Music& m : musics) {
+    for (const char* mode : {"0", "1"}) {
+      for (bool password : {false, true}) {
+        SCOPED_TRACE(std::string(m.what) + ", mode " + mode + (password ? ", password" : ""));
+        ScriptedPrompts prompts;  // no answer queued: a message box would fail the test
+        Package p;
+        p.pictures = TwoPictures();
+        p.music = m.item;
+        p.mode = mode;
+        p.interval = "300";
+        p.step = "50";
+        if (password) p.password = PasswordRecord(u"Secret");
+        TForm1& form = Start(p);
+        if (password) {
+          form.passedit.SetText(L"Secret");
+          const int cursorBefore = CursorCount();
+          form.Button1.Click();
+          cursorHides_ += cursorBefore - CursorCount();
+        }
+        EXPECT_TRUE(form.Logic().MusicOff);
+        EXPECT_FALSE(form.mp.IsOpen()) << "the device is closed, not opened again and again";
+        ASSERT_TRUE(TransitionDone(form));
+        EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
+        if (std::string(mode) == "0") form.quorvexClick();
+        EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == kSecond; }, 20000))
+            << "the show goes on";
+        EXPECT_FALSE(form.mp.IsOpen());
+        EXPECT_TRUE(prompts.Calls().empty());
+        TearDown();
+      }
+    }
+  }
 }
 
-TEST_F(PlayerWindow, ASetUpThatFailsLeavesTheSmallEmptyWindowWhichEscCloses) {
-  Package p;
-  p.pictures = TwoPictures();
-  p.step = "five";
-  TForm1& form = Start(p);
-  EXPECT_TRUE(form.Visible());
-  EXPECT_EQ(form.Text(), L"LumiverPlayer");
-  EXPECT_TRUE(GetWindowLongPtrW(form.hwnd(), GWL_STYLE) & WS_CAPTION);
-  EXPECT_EQ(form.ClientRectPx().right, form.Scale(286));
-  EXPECT_FALSE(form.GroupBox1.Visible());
-  EXPECT_FALSE(form.quorvex.Visible());
-  PostKey(form.hwnd(), VK_ESCAPE);
-  EXPECT_TRUE(WaitUntil([&] { return Closed(); }));
+TEST_F(PlayerWindow, PicturesThatCannotBeDecodedArePassedOver) {
+  const Bitmap third =
+      Quarters(48, 32, Colour(10, 10, 10), Colour(200, 200, 200), Colour(200, 60, 60), Colour(60, 60, 200));
+  std::string cutPng = player_test::EncodePng(kSecond);
+  cutPng.resize(cutPng.size() / 2);
+  for (const char* mode : {"0", "1"}) {
+    SCOPED_TRACE(mode);
+    ScriptedPrompts prompts;  // no answer queued: a message box would fail the test
+    Package p;
+    p.pictures = {{"empty.jpg", ""},
+                  {"first.bmp", player_test::EncodeBmp(kFirst)},
+                  {"text.jpg", "This is a text file, not a picture."},
+                  {"cut.png", cutPng},
+                  {"second.png", player_test::EncodePng(kSecond)},
+                  {"third.bmp", player_test::EncodeBmp(third)}};
+    p.mode = mode;
+    p.interval = "400";
+    p.step = "50";
+    TForm1& form = Start(p);
+    for (const Bitmap* picture : {&kFirst, &kSecond, &third}) {
+      EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == *picture; }, 20000));
+      if (std::string(mode) == "0") {
+        ASSERT_TRUE(TransitionDone(form));
+        form.quorvexClick();
+      }
+    }
+    EXPECT_TRUE(prompts.Calls().empty());
+    TearDown();
+  }
 }
 
 TEST_F(PlayerWindow, AnUnknownModeShowsABlackScreenUntilEsc) {

@@ -445,27 +445,57 @@ TEST(ImageLists, ImagesKeepTheirCoverage) {
 namespace lmv::win {
 namespace {
 
-TEST_F(ControlsTest, DialogKeysMoveFocusButEnterPressesNothing) {
-  // The player's password prompt: Enter in the entry must not press "Принять".
-  GroupBox group(&form, {.text = L"Введите пароль!", .bounds = {0, 0, 285, 45}});
-  Edit pass(&group, {.bounds = {3, 16, 214, 21}, .password = true});
-  Button accept(&group, {.text = L"Принять", .bounds = {224, 13, 57, 25}});
-  int clicks = 0;
-  accept.onClick = [&] { ++clicks; };
-  pass.SetFocus();
-  PostMessageW(pass.hwnd(), WM_KEYDOWN, VK_RETURN, 0);
-  Pump();
-  EXPECT_EQ(clicks, 0);
-  EXPECT_TRUE(pass.Focused());
-  PostMessageW(pass.hwnd(), WM_KEYDOWN, VK_TAB, 0);
-  Pump();
-  EXPECT_TRUE(accept.Focused());
-  {
-    test::HeldKeys shift({VK_SHIFT});
-    PostMessageW(accept.hwnd(), WM_KEYDOWN, VK_TAB, 0);
+TEST_F(ControlsTest, DialogKeysMoveFocusAndEnterPressesOnlyTheDefaultButton) {
+  // The player's password prompt: an entry and "Принять" in a group box, or
+  // the same straight on the form.
+  enum class State { Shown, Disabled, Hidden };
+  struct Case {
+    bool inGroup;
+    bool defaultButton;
+    State state;
+    int clicksOnEnter;
+  } cases[] = {
+      {true, true, State::Shown, 1},    {false, true, State::Shown, 1},    {true, false, State::Shown, 0},
+      {false, false, State::Shown, 0},  {true, true, State::Disabled, 0},  {true, true, State::Hidden, 0},
+      {false, true, State::Disabled, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "in a group box " << c.inGroup << ", default " << c.defaultButton
+                                      << ", state " << static_cast<int>(c.state));
+    GroupBox group(&form, {.text = L"Введите пароль!", .bounds = {0, 0, 285, 45}});
+    Window* parent = c.inGroup ? static_cast<Window*>(&group) : &form;
+    Edit pass(parent, {.bounds = {3, 16, 214, 21}, .password = true});
+    Button accept(parent, {.text = L"Принять", .bounds = {224, 13, 57, 25}, .defaultButton = c.defaultButton});
+    EXPECT_EQ(GetWindowLongPtrW(accept.hwnd(), GWL_STYLE) & BS_TYPEMASK,
+              c.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    int clicks = 0;
+    accept.onClick = [&] { ++clicks; };
+    accept.Click();
+    EXPECT_EQ(clicks, 1) << "a click is one click, default button or not";
+    SendMessageW(form.hwnd(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), 0);
+    EXPECT_EQ(clicks, 1) << "a command that names no button presses none";
+    clicks = 0;
+    if (c.state == State::Disabled) accept.SetEnabled(false);
+    if (c.state == State::Hidden) accept.Hide();
+    pass.SetFocus();
+    PostMessageW(pass.hwnd(), WM_KEYDOWN, VK_RETURN, 0);
     Pump();
+    EXPECT_EQ(clicks, c.clicksOnEnter) << "Enter in the entry";
+    EXPECT_TRUE(pass.Focused()) << "the entry keeps the focus";
+    if (c.state != State::Shown) continue;
+    PostMessageW(pass.hwnd(), WM_KEYDOWN, VK_TAB, 0);
+    Pump();
+    EXPECT_TRUE(accept.Focused());
+    PostMessageW(accept.hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+    Pump();
+    EXPECT_EQ(clicks, c.clicksOnEnter + 1) << "Enter on the focused button presses it, default or not";
+    {
+      test::HeldKeys shift({VK_SHIFT});
+      PostMessageW(accept.hwnd(), WM_KEYDOWN, VK_TAB, 0);
+      Pump();
+    }
+    EXPECT_TRUE(pass.Focused());
   }
-  EXPECT_TRUE(pass.Focused());
 }
 
 }  // namespace
