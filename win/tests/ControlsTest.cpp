@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "TestUtil.h"
+#include "common/UserError.h"
 #include "win/Form.h"
 #include "win/Prompt.h"
 
@@ -63,10 +64,10 @@ TEST_F(ControlsTest, ExceptionInAHandlerGoesToTheErrorBox) {
   prompts.AnswerMessageBox(IDOK);
   Application::Instance().SetTitle(L"LumiverPlayer");
   Button b(&form, {.text = L"x", .bounds = {10, 10, 80, 25}});
-  b.onClick = [] { throw std::runtime_error("boom"); };
+  b.onClick = [] { throw UserError("boom", "Не удалось сделать то, о чём просили."); };
   b.Click();
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].text, L"boom");
+  EXPECT_EQ(prompts.Calls()[0].text, L"Не удалось сделать то, о чём просили.");
   EXPECT_EQ(prompts.Calls()[0].caption, L"LumiverPlayer");
   EXPECT_EQ(prompts.Calls()[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
 }
