@@ -1,11 +1,13 @@
-// Bars, uneven shreds, speckles and criss-cross reveals: the new picture shows
-// through one of the three masks of the effect helpers, advancing from one or
-// more edges. The family is a table of the masks' arguments; each row becomes
-// one effect procedure.
+// Bars, uneven shreds, speckles and criss-cross reveals, effects 60-68,
+// 71-79, 86-109 and 124-127: the new picture shows through one of the three
+// masks of the effect helpers, advancing from one or more edges. The family
+// is a table of the masks' arguments; each row becomes one effect procedure
+// and its one-pass frame. 99 crosses two sets of bars.
 //
 // Bars are reproducible (the same arguments give the same region); shreds and
 // speckles draw their jitter from the shared Random without reseeding, so
 // their ragged edges tremble from frame to frame.
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -101,12 +103,6 @@ void MaskRevealOverOldFrame(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, 
   CopyEither(S, P, O, MakeMask(kMaskEffects[I], W, H, X, Y));
 }
 
-template <std::size_t... I>
-void RegisterMaskEffects(TEffect* rows, std::index_sequence<I...>) {
-  ((rows[kMaskEffects[I].number].Proc = MaskReveal<I>), ...);
-  ((rows[kMaskEffects[I].number].Compose = MaskRevealOverOldFrame<I>), ...);
-}
-
 // 99 "Criss Cross reveal from bottom left top right": where the bars from the
 // bottom right cross those from the top left.
 void CrissCrossFromBottomLeftTopRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
@@ -115,11 +111,16 @@ void CrissCrossFromBottomLeftTopRight(Bitmap& S, const Bitmap& P, int W, int H, 
   CopyThrough(S, P, W, H, mask);
 }
 
+// The rows of the table, and 99.
+template <std::size_t... I>
+constexpr std::array<TEffectRow, sizeof...(I) + 1> MakeRows(std::index_sequence<I...>) {
+  return {{TEffectRow{kMaskEffects[I].number, MaskReveal<I>, MaskRevealOverOldFrame<I>}...,
+           TEffectRow{99, CrissCrossFromBottomLeftTopRight}}};
+}
+constexpr auto kBarsShreds = MakeRows(std::make_index_sequence<std::size(kMaskEffects)>());
+
 }  // namespace
 
-void RegisterBarsShreds(TEffect* rows) {
-  RegisterMaskEffects(rows, std::make_index_sequence<std::size(kMaskEffects)>());
-  rows[99].Proc = CrissCrossFromBottomLeftTopRight;
-}
+TEffectFamily BarsShreds() { return kBarsShreds; }
 
 }  // namespace lmv
