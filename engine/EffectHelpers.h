@@ -23,8 +23,9 @@ namespace lmv {
 void ShadeColumnBand(Bitmap& bitmap, int Depth, int Left, int Count);
 // The same for rows Top .. Top + Count - 1, stepped from the band's bottom row up.
 void ShadeRowBand(Bitmap& bitmap, int Depth, int Top, int Count);
-// Moves each channel of Screen in the rectangle towards Picture by Percent:
-// d += floor((s - d) * MulDiv(256, Percent, 100) / 256), stored as a byte.
+// Moves blue, green and red of Screen in the rectangle towards Picture by
+// Percent: d += floor((s - d) * MulDiv(256, Percent, 100) / 256), stored as a
+// byte. The fourth byte keeps Screen's value.
 void BlendRect(Bitmap& Screen, const Bitmap& Picture, int Percent, int Left, int Top, int Width, int Height);
 // Dest receives Source turned by Angle about (CX, CY); CY and the rows count
 // from the bottom. Pixels whose source falls outside Source keep their value.
