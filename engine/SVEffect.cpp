@@ -245,7 +245,6 @@ void DrawTransitionStep(Bitmap& Screen, const Bitmap& Picture, int Style, int Pr
   } else if (Progress >= 1) {
     if (Style != 0) {
       const TEffect& effect = Effects[Style];
-      if (!effect.Proc) return;
       const int W = Picture.width(), H = Picture.height();
       const TEffectExtents e = EffectExtents(W, H, Progress);
       effect.Proc(Screen, Picture, W, H, e.X, e.Y, Progress);
@@ -265,7 +264,7 @@ void ComposeTransitionFrame(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap
   }
   if (oneSize && Progress >= 1 && Style != 0) {
     const TEffect& effect = Effects[Style];
-    if (effect.Proc && (effect.Compose || effect.Covers)) {
+    if (effect.Compose || effect.Covers) {
       const TEffectExtents e = EffectExtents(W, H, Progress);
       if (effect.Compose) {
         effect.Compose(Screen, OldFrame, Picture, W, H, e.X, e.Y, Progress);

@@ -46,7 +46,8 @@ struct TEffect {
 
 constexpr int kEffectCount = 172;
 
-// Rows 1..172; row n is effect number n. There is no row 0.
+// Rows 1..172; row n is effect number n, and every row has a procedure.
+// There is no row 0.
 class TEffectTable {
  public:
   static constexpr int Low = 1;
