@@ -383,9 +383,10 @@ class AxisRects {
   bool alongY_;
 };
 
-// The bands of one axis `length` long, over `across` lines, e thick.
-void AddBars(AxisRects r, BarStyle style, int size, int length, int across, int e) {
+// The bands of one axis `length` long, over `across` lines.
+void AddBars(AxisRects r, BarStyle style, int size, int length, int across) {
   using enum BarStyle;
+  const int e = std::min(length, across) / 50 + 1;
   for (int i = size > length ? e : 0; i < across + e; i += 2 * e) {
     if (size > length) {
       // The even bands are full; the odd ones come in.
@@ -403,11 +404,12 @@ void AddBars(AxisRects r, BarStyle style, int size, int length, int across, int 
   }
 }
 
-// The strips of one axis `length` long, over `across` lines, e thick (the
-// last one taking the lines left over).
-void AddShreds(AxisRects r, ShredStyle style, int size, int length, int across, int e) {
+// The strips of one axis `length` long, over `across` lines (the last one
+// taking the lines left over).
+void AddShreds(AxisRects r, ShredStyle style, int size, int length, int across) {
   using enum ShredStyle;
   if (style == None) return;
+  const int e = std::min(length, across) / 200 + 1;
   const int j = size < length ? length / 10 : 0;
   const int rest = across % e, half = length / 2;
   for (int i = 0; i < across; i += e) {
@@ -453,29 +455,28 @@ void AddSpeckles(AxisRects r, SpeckleStyle style, int size, int length, int acro
   }
 }
 
+// The mask of both axes: what `add` puts in along x, then along y.
+template <class Style>
+Region AlongBothAxes(void (*add)(AxisRects, Style, int, int, int), int XSize, int YSize, int W, int H,
+                     Style XStyle, Style YStyle) {
+  TComplexRegion b;
+  add(AxisRects(b, false), XStyle, XSize, W, H);
+  add(AxisRects(b, true), YStyle, YSize, H, W);
+  return Finish(b);
+}
+
 }  // namespace
 
 Region CreateBarsRegion(int XSize, int YSize, int W, int H, BarStyle XStyle, BarStyle YStyle) {
-  const int e = std::min(W, H) / 50 + 1;
-  TComplexRegion b;
-  AddBars(AxisRects(b, false), XStyle, XSize, W, H, e);
-  AddBars(AxisRects(b, true), YStyle, YSize, H, W, e);
-  return Finish(b);
+  return AlongBothAxes(AddBars, XSize, YSize, W, H, XStyle, YStyle);
 }
 
 Region CreateShredRegion(int XSize, int YSize, int W, int H, ShredStyle XStyle, ShredStyle YStyle) {
-  const int e = std::min(W, H) / 200 + 1;
-  TComplexRegion b;
-  AddShreds(AxisRects(b, false), XStyle, XSize, W, H, e);
-  AddShreds(AxisRects(b, true), YStyle, YSize, H, W, e);
-  return Finish(b);
+  return AlongBothAxes(AddShreds, XSize, YSize, W, H, XStyle, YStyle);
 }
 
 Region CreateSpeckleRegion(int XSize, int YSize, int W, int H, SpeckleStyle XStyle, SpeckleStyle YStyle) {
-  TComplexRegion b;
-  AddSpeckles(AxisRects(b, false), XStyle, XSize, W, H);
-  AddSpeckles(AxisRects(b, true), YStyle, YSize, H, W);
-  return Finish(b);
+  return AlongBothAxes(AddSpeckles, XSize, YSize, W, H, XStyle, YStyle);
 }
 
 std::vector<Point> SectorPoints(int CX, int CY, int Radius, long double StartAngle, long double EndAngle, int Count) {
