@@ -119,7 +119,7 @@ void ComposeEffect(benchmark::State& state, int style, int progress) {
     ComposeTransitionFrame(screen, Old(), New(), style, progress);
     benchmark::ClobberMemory();
   }
-  state.SetLabel(std::string(EffectName(style)) + (Effects[style].Proc ? "" : " (not built)"));
+  state.SetLabel(std::string(EffectName(style)));
 }
 
 void Floor(benchmark::State& state, int h) {
@@ -153,7 +153,7 @@ void Frame(benchmark::State& state, int h, int style) {
     Compose(screen, h, style, progress);
     times.Add(start);
   }
-  state.SetLabel(std::string(EffectName(style)) + (Effects[style].Proc ? "" : " (not built)"));
+  state.SetLabel(std::string(EffectName(style)));
 }
 
 // Iteration i is frame i % frames of a transition of `frames` frames whose

@@ -65,7 +65,7 @@ void BM_ShredRegionAndCopy(benchmark::State& state) {
   Bitmap screen = Frame(2);
   ScopedRandSeed seed(1);
   for (auto _ : state) {
-    const Region clip = CreateShredRegion(W / 2, H / 2, W, H, 1, 1);
+    const Region clip = CreateShredRegion(W / 2, H / 2, W, H, ShredStyle::FromFar, ShredStyle::FromFar);
     BlockCopy(screen, 0, 0, W, H, pic, 0, 0, &clip);
     benchmark::DoNotOptimize(screen.run());
   }

@@ -363,135 +363,120 @@ void RotatePoints(std::span<Point> Points, int High, int CX, int CY, long double
   }
 }
 
-Region CreateBarsRegion(int XSize, int YSize, int W, int H, int XStyle, int YStyle) {
-  const int e = std::min(W, H) / 50 + 1;
+namespace {
+
+// The rectangles of a mask along one axis: [from, to) along it and
+// [lineFrom, lineTo) across it. Along x that is columns from .. to - 1 of
+// rows lineFrom .. lineTo - 1; along y the same turned about the diagonal.
+class AxisRects {
+ public:
+  AxisRects(TComplexRegion& b, bool alongY) : b_(b), alongY_(alongY) {}
+  void Add(int from, int lineFrom, int to, int lineTo) {
+    if (alongY_)
+      b_.AddRect(lineFrom, from, lineTo, to);
+    else
+      b_.AddRect(from, lineFrom, to, lineTo);
+  }
+
+ private:
+  TComplexRegion& b_;
+  bool alongY_;
+};
+
+// The bands of one axis `length` long, over `across` lines.
+void AddBars(AxisRects r, BarStyle style, int size, int length, int across) {
+  using enum BarStyle;
+  const int e = std::min(length, across) / 50 + 1;
+  for (int i = size > length ? e : 0; i < across + e; i += 2 * e) {
+    if (size > length) {
+      // The even bands are full; the odd ones come in.
+      if (style == FromFar || style == NearThenFar) r.Add(2 * length - size, i, length, i + e);
+      if (style == FromNear || style == FarThenNear) r.Add(0, i, size - length, i + e);
+      r.Add(0, i - e, length, i);
+    } else {
+      if (style == FromFar || style == FarThenNear) r.Add(length - size, i, length, i + e);
+      if (style == FromNear || style == NearThenFar) r.Add(0, i, size, i + e);
+      if (style == BothSides) {
+        r.Add(length - size, i, length, i + e);
+        r.Add(0, i + e, size, i + 2 * e);
+      }
+    }
+  }
+}
+
+// The strips of one axis `length` long, over `across` lines (the last one
+// taking the lines left over).
+void AddShreds(AxisRects r, ShredStyle style, int size, int length, int across) {
+  using enum ShredStyle;
+  if (style == None) return;
+  const int e = std::min(length, across) / 200 + 1;
+  const int j = size < length ? length / 10 : 0;
+  const int rest = across % e, half = length / 2;
+  for (int i = 0; i < across; i += e) {
+    const int n = Random(2 * j) + size - j;
+    const int end = i + e + rest;
+    switch (style) {
+      case FromFar: r.Add(length - n, i, length, end); break;
+      case FromNear: r.Add(0, i, n, end); break;
+      case OutFromMiddle:
+        r.Add(half - n / 2, i, half, end);
+        r.Add(half, i, half + n / 2, end);
+        break;
+      case InFromEdges:
+        r.Add(length - n / 2, i, length, end);
+        r.Add(0, i, n / 2, end);
+        break;
+      case None: break;
+    }
+  }
+}
+
+// The solid part and the specks of one axis `length` long, over `across`
+// lines. A speck at distance k (in specks) ahead of the solid edge is added
+// with chance 2/k up to `lim`, 1/k beyond; Random(k) is drawn for every k.
+void AddSpeckles(AxisRects r, SpeckleStyle style, int size, int length, int across) {
+  if (style == SpeckleStyle::None) return;
+  const int zone = size < length ? length / 10 : 0;
+  const int s = std::max(zone / 20, 2), step = s / 2, cnt = zone / s, lim = (zone * 3) / (s * 4);
+  auto speckle = [lim](int k) { return Random(k) <= (k <= lim ? 1 : 0); };
+  for (int line = 0; line < across; line += step) {
+    if (style == SpeckleStyle::FromFar) {
+      r.Add(length - size, line, length, line + s);
+      for (int k = cnt; k >= 1; --k)
+        if (speckle(k)) {
+          const int from = length - size - k * s;
+          r.Add(from, line, from + s, line + s);
+        }
+    } else {
+      r.Add(0, line, size, line + s);
+      for (int k = cnt; k >= 1; --k)
+        if (speckle(k)) r.Add(size + (k - 1) * s, line, size + k * s, line + s);
+    }
+  }
+}
+
+// The mask of both axes: what `add` puts in along x, then along y.
+template <class Style>
+Region AlongBothAxes(void (*add)(AxisRects, Style, int, int, int), int XSize, int YSize, int W, int H,
+                     Style XStyle, Style YStyle) {
   TComplexRegion b;
-  // Bands of rows.
-  for (int i = XSize > W ? e : 0; i < H + e; i += 2 * e) {
-    if (XSize > W) {
-      if (XStyle == 1 || XStyle == 4) b.AddRect(2 * W - XSize, i, W, i + e);
-      if (XStyle == 2 || XStyle == 5) b.AddRect(0, i, XSize - W, i + e);
-      b.AddRect(0, i - e, W, i);
-    } else {
-      if (XStyle == 1 || XStyle == 5) b.AddRect(W - XSize, i, W, i + e);
-      if (XStyle == 2 || XStyle == 4) b.AddRect(0, i, XSize, i + e);
-      if (XStyle == 3) {
-        b.AddRect(0, i + e, XSize, i + 2 * e);
-        b.AddRect(W - XSize, i, W, i + e);
-      }
-    }
-  }
-  // Bands of columns.
-  for (int i = YSize > H ? e : 0; i < W + e; i += 2 * e) {
-    if (YSize > H) {
-      if (YStyle == 1 || YStyle == 4) b.AddRect(i, 2 * H - YSize, i + e, H);
-      if (YStyle == 2 || YStyle == 5) b.AddRect(i, 0, i + e, YSize - H);
-      b.AddRect(i - e, 0, i, H);
-    } else {
-      if (YStyle == 1 || YStyle == 5) b.AddRect(i, H - YSize, i + e, H);
-      if (YStyle == 2 || YStyle == 4) b.AddRect(i, 0, i + e, YSize);
-      if (YStyle == 3) {
-        b.AddRect(i, H - YSize, i + e, H);
-        b.AddRect(i + e, 0, i + 2 * e, YSize);
-      }
-    }
-  }
+  add(AxisRects(b, false), XStyle, XSize, W, H);
+  add(AxisRects(b, true), YStyle, YSize, H, W);
   return Finish(b);
 }
 
-Region CreateShredRegion(int XSize, int YSize, int W, int H, int XStyle, int YStyle) {
-  const int e = std::min(W, H) / 200 + 1;
-  const int remH = H % e, remW = W % e, halfW = W / 2, halfH = H / 2;
-  TComplexRegion b;
-  if (XStyle != 0) {
-    const int j = XSize < W ? W / 10 : 0;
-    for (int i = 0; i < H; i += e) {
-      const int r = Random(2 * j) + XSize - j;
-      const int bottom = i + e + remH;
-      switch (XStyle) {
-        case 1: b.AddRect(W - r, i, W, bottom); break;
-        case 2: b.AddRect(0, i, r, bottom); break;
-        case 3: {
-          const int h = r / 2;
-          b.AddRect(halfW - h, i, halfW, bottom);
-          b.AddRect(halfW, i, halfW + h, bottom);
-          break;
-        }
-        default: {
-          const int h = r / 2;
-          b.AddRect(W - h, i, W, bottom);
-          b.AddRect(0, i, h, bottom);
-        }
-      }
-    }
-  }
-  if (YStyle != 0) {
-    const int j = YSize < H ? H / 10 : 0;
-    for (int i = 0; i < W; i += e) {
-      const int r = Random(2 * j) + YSize - j;
-      const int right = i + e + remW;
-      switch (YStyle) {
-        case 1: b.AddRect(i, H - r, right, H); break;
-        case 2: b.AddRect(i, 0, right, r); break;
-        case 3: {
-          const int h = r / 2;
-          b.AddRect(i, halfH - h, right, halfH);
-          b.AddRect(i, halfH, right, halfH + h);
-          break;
-        }
-        default: {
-          const int h = r / 2;
-          b.AddRect(i, H - h, right, H);
-          b.AddRect(i, 0, right, h);
-        }
-      }
-    }
-  }
-  return Finish(b);
+}  // namespace
+
+Region CreateBarsRegion(int XSize, int YSize, int W, int H, BarStyle XStyle, BarStyle YStyle) {
+  return AlongBothAxes(AddBars, XSize, YSize, W, H, XStyle, YStyle);
 }
 
-Region CreateSpeckleRegion(int XSize, int YSize, int W, int H, int XStyle, int YStyle) {
-  TComplexRegion b;
-  // A speck at distance k (in specks) ahead of the solid edge is added with
-  // chance 2/k up to `lim`, 1/k beyond; Random(k) is drawn for every k.
-  auto speckle = [](int k, int lim) { return Random(k) <= (k <= lim ? 1 : 0); };
-  if (XStyle != 0) {
-    const int zone = XSize < W ? W / 10 : 0;
-    const int s = std::max(zone / 20, 2), step = s / 2, cnt = zone / s, lim = (zone * 3) / (s * 4);
-    for (int row = 0; row < H; row += step) {
-      if (XStyle == 1) {
-        b.AddRect(W - XSize, row, W, row + s);
-        for (int k = cnt; k >= 1; --k)
-          if (speckle(k, lim)) {
-            const int L = W - XSize - k * s;
-            b.AddRect(L, row, L + s, row + s);
-          }
-      } else {
-        b.AddRect(0, row, XSize, row + s);
-        for (int k = cnt; k >= 1; --k)
-          if (speckle(k, lim)) b.AddRect(XSize + (k - 1) * s, row, XSize + k * s, row + s);
-      }
-    }
-  }
-  if (YStyle != 0) {
-    const int zone = YSize < H ? H / 10 : 0;
-    const int s = std::max(zone / 20, 2), step = s / 2, cnt = zone / s, lim = (zone * 3) / (s * 4);
-    for (int col = 0; col < W; col += step) {
-      if (YStyle == 1) {
-        b.AddRect(col, H - YSize, col + s, H);
-        for (int k = cnt; k >= 1; --k)
-          if (speckle(k, lim)) {
-            const int T = H - YSize - k * s;
-            b.AddRect(col, T, col + s, T + s);
-          }
-      } else {
-        b.AddRect(col, 0, col + s, YSize);
-        for (int k = cnt; k >= 1; --k)
-          if (speckle(k, lim)) b.AddRect(col, YSize + (k - 1) * s, col + s, YSize + k * s);
-      }
-    }
-  }
-  return Finish(b);
+Region CreateShredRegion(int XSize, int YSize, int W, int H, ShredStyle XStyle, ShredStyle YStyle) {
+  return AlongBothAxes(AddShreds, XSize, YSize, W, H, XStyle, YStyle);
+}
+
+Region CreateSpeckleRegion(int XSize, int YSize, int W, int H, SpeckleStyle XStyle, SpeckleStyle YStyle) {
+  return AlongBothAxes(AddSpeckles, XSize, YSize, W, H, XStyle, YStyle);
 }
 
 std::vector<Point> SectorPoints(int CX, int CY, int Radius, long double StartAngle, long double EndAngle, int Count) {

@@ -23,8 +23,9 @@ namespace lmv {
 void ShadeColumnBand(Bitmap& bitmap, int Depth, int Left, int Count);
 // The same for rows Top .. Top + Count - 1, stepped from the band's bottom row up.
 void ShadeRowBand(Bitmap& bitmap, int Depth, int Top, int Count);
-// Moves each channel of Screen in the rectangle towards Picture by Percent:
-// d += floor((s - d) * MulDiv(256, Percent, 100) / 256), stored as a byte.
+// Moves blue, green and red of Screen in the rectangle towards Picture by
+// Percent: d += floor((s - d) * MulDiv(256, Percent, 100) / 256), stored as a
+// byte. The fourth byte keeps Screen's value.
 void BlendRect(Bitmap& Screen, const Bitmap& Picture, int Percent, int Left, int Top, int Width, int Height);
 // Dest receives Source turned by Angle about (CX, CY); CY and the rows count
 // from the bottom. Pixels whose source falls outside Source keep their value.
@@ -33,9 +34,45 @@ void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long doubl
 void RotatePoints(std::span<Point> Points, int High, int CX, int CY, long double Angle);
 
 // The masks. Each returns the empty region when it collects no rectangle.
-Region CreateBarsRegion(int XSize, int YSize, int W, int H, int XStyle, int YStyle);
-Region CreateShredRegion(int XSize, int YSize, int W, int H, int XStyle, int YStyle);
-Region CreateSpeckleRegion(int XSize, int YSize, int W, int H, int XStyle, int YStyle);
+// Along x a mask advances by XSize from the right (the far edge) or the left
+// (the near edge), along y by YSize from the bottom (far) or the top (near);
+// an axis whose style is None adds nothing.
+
+// Bars: bands e = Min(W, H) div 50 + 1 lines thick, rows for x and columns
+// for y, numbered from the top (the left) from 0. A size up to the picture's
+// length moves the first set of bands; beyond it the second set follows.
+enum class BarStyle {
+  None,           // no bands along this axis
+  FromFar,        // the even bands from the far edge, then the odd ones from there too
+  FromNear,       // the even bands from the near edge, then the odd ones from there too
+  BothSides,      // the even bands from the far edge and the odd ones from the near edge, together
+  NearThenFar,    // the even bands from the near edge, then the odd ones from the far edge
+  FarThenNear,    // the even bands from the far edge, then the odd ones from the near edge
+};
+Region CreateBarsRegion(int XSize, int YSize, int W, int H, BarStyle XStyle, BarStyle YStyle);
+
+// Uneven shreds: strips e = Min(W, H) div 200 + 1 lines thick, rows for x and
+// columns for y, each as long as the size give or take a random amount of up
+// to a tenth of the picture's length (none once the size reaches the length).
+enum class ShredStyle {
+  None,             // no strips along this axis
+  FromFar,          // each strip from the far edge
+  FromNear,         // each strip from the near edge
+  OutFromMiddle,    // each strip half to either side of the middle line
+  InFromEdges,      // each strip half from the far edge and half from the near one
+};
+Region CreateShredRegion(int XSize, int YSize, int W, int H, ShredStyle XStyle, ShredStyle YStyle);
+
+// Speckles: a solid part as long as the size, in rows (x) or columns (y) of
+// squares, with random specks ahead of it over a tenth of the picture's
+// length, fewer the further ahead.
+enum class SpeckleStyle {
+  None,      // no speckles along this axis
+  FromFar,   // the solid part and its specks from the far edge
+  FromNear,  // the solid part and its specks from the near edge
+};
+Region CreateSpeckleRegion(int XSize, int YSize, int W, int H, SpeckleStyle XStyle, SpeckleStyle YStyle);
+
 // The polygon (CX, CY) and Count points on the circle of Radius from StartAngle
 // on, (EndAngle - StartAngle) / Count apart; winding fill.
 Region CreateSectorRegion(int CX, int CY, int Radius, long double StartAngle, long double EndAngle, int Count);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/effects/Families.h"
+#include "engine/effects/OverOldFrame.h"
 #include "engine/raster/Blit.h"
 #include "engine/raster/MulDiv.h"
 
@@ -200,15 +201,13 @@ const TEffectTable Effects;
 
 TEffectTable::TEffectTable() {
   for (int n = Low; n <= High; ++n) rows_[n].Name = kNames[n];
-  RegisterAxisWipes(rows_);
-  RegisterSplitWipes(rows_);
-  RegisterCornerWipes(rows_);
-  RegisterPixelBlends(rows_);
-  RegisterPushPivot(rows_);
-  RegisterBlindsShreds(rows_);
-  RegisterBarsShreds(rows_);
-  RegisterCurvedReveals(rows_);
-  RegisterPolygonReveals(rows_);
+  for (const auto family : kEffectFamilies)
+    for (const TEffectRow& row : family()) {
+      TEffect& effect = rows_[row.Number];
+      effect.Proc = row.Proc;
+      effect.Covers = row.Covers;
+      effect.Compose = row.Compose;
+    }
 }
 
 const TEffect& TEffectTable::operator[](int n) const {
@@ -246,7 +245,6 @@ void DrawTransitionStep(Bitmap& Screen, const Bitmap& Picture, int Style, int Pr
   } else if (Progress >= 1) {
     if (Style != 0) {
       const TEffect& effect = Effects[Style];
-      if (!effect.Proc) return;
       const int W = Picture.width(), H = Picture.height();
       const TEffectExtents e = EffectExtents(W, H, Progress);
       effect.Proc(Screen, Picture, W, H, e.X, e.Y, Progress);
@@ -266,9 +264,14 @@ void ComposeTransitionFrame(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap
   }
   if (oneSize && Progress >= 1 && Style != 0) {
     const TEffect& effect = Effects[Style];
-    if (effect.Proc && effect.Compose) {
+    if (effect.Compose || effect.Covers) {
       const TEffectExtents e = EffectExtents(W, H, Progress);
-      effect.Compose(Screen, OldFrame, Picture, W, H, e.X, e.Y, Progress);
+      if (effect.Compose) {
+        effect.Compose(Screen, OldFrame, Picture, W, H, e.X, e.Y, Progress);
+      } else {
+        KeepOldFrameOutside(Screen, OldFrame, effect.Covers(W, H, e.X, e.Y));
+        effect.Proc(Screen, Picture, W, H, e.X, e.Y, Progress);
+      }
       return;
     }
   }

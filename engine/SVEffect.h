@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/raster/Bitmap.h"
+#include "engine/raster/Region.h"
 
 namespace lmv {
 
@@ -26,15 +27,27 @@ using TEffectProc = void (*)(Bitmap& Screen, const Bitmap& Picture, int W, int H
 using TComposeProc = void (*)(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap& Picture, int W, int H, int X,
                               int Y, int Progress);
 
+// The pixels an effect procedure sets at extents X, Y on a W x H frame, each
+// to a value that does not depend on what Screen held before (an empty or
+// inverted rectangle adds nothing). With it the whole frame is drawn by
+// copying the old frame only outside that area, then calling the procedure.
+using TCoverProc = Region (*)(int W, int H, int X, int Y);
+
+// How the whole frame of an effect is drawn (ComposeTransitionFrame): by its
+// Compose procedure when it has one; else the old frame outside Covers and
+// the procedure over it when it has Covers; else the whole old frame copied
+// and the procedure over it.
 struct TEffect {
   const char* Name = "";
-  TEffectProc Proc = nullptr;  // none: the frame stays the old frame
-  TComposeProc Compose = nullptr;  // none: the old frame is copied, then Proc draws
+  TEffectProc Proc = nullptr;
+  TCoverProc Covers = nullptr;
+  TComposeProc Compose = nullptr;
 };
 
 constexpr int kEffectCount = 172;
 
-// Rows 1..172; row n is effect number n. There is no row 0.
+// Rows 1..172; row n is effect number n, and every row has a procedure.
+// There is no row 0.
 class TEffectTable {
  public:
   static constexpr int Low = 1;

@@ -3,7 +3,9 @@
 // shows to a new picture through an animated transition, frame by frame, on a
 // worker thread or in a loop on the window thread.
 //
-// The logic here is portable; the window comes from a TSlideViewHost.
+// The logic here is portable; the window comes from a TSlideViewHost. The
+// steps of a transition, and the worker that runs them, are the transition
+// driver's (TransitionDriver.h, TransitionDriver.cpp).
 //
 // Threads. The window thread runs Execute, Stop, the setters, painting and
 // Finish; the worker (when Threaded) runs the steps: StepProgress,
@@ -31,6 +33,7 @@
 #include "engine/Canvas.h"
 #include "engine/SVEffect.h"
 #include "engine/SlideViewHost.h"
+#include "engine/TransitionDriver.h"
 #include "engine/raster/Bitmap.h"
 
 namespace lmv {
@@ -106,37 +109,6 @@ class TCanvasLock {
 
  private:
   const TBitmap& bitmap_;
-};
-
-// The worker of a threaded transition. It starts at its owner's
-// ThreadPriority, steps the owner's progress until the transition is complete
-// or it is told to terminate, and posts WM_ANIMATIONDONE to the owner's window
-// however its body ends. It does not free itself: the owner frees it when
-// WM_ANIMATIONDONE arrives.
-class TAnimateThread {
- public:
-  explicit TAnimateThread(TCustomSlideView* AOwner);
-  // Tells the thread to terminate and waits for it.
-  ~TAnimateThread();
-  TAnimateThread(const TAnimateThread&) = delete;
-  TAnimateThread& operator=(const TAnimateThread&) = delete;
-
-  void Terminate() { terminated_ = true; }
-  bool Terminated() const { return terminated_; }
-  // The body has ended and WM_ANIMATIONDONE is posted.
-  bool Finished() const { return finished_; }
-  std::thread::id ThreadId() const { return thread_.get_id(); }
-
-  std::atomic<bool> Started{false};  // set as soon as the body begins
-  TCustomSlideView* const Owner;
-
- private:
-  void Run(TThreadPriority priority);
-  void Execute();
-
-  std::atomic<bool> terminated_{false};
-  std::atomic<bool> finished_{false};
-  std::thread thread_;
 };
 
 class TCustomSlideView {
@@ -266,7 +238,7 @@ class TCustomSlideView {
   void AdjustSize();
   Rect ClientRect() const;
 
-  // --- The transition driver.
+  // --- The transition driver (TransitionDriver.cpp).
   struct TStepResult {
     bool More = false;        // more steps are to come
     std::uint32_t Elapsed = 0;  // milliseconds the step took

@@ -1,5 +1,6 @@
-// The axis wipes: the new picture comes in along one axis, from an edge or
-// out from (in to) the middle line, by one of four motions:
+// The axis wipes, effects 1-11 and 18-28: the new picture comes in along one
+// axis, from an edge or out from (in to) the middle line, by one of four
+// motions:
 //   expand     the whole picture squeezed into a band growing from the edge;
 //   slide in   the whole picture, unscaled, moving in from the edge;
 //   reveal     the picture standing still, uncovered from the edge;
@@ -105,23 +106,6 @@ void RevealFromMiddleHoriz(Bitmap& S, const Bitmap& P, int W, int H, int X, int 
   BlockCopy(S, 0, (H - Y) / 2, W, Y, P, 0, (H - Y) / 2);
 }
 
-// The whole picture copied through a rectangle with corners rounded by
-// quarter ellipses 2W wide and high (each limited to the rectangle's size).
-// With a picture wider than high its inner end is a half ellipse: a convex
-// front, the middle row leading.
-void CurvedReveal(Bitmap& S, const Bitmap& P, int W, int H, const Rect& shape) {
-  const Region clip = Region::RoundRect(shape, 2 * W, 2 * W);
-  BlockCopy(S, 0, 0, W, H, P, 0, 0, &clip);
-}
-// 58 "Curved Reveal from left": the tip on the middle row at x = 2X.
-void CurvedRevealFromLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CurvedReveal(S, P, W, H, Rect{-2 * W, 0, 2 * X, H + 1});
-}
-// 59 "Curved Reveal from right": the tip on the middle row at x = W - 2X.
-void CurvedRevealFromRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CurvedReveal(S, P, W, H, Rect{W - 2 * X, 0, 3 * W, H + 1});
-}
-
 // What the wipes above draw: a band at an edge or in the middle, X wide (Y
 // high), or the whole frame once the stretched block is not empty.
 Region RightBand(int W, int H, int X, int) { return Box(W - X, 0, W, H); }
@@ -133,56 +117,33 @@ Region TopBand(int W, int H, int, int Y) { return Box(0, 0, W, Y); }
 Region MiddleRows(int W, int H, int, int Y) { return Box(0, (H - Y) / 2, W, (H - Y) / 2 + Y); }
 Region WholeOnceYDrawn(int W, int H, int, int Y) { return WholeFrameIf(Y > 0, W, H); }
 
+constexpr TEffectRow kAxisWipes[] = {
+    {1, ExpandFromRight, RightBand},
+    {2, ExpandFromLeft, LeftBand},
+    {3, SlideInFromRight, RightBand},
+    {4, SlideInFromLeft, LeftBand},
+    {5, RevealFromLeft, LeftBand},
+    {6, RevealFromRight, RightBand},
+    {7, ExpandInFromRight, WholeOnceXDrawn},
+    {8, ExpandInFromLeft, WholeOnceXDrawn},
+    {9, ExpandInToMiddle, WholeOnceXDrawn},
+    {10, ExpandOutFromMiddle, MiddleColumns},
+    {11, RevealOutFromMiddle, MiddleColumns},
+    {18, ExpandFromBottom, BottomBand},
+    {19, ExpandFromTop, TopBand},
+    {20, SlideInFromBottom, BottomBand},
+    {21, SlideInFromTop, TopBand},
+    {22, RevealFromTop, TopBand},
+    {23, RevealFromBottom, BottomBand},
+    {24, ExpandInFromBottom, WholeOnceYDrawn},
+    {25, ExpandInFromTop, WholeOnceYDrawn},
+    {26, ExpandInToMiddleHoriz, WholeOnceYDrawn},
+    {27, ExpandOutFromMiddleHoriz, MiddleRows},
+    {28, RevealFromMiddleHoriz, MiddleRows},
+};
+
 }  // namespace
 
-void RegisterAxisWipes(TEffect* rows) {
-  rows[1].Proc = ExpandFromRight;
-  rows[2].Proc = ExpandFromLeft;
-  rows[3].Proc = SlideInFromRight;
-  rows[4].Proc = SlideInFromLeft;
-  rows[5].Proc = RevealFromLeft;
-  rows[6].Proc = RevealFromRight;
-  rows[7].Proc = ExpandInFromRight;
-  rows[8].Proc = ExpandInFromLeft;
-  rows[9].Proc = ExpandInToMiddle;
-  rows[10].Proc = ExpandOutFromMiddle;
-  rows[11].Proc = RevealOutFromMiddle;
-  rows[18].Proc = ExpandFromBottom;
-  rows[19].Proc = ExpandFromTop;
-  rows[20].Proc = SlideInFromBottom;
-  rows[21].Proc = SlideInFromTop;
-  rows[22].Proc = RevealFromTop;
-  rows[23].Proc = RevealFromBottom;
-  rows[24].Proc = ExpandInFromBottom;
-  rows[25].Proc = ExpandInFromTop;
-  rows[26].Proc = ExpandInToMiddleHoriz;
-  rows[27].Proc = ExpandOutFromMiddleHoriz;
-  rows[28].Proc = RevealFromMiddleHoriz;
-  rows[58].Proc = CurvedRevealFromLeft;
-  rows[59].Proc = CurvedRevealFromRight;
-
-  rows[1].Compose = OverOldFrame<ExpandFromRight, RightBand>;
-  rows[2].Compose = OverOldFrame<ExpandFromLeft, LeftBand>;
-  rows[3].Compose = OverOldFrame<SlideInFromRight, RightBand>;
-  rows[4].Compose = OverOldFrame<SlideInFromLeft, LeftBand>;
-  rows[5].Compose = OverOldFrame<RevealFromLeft, LeftBand>;
-  rows[6].Compose = OverOldFrame<RevealFromRight, RightBand>;
-  rows[7].Compose = OverOldFrame<ExpandInFromRight, WholeOnceXDrawn>;
-  rows[8].Compose = OverOldFrame<ExpandInFromLeft, WholeOnceXDrawn>;
-  rows[9].Compose = OverOldFrame<ExpandInToMiddle, WholeOnceXDrawn>;
-  rows[10].Compose = OverOldFrame<ExpandOutFromMiddle, MiddleColumns>;
-  rows[11].Compose = OverOldFrame<RevealOutFromMiddle, MiddleColumns>;
-  rows[18].Compose = OverOldFrame<ExpandFromBottom, BottomBand>;
-  rows[19].Compose = OverOldFrame<ExpandFromTop, TopBand>;
-  rows[20].Compose = OverOldFrame<SlideInFromBottom, BottomBand>;
-  rows[21].Compose = OverOldFrame<SlideInFromTop, TopBand>;
-  rows[22].Compose = OverOldFrame<RevealFromTop, TopBand>;
-  rows[23].Compose = OverOldFrame<RevealFromBottom, BottomBand>;
-  rows[24].Compose = OverOldFrame<ExpandInFromBottom, WholeOnceYDrawn>;
-  rows[25].Compose = OverOldFrame<ExpandInFromTop, WholeOnceYDrawn>;
-  rows[26].Compose = OverOldFrame<ExpandInToMiddleHoriz, WholeOnceYDrawn>;
-  rows[27].Compose = OverOldFrame<ExpandOutFromMiddleHoriz, MiddleRows>;
-  rows[28].Compose = OverOldFrame<RevealFromMiddleHoriz, MiddleRows>;
-}
+TEffectFamily AxisWipes() { return kAxisWipes; }
 
 }  // namespace lmv

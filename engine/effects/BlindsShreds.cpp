@@ -1,13 +1,15 @@
-// Blinds and grid shreds: the new picture shows through many equal openings
-// at once.
-//   blinds          slats a fixed pitch apart, opening from their centre lines;
-//   uneven blinds   slats whose pitch is the progress extent itself, so they
-//                   are many and narrow early on, few and wide late, each
-//                   growing from its leading edge;
-//   rectangles      uneven blinds crossed by full-length strips 3n apart that
-//                   open from their centre lines to at most 2n;
-//   grid shreds     a grid of square cells, each opening (a square, circle,
-//                   diamond or triangle) growing from the cell centre.
+// Blinds and grid shreds, effects 118, 137-143, 146-149, 153 and 164: the
+// new picture shows through many equal openings at once.
+//   blinds          137, 138: slats a fixed pitch apart, opening from their
+//                   centre lines;
+//   uneven blinds   139-142: slats whose pitch is the progress extent itself,
+//                   so they are many and narrow early on, few and wide late,
+//                   each growing from its leading edge;
+//   rectangles      146-149: uneven blinds crossed by full-length strips 3n
+//                   apart that open from their centre lines to at most 2n;
+//   grid shreds     118, 143, 153, 164: a grid of cells, each opening (a
+//                   triangle, square, circle or diamond) growing from the
+//                   cell centre.
 // Rectangle openings go into one TComplexRegion and become one region; the
 // other shapes are made one by one and united. Openings overhanging the
 // picture are cut by the copy.
@@ -177,23 +179,25 @@ void TriangularShred(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Pro
   CopyThrough(S, P, W, H, openings.Result());
 }
 
+constexpr TEffectRow kBlindsShreds[] = {
+    {118, TriangularShred},
+    {137, BlindVertically},
+    {138, BlindHorizontally},
+    {139, UnevenBlindFromLeft},
+    {140, UnevenBlindFromRight},
+    {141, UnevenBlindFromTop},
+    {142, UnevenBlindFromBottom},
+    {143, RectangularShred},
+    {146, RectanglesFromLeft},
+    {147, RectanglesFromRight},
+    {148, RectanglesFromTop},
+    {149, RectanglesFromBottom},
+    {153, CircularShred},
+    {164, DiamondShred},
+};
+
 }  // namespace
 
-void RegisterBlindsShreds(TEffect* rows) {
-  rows[118].Proc = TriangularShred;
-  rows[137].Proc = BlindVertically;
-  rows[138].Proc = BlindHorizontally;
-  rows[139].Proc = UnevenBlindFromLeft;
-  rows[140].Proc = UnevenBlindFromRight;
-  rows[141].Proc = UnevenBlindFromTop;
-  rows[142].Proc = UnevenBlindFromBottom;
-  rows[143].Proc = RectangularShred;
-  rows[146].Proc = RectanglesFromLeft;
-  rows[147].Proc = RectanglesFromRight;
-  rows[148].Proc = RectanglesFromTop;
-  rows[149].Proc = RectanglesFromBottom;
-  rows[153].Proc = CircularShred;
-  rows[164].Proc = DiamondShred;
-}
+TEffectFamily BlindsShreds() { return kBlindsShreds; }
 
 }  // namespace lmv

@@ -1,4 +1,5 @@
-// The corner and centre wipes: the two-axis counterparts of the axis wipes.
+// The corner and centre wipes, effects 35-54: the two-axis counterparts of
+// the axis wipes.
 // The new picture comes in from one corner, or out from (in to) the centre,
 // by one of four motions:
 //   expand              35-38, 52: the whole picture squeezed into a box growing
@@ -115,50 +116,31 @@ Region CentreBox(int W, int H, int X, int Y) { return Box((W - X) / 2, (H - Y) /
 Region WholeOnceDrawn(int W, int H, int X, int Y) { return WholeFrameIf(X > 0 && Y > 0, W, H); }
 Region AllButCentre(int W, int H, int X, int Y) { return Box(0, 0, W, H) - Box(X / 2, Y / 2, W - X / 2, H - Y / 2); }
 
+constexpr TEffectRow kCornerWipes[] = {
+    {35, ExpandFromBottomRight, BottomRightBox},
+    {36, ExpandFromTopRight, TopRightBox},
+    {37, ExpandFromTopLeft, TopLeftBox},
+    {38, ExpandFromBottomLeft, BottomLeftBox},
+    {39, SlideInFromBottomRight, BottomRightBox},
+    {40, SlideInFromTopRight, TopRightBox},
+    {41, SlideInFromTopLeft, TopLeftBox},
+    {42, SlideInFromBottomLeft, BottomLeftBox},
+    {43, RevealFromTopLeft, TopLeftBox},
+    {44, RevealFromBottomLeft, BottomLeftBox},
+    {45, RevealFromBottomRight, BottomRightBox},
+    {46, RevealFromTopRight, TopRightBox},
+    {47, AppearAndContractToTopLeft, WholeOnceDrawn},
+    {48, AppearAndContractToBottomLeft, WholeOnceDrawn},
+    {49, AppearAndContractToBottomRight, WholeOnceDrawn},
+    {50, AppearAndContractToTopRight, WholeOnceDrawn},
+    {51, AppearAndContractToMiddle, WholeOnceDrawn},
+    {52, ExpandOutFromCentre, CentreBox},
+    {53, RevealOutFromCentre, CentreBox},
+    {54, RevealInToCentre, AllButCentre},
+};
+
 }  // namespace
 
-void RegisterCornerWipes(TEffect* rows) {
-  rows[35].Proc = ExpandFromBottomRight;
-  rows[36].Proc = ExpandFromTopRight;
-  rows[37].Proc = ExpandFromTopLeft;
-  rows[38].Proc = ExpandFromBottomLeft;
-  rows[39].Proc = SlideInFromBottomRight;
-  rows[40].Proc = SlideInFromTopRight;
-  rows[41].Proc = SlideInFromTopLeft;
-  rows[42].Proc = SlideInFromBottomLeft;
-  rows[43].Proc = RevealFromTopLeft;
-  rows[44].Proc = RevealFromBottomLeft;
-  rows[45].Proc = RevealFromBottomRight;
-  rows[46].Proc = RevealFromTopRight;
-  rows[47].Proc = AppearAndContractToTopLeft;
-  rows[48].Proc = AppearAndContractToBottomLeft;
-  rows[49].Proc = AppearAndContractToBottomRight;
-  rows[50].Proc = AppearAndContractToTopRight;
-  rows[51].Proc = AppearAndContractToMiddle;
-  rows[52].Proc = ExpandOutFromCentre;
-  rows[53].Proc = RevealOutFromCentre;
-  rows[54].Proc = RevealInToCentre;
-
-  rows[35].Compose = OverOldFrame<ExpandFromBottomRight, BottomRightBox>;
-  rows[36].Compose = OverOldFrame<ExpandFromTopRight, TopRightBox>;
-  rows[37].Compose = OverOldFrame<ExpandFromTopLeft, TopLeftBox>;
-  rows[38].Compose = OverOldFrame<ExpandFromBottomLeft, BottomLeftBox>;
-  rows[39].Compose = OverOldFrame<SlideInFromBottomRight, BottomRightBox>;
-  rows[40].Compose = OverOldFrame<SlideInFromTopRight, TopRightBox>;
-  rows[41].Compose = OverOldFrame<SlideInFromTopLeft, TopLeftBox>;
-  rows[42].Compose = OverOldFrame<SlideInFromBottomLeft, BottomLeftBox>;
-  rows[43].Compose = OverOldFrame<RevealFromTopLeft, TopLeftBox>;
-  rows[44].Compose = OverOldFrame<RevealFromBottomLeft, BottomLeftBox>;
-  rows[45].Compose = OverOldFrame<RevealFromBottomRight, BottomRightBox>;
-  rows[46].Compose = OverOldFrame<RevealFromTopRight, TopRightBox>;
-  rows[47].Compose = OverOldFrame<AppearAndContractToTopLeft, WholeOnceDrawn>;
-  rows[48].Compose = OverOldFrame<AppearAndContractToBottomLeft, WholeOnceDrawn>;
-  rows[49].Compose = OverOldFrame<AppearAndContractToBottomRight, WholeOnceDrawn>;
-  rows[50].Compose = OverOldFrame<AppearAndContractToTopRight, WholeOnceDrawn>;
-  rows[51].Compose = OverOldFrame<AppearAndContractToMiddle, WholeOnceDrawn>;
-  rows[52].Compose = OverOldFrame<ExpandOutFromCentre, CentreBox>;
-  rows[53].Compose = OverOldFrame<RevealOutFromCentre, CentreBox>;
-  rows[54].Compose = OverOldFrame<RevealInToCentre, AllButCentre>;
-}
+TEffectFamily CornerWipes() { return kCornerWipes; }
 
 }  // namespace lmv

@@ -1,15 +1,17 @@
-// Curved, sector and rotating reveals: the new picture shows through one
-// growing shape with a curved or turning outline.
-//   curved fronts   a rounded rectangle reaching far beyond the edge or corner
-//                   it comes from, so that only its curved leading edge
-//                   crosses the picture;
-//   ellipses        a rounded rectangle with corner ellipses of 0.9 its size,
-//                   growing from the centre, or the picture outside one that
-//                   shrinks towards it;
-//   sweeps          a clock hand from twelve o'clock, 3.6 degrees a percent;
-//   turning shapes  a rectangle or four-pointed star that grows while it makes
-//                   one full turn over the transition, its direction taken
-//                   from the parity of the new picture's identity.
+// Curved, sector and rotating reveals, effects 58, 59, 69, 70, 80-85, 144,
+// 145 and 150-152: the new picture shows through one growing shape with a
+// curved or turning outline.
+//   curved fronts   58, 59, 69, 70, 80-83: a rounded rectangle reaching far
+//                   beyond the edge or corner it comes from, so that only its
+//                   curved leading edge crosses the picture;
+//   ellipses        84, 85: a rounded rectangle with corner ellipses of 0.9
+//                   its size, growing from the centre, or the picture outside
+//                   one that shrinks towards it;
+//   sweeps          144, 145: a clock hand from twelve o'clock, 3.6 degrees
+//                   a percent;
+//   turning shapes  150-152: a rectangle or four-pointed star that grows while
+//                   it makes one full turn over the transition, its direction
+//                   taken from the parity of the new picture's identity.
 // hw and hh are half the width and height (rounded down). Rounded rectangles
 // follow CreateRoundRectRgn: an ellipse larger than the box is limited to it,
 // and the box's right column and bottom row are left out.
@@ -26,6 +28,17 @@ namespace {
 
 constexpr long double kPi = 3.1415926535897932385L;
 
+// 58 "Curved Reveal from left": a rectangle with corners rounded by quarter
+// ellipses 2W wide and high (each limited to the rectangle's size). With a
+// picture wider than high its inner end is a half ellipse: a convex front,
+// the middle row leading, the tip on the middle row at x = 2X.
+void CurvedRevealFromLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int, int) {
+  CopyThrough(S, P, W, H, Region::RoundRect({-2 * W, 0, 2 * X, H + 1}, 2 * W, 2 * W));
+}
+// 59 "Curved Reveal from right": the tip on the middle row at x = W - 2X.
+void CurvedRevealFromRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int, int) {
+  CopyThrough(S, P, W, H, Region::RoundRect({W - 2 * X, 0, 3 * W, H + 1}, 2 * W, 2 * W));
+}
 // 69 "Curved Reveal from top": a half ellipse the full width wide, its middle
 // leading its ends by H, the tip at 2Y.
 void CurvedRevealFromTop(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, int) {
@@ -118,22 +131,26 @@ void RotationalStar(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int 
   TurnAndCopy(S, P, W, H, Progress, points, hw, hh);
 }
 
+constexpr TEffectRow kCurvedReveals[] = {
+    {58, CurvedRevealFromLeft},
+    {59, CurvedRevealFromRight},
+    {69, CurvedRevealFromTop},
+    {70, CurvedRevealFromBottom},
+    {80, CurvedRevealFromTopLeft},
+    {81, CurvedRevealFromTopRight},
+    {82, CurvedRevealFromBottomLeft},
+    {83, CurvedRevealFromBottomRight},
+    {84, EllipticRevealOut},
+    {85, EllipticRevealIn},
+    {144, SweepClockwise},
+    {145, SweepAnticlockwise},
+    {150, RotationalRectangle},
+    {151, RotationalStar},
+    {152, SpiralRectangle},
+};
+
 }  // namespace
 
-void RegisterCurvedReveals(TEffect* rows) {
-  rows[69].Proc = CurvedRevealFromTop;
-  rows[70].Proc = CurvedRevealFromBottom;
-  rows[80].Proc = CurvedRevealFromTopLeft;
-  rows[81].Proc = CurvedRevealFromTopRight;
-  rows[82].Proc = CurvedRevealFromBottomLeft;
-  rows[83].Proc = CurvedRevealFromBottomRight;
-  rows[84].Proc = EllipticRevealOut;
-  rows[85].Proc = EllipticRevealIn;
-  rows[144].Proc = SweepClockwise;
-  rows[145].Proc = SweepAnticlockwise;
-  rows[150].Proc = RotationalRectangle;
-  rows[151].Proc = RotationalStar;
-  rows[152].Proc = SpiralRectangle;
-}
+TEffectFamily CurvedReveals() { return kCurvedReveals; }
 
 }  // namespace lmv

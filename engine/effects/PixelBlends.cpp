@@ -1,6 +1,6 @@
-// The pixel blends and random reveals: effects that work on the pixels of the
-// two bitmaps directly, or decide at random which parts of the new picture
-// show.
+// The pixel blends and random reveals, effects 119, 128 and 168-172: effects
+// that work on the pixels of the two bitmaps directly, or decide at random
+// which parts of the new picture show.
 //   119 "Fade"                    every channel moves towards the new picture;
 //   172 "Channel Mix"             the three channels change over one after
 //                                 another, in an order drawn per transition;
@@ -401,18 +401,18 @@ void Pixelate(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progre
   StretchCopy(S, -2 * a, -2 * b, W + 4 * a, H + 4 * b, *source, a, b, sw, sh);
 }
 
+constexpr TEffectRow kPixelBlends[] = {
+    {119, Fade, FadeOver},
+    {128, RandomSquaresAppear},
+    {168, Pixelate},
+    {169, Dissolve},
+    {170, RandomBarsHorizontal},
+    {171, RandomBarsVertical},
+    {172, ChannelMix, ChannelMixOver},
+};
+
 }  // namespace
 
-void RegisterPixelBlends(TEffect* rows) {
-  rows[119].Proc = Fade;
-  rows[128].Proc = RandomSquaresAppear;
-  rows[168].Proc = Pixelate;
-  rows[169].Proc = Dissolve;
-  rows[170].Proc = RandomBarsHorizontal;
-  rows[171].Proc = RandomBarsVertical;
-  rows[172].Proc = ChannelMix;
-  rows[119].Compose = FadeOver;
-  rows[172].Compose = ChannelMixOver;
-}
+TEffectFamily PixelBlends() { return kPixelBlends; }
 
 }  // namespace lmv

@@ -1,14 +1,18 @@
-// Polygon reveals: the new picture shows through one or a few growing
-// polygons (winding fill), united, or combined by exclusive-or with the
-// picture rectangle to show the picture outside them.
-//   diagonal    a right triangle from a corner, legs 2X and 2Y;
-//   sweeps      wedges turning about two opposite corners or fanning out
-//               from the centre;
-//   V, bow tie  triangles with their base centred on an edge, pointing in;
-//   crosses     four triangles from the middles of the edges, or the diagonal
-//               cross left between them;
-//   zigzag      a band with toothed edges, thickening from the middle line;
-//   diamonds    growing from the centre, shrinking to it, or a ring between.
+// Polygon reveals, effects 110-117, 154-163 and 165-167: the new picture
+// shows through one or a few growing polygons (winding fill), united, or
+// combined by exclusive-or with the picture rectangle to show the picture
+// outside them.
+//   diagonal    110-113: a right triangle from a corner, legs 2X and 2Y;
+//   sweeps      114-117: wedges turning about two opposite corners or fanning
+//               out from the centre;
+//   V, bow tie  154-159: triangles with their base centred on an edge,
+//               pointing in;
+//   crosses     160, 161: four triangles from the middles of the edges, or
+//               the diagonal cross left between them;
+//   zigzag      162, 163: a band with toothed edges, thickening from the
+//               middle line;
+//   diamonds    165-167: growing from the centre, shrinking to it, or a ring
+//               between.
 // hw and hh are half the width and height (rounded down).
 #include <array>
 #include <initializer_list>
@@ -171,30 +175,32 @@ void DiagonalBoxOut(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int)
   CopyThrough(S, P, W, H, ring);
 }
 
+constexpr TEffectRow kPolygonReveals[] = {
+    {110, RevealDiagonalFromTopLeft},
+    {111, RevealDiagonalFromTopRight},
+    {112, RevealDiagonalFromBottomLeft},
+    {113, RevealDiagonalFromBottomRight},
+    {114, DiagonalSweepAnticlockwise},
+    {115, DiagonalSweepClockwise},
+    {116, StarburstClockwise},
+    {117, StarburstAnticlockwise},
+    {154, RevealVFromLeft},
+    {155, RevealVFromRight},
+    {156, RevealVFromTop},
+    {157, RevealVFromBottom},
+    {158, BowTieHorizontal},
+    {159, BowTieVertical},
+    {160, DiagonalCrossIn},
+    {161, DiagonalCrossOut},
+    {162, ZigzagHorizontal},
+    {163, ZigzagVertical},
+    {165, RevealDiamondOut},
+    {166, RevealDiamondIn},
+    {167, DiagonalBoxOut},
+};
+
 }  // namespace
 
-void RegisterPolygonReveals(TEffect* rows) {
-  rows[110].Proc = RevealDiagonalFromTopLeft;
-  rows[111].Proc = RevealDiagonalFromTopRight;
-  rows[112].Proc = RevealDiagonalFromBottomLeft;
-  rows[113].Proc = RevealDiagonalFromBottomRight;
-  rows[114].Proc = DiagonalSweepAnticlockwise;
-  rows[115].Proc = DiagonalSweepClockwise;
-  rows[116].Proc = StarburstClockwise;
-  rows[117].Proc = StarburstAnticlockwise;
-  rows[154].Proc = RevealVFromLeft;
-  rows[155].Proc = RevealVFromRight;
-  rows[156].Proc = RevealVFromTop;
-  rows[157].Proc = RevealVFromBottom;
-  rows[158].Proc = BowTieHorizontal;
-  rows[159].Proc = BowTieVertical;
-  rows[160].Proc = DiagonalCrossIn;
-  rows[161].Proc = DiagonalCrossOut;
-  rows[162].Proc = ZigzagHorizontal;
-  rows[163].Proc = ZigzagVertical;
-  rows[165].Proc = RevealDiamondOut;
-  rows[166].Proc = RevealDiamondIn;
-  rows[167].Proc = DiagonalBoxOut;
-}
+TEffectFamily PolygonReveals() { return kPolygonReveals; }
 
 }  // namespace lmv

@@ -1,5 +1,5 @@
-// Push, squeeze and pivot: the picture moves as a whole instead of being
-// revealed in place.
+// Push, squeeze and pivot, effects 120-123 and 129-136: the picture moves as
+// a whole instead of being revealed in place.
 //   push               129, 130, 133, 134: the new picture pushes the old frame
 //                      out; the old frame slides within Screen itself;
 //   push and squeeze   131, 132, 135, 136: the new picture enters the same way
@@ -101,29 +101,29 @@ void PivotFromBottomRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y
   RotateBitmap(S, P, W, H, QuarterTurnsLeft(Progress));
 }
 
+// A push: drawn within Screen, or straight from the old frame.
+template <PushProc Push>
+constexpr TEffectRow PushRow(int number) {
+  return {number, PushWithinScreen<Push>, PushFromOldFrame<Push>};
+}
+
+constexpr TEffectRow kPushPivot[] = {
+    {120, PivotFromTopLeft},
+    {121, PivotFromBottomLeft},
+    {122, PivotFromTopRight},
+    {123, PivotFromBottomRight},
+    PushRow<PushRight>(129),
+    PushRow<PushLeft>(130),
+    PushRow<PushAndSqueezeRight>(131),
+    PushRow<PushAndSqueezeLeft>(132),
+    PushRow<PushDown>(133),
+    PushRow<PushUp>(134),
+    PushRow<PushAndSqueezeDown>(135),
+    PushRow<PushAndSqueezeUp>(136),
+};
+
 }  // namespace
 
-void RegisterPushPivot(TEffect* rows) {
-  rows[120].Proc = PivotFromTopLeft;
-  rows[121].Proc = PivotFromBottomLeft;
-  rows[122].Proc = PivotFromTopRight;
-  rows[123].Proc = PivotFromBottomRight;
-  rows[129].Proc = PushWithinScreen<PushRight>;
-  rows[129].Compose = PushFromOldFrame<PushRight>;
-  rows[130].Proc = PushWithinScreen<PushLeft>;
-  rows[130].Compose = PushFromOldFrame<PushLeft>;
-  rows[131].Proc = PushWithinScreen<PushAndSqueezeRight>;
-  rows[131].Compose = PushFromOldFrame<PushAndSqueezeRight>;
-  rows[132].Proc = PushWithinScreen<PushAndSqueezeLeft>;
-  rows[132].Compose = PushFromOldFrame<PushAndSqueezeLeft>;
-  rows[133].Proc = PushWithinScreen<PushDown>;
-  rows[133].Compose = PushFromOldFrame<PushDown>;
-  rows[134].Proc = PushWithinScreen<PushUp>;
-  rows[134].Compose = PushFromOldFrame<PushUp>;
-  rows[135].Proc = PushWithinScreen<PushAndSqueezeDown>;
-  rows[135].Compose = PushFromOldFrame<PushAndSqueezeDown>;
-  rows[136].Proc = PushWithinScreen<PushAndSqueezeUp>;
-  rows[136].Compose = PushFromOldFrame<PushAndSqueezeUp>;
-}
+TEffectFamily PushPivot() { return kPushPivot; }
 
 }  // namespace lmv

@@ -1,6 +1,6 @@
-// The split, unroll and build-up wipes: the new picture comes in from two or
-// four sides at once, unrolls like a sheet from a roller, or is built up
-// behind a smeared edge.
+// The split, unroll and build-up wipes, effects 12-17, 29-34 and 55-57: the
+// new picture comes in from two or four sides at once, unrolls like a sheet
+// from a roller, or is built up behind a smeared edge.
 //   split      12, 13, 29, 30: from both opposite edges towards the middle;
 //   unroll     14, 15, 31, 32: flat up to the extent, then the roll: a band
 //              showing, flipped, the part of the picture just beyond it,
@@ -192,39 +192,26 @@ Region SqueezedCornerBoxes(int W, int H, int X, int Y) {
   return W / 2 > 0 && H / 2 > 0 ? CornerBoxes(W, H, X, Y) : Region();
 }
 
+constexpr TEffectRow kSplitWipes[] = {
+    {12, RevealInFromSides, SideBands},
+    {13, ExpandInFromSides, ExpandInFromSidesOver},
+    {14, UnrollFromLeft, UnrolledFromLeft},
+    {15, UnrollFromRight, UnrolledFromRight},
+    {16, BuildUpFromRight, BuiltUpFromRight},
+    {17, BuildUpFromLeft, BuiltUpFromLeft},
+    {29, SlideInFromTopBottom, EdgeBands},
+    {30, ExpandInFromTopBottom, EdgeBands},
+    {31, UnrollFromTop, UnrolledFromTop},
+    {32, UnrollFromBottom, UnrolledFromBottom},
+    {33, BuildUpDownwards, BuiltUpDownwards},
+    {34, BuildUpUpwards, BuiltUpUpwards},
+    {55, QuartersRevealInToMiddle, CornerBoxes},
+    {56, QuartersExpandToMiddle, SqueezedCornerBoxes},
+    {57, QuartersSlideInToMiddle},
+};
+
 }  // namespace
 
-void RegisterSplitWipes(TEffect* rows) {
-  rows[12].Proc = RevealInFromSides;
-  rows[13].Proc = ExpandInFromSides;
-  rows[14].Proc = UnrollFromLeft;
-  rows[15].Proc = UnrollFromRight;
-  rows[16].Proc = BuildUpFromRight;
-  rows[17].Proc = BuildUpFromLeft;
-  rows[29].Proc = SlideInFromTopBottom;
-  rows[30].Proc = ExpandInFromTopBottom;
-  rows[31].Proc = UnrollFromTop;
-  rows[32].Proc = UnrollFromBottom;
-  rows[33].Proc = BuildUpDownwards;
-  rows[34].Proc = BuildUpUpwards;
-  rows[55].Proc = QuartersRevealInToMiddle;
-  rows[56].Proc = QuartersExpandToMiddle;
-  rows[57].Proc = QuartersSlideInToMiddle;
-
-  rows[12].Compose = OverOldFrame<RevealInFromSides, SideBands>;
-  rows[13].Compose = ExpandInFromSidesOver;
-  rows[14].Compose = OverOldFrame<UnrollFromLeft, UnrolledFromLeft>;
-  rows[15].Compose = OverOldFrame<UnrollFromRight, UnrolledFromRight>;
-  rows[16].Compose = OverOldFrame<BuildUpFromRight, BuiltUpFromRight>;
-  rows[17].Compose = OverOldFrame<BuildUpFromLeft, BuiltUpFromLeft>;
-  rows[29].Compose = OverOldFrame<SlideInFromTopBottom, EdgeBands>;
-  rows[30].Compose = OverOldFrame<ExpandInFromTopBottom, EdgeBands>;
-  rows[31].Compose = OverOldFrame<UnrollFromTop, UnrolledFromTop>;
-  rows[32].Compose = OverOldFrame<UnrollFromBottom, UnrolledFromBottom>;
-  rows[33].Compose = OverOldFrame<BuildUpDownwards, BuiltUpDownwards>;
-  rows[34].Compose = OverOldFrame<BuildUpUpwards, BuiltUpUpwards>;
-  rows[55].Compose = OverOldFrame<QuartersRevealInToMiddle, CornerBoxes>;
-  rows[56].Compose = OverOldFrame<QuartersExpandToMiddle, SqueezedCornerBoxes>;
-}
+TEffectFamily SplitWipes() { return kSplitWipes; }
 
 }  // namespace lmv

@@ -145,58 +145,10 @@ TEST(AxisWipes, ExpandInToMiddleHorizUsesTheHeightRuleForATallPicture) {
   EXPECT_EQ(YOf(expected.pixel(0, 0)), 37);
 }
 
-// The last new column of each row, -1 when the row has none.
-std::vector<int> LastNewColumn(const Bitmap& f) {
-  std::vector<int> last(f.height(), -1);
-  for (int y = 0; y < f.height(); ++y)
-    for (int x = 0; x < f.width(); ++x)
-      if (TagOf(f.pixel(x, y)) == kNew) last[y] = x;
-  return last;
-}
-
-TEST(AxisWipes, CurvedRevealsHaveAConvexFrontWithTheMiddleRowLeading) {
-  // 58 at Progress 50 on 400 x 300 (X = 200): the tip reaches column 399 on
-  // the middle rows, a quarter of the height from the top about column 346;
-  // the top and bottom rows are mostly old.
-  const Bitmap f = Frame(58, 400, 300, 50);
-  for (int y = 0; y < 300; ++y) {
-    bool seenOld = false;
-    for (int x = 0; x < 400; ++x) {
-      // Each row is new from column 0 to its front, then old.
-      const bool isNew = TagOf(f.pixel(x, y)) == kNew;
-      ASSERT_FALSE(isNew && seenOld) << x << ", " << y;
-      seenOld |= !isNew;
-      ASSERT_EQ(f.pixel(x, y) & 0xFFFFFF, static_cast<Pixel>(y) << 12 | x) << "picture pixels stay in place";
-    }
-  }
-  const std::vector<int> last = LastNewColumn(f);
-  EXPECT_NEAR(last[150], 399, 1) << "the shape's edge follows GDI to within a pixel";
-  EXPECT_NEAR(last[75], 346, 2);
-  EXPECT_NEAR(last[225], 346, 2);
-  EXPECT_LT(last[0], 100);
-  EXPECT_LT(last[299], 100);
-  for (int y = 1; y <= 150; ++y) EXPECT_GE(last[y], last[y - 1]) << y;
-  for (int y = 151; y < 300; ++y) EXPECT_LE(last[y], last[y - 1]) << y;
-
-  // 59 is the mirror image.
-  const Bitmap g = Frame(59, 400, 300, 50);
-  for (int y : {0, 75, 150, 225, 299}) {
-    int firstNew = 400;
-    for (int x = 399; x >= 0; --x)
-      if (TagOf(g.pixel(x, y)) == kNew) firstNew = x;
-    EXPECT_NEAR(firstNew, last[y] < 0 ? 400 : 399 - last[y], 1) << y;
-  }
-
-  // At 99 percent nearly everything is new; at 1 percent the front has not
-  // reached the frame on the outer rows.
-  EXPECT_EQ(LastNewColumn(Frame(58, 400, 300, 99))[0], 399);
-  EXPECT_EQ(LastNewColumn(Frame(58, 400, 300, 1))[0], -1);
-}
-
 TEST(AxisWipes, EveryMemberKeepsPicturePixelsOnTheirLineAcrossTheAxis) {
   // Horizontal members never move a pixel to another row, vertical ones never
   // to another column, and every pixel is either old or new.
-  const int horizontal[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 58, 59};
+  const int horizontal[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   const int vertical[] = {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
   for (int progress : {1, 37, 99}) {
     for (int style : horizontal) {

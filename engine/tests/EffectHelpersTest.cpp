@@ -253,33 +253,35 @@ TEST(CreatePolygonRegion, ReadsCoordinatePairs) {
 
 TEST(CreateBarsRegion, FullSizeCoversEveryBand) {
   const int W = 400, H = 300;
-  EXPECT_EQ(CreateBarsRegion(2 * W, 0, W, H, 1, 0).Intersected(Rect{0, 0, W, H}), Region(Rect{0, 0, W, H}));
-  EXPECT_EQ(CreateBarsRegion(0, 2 * H, W, H, 0, 2).Intersected(Rect{0, 0, W, H}), Region(Rect{0, 0, W, H}));
-  // Half-way with style 1: the even bands (e = 7 rows) are full, the odd ones empty.
-  const Region half = CreateBarsRegion(W, 0, W, H, 1, 0);
+  const Region whole(Rect{0, 0, W, H});
+  EXPECT_EQ(CreateBarsRegion(2 * W, 0, W, H, BarStyle::FromFar, BarStyle::None).Intersected(Rect{0, 0, W, H}), whole);
+  EXPECT_EQ(CreateBarsRegion(0, 2 * H, W, H, BarStyle::None, BarStyle::FromNear).Intersected(Rect{0, 0, W, H}), whole);
+  // Half-way from the far edge: the even bands (e = 7 rows) are full, the odd ones empty.
+  const Region half = CreateBarsRegion(W, 0, W, H, BarStyle::FromFar, BarStyle::None);
   EXPECT_TRUE(half.Contains(0, 0) && half.Contains(W - 1, 6));
   EXPECT_FALSE(half.Contains(W - 1, 7));
   EXPECT_TRUE(half.Contains(0, 14));
-  // A quarter of the way with style 2: the even bands reach half across from the left.
-  const Region quarter = CreateBarsRegion(W / 2, 0, W, H, 2, 0);
+  // A quarter of the way from the near edge: the even bands reach half across from the left.
+  const Region quarter = CreateBarsRegion(W / 2, 0, W, H, BarStyle::FromNear, BarStyle::None);
   EXPECT_TRUE(quarter.Contains(199, 0));
   EXPECT_FALSE(quarter.Contains(200, 0));
-  EXPECT_TRUE(CreateBarsRegion(0, 0, W, H, 0, 0).IsEmpty());
+  EXPECT_TRUE(CreateBarsRegion(0, 0, W, H, BarStyle::None, BarStyle::None).IsEmpty());
   // The same arguments always give the same region.
-  EXPECT_EQ(CreateBarsRegion(300, 100, W, H, 3, 3), CreateBarsRegion(300, 100, W, H, 3, 3));
+  EXPECT_EQ(CreateBarsRegion(300, 100, W, H, BarStyle::BothSides, BarStyle::BothSides),
+            CreateBarsRegion(300, 100, W, H, BarStyle::BothSides, BarStyle::BothSides));
 }
 
 TEST(CreateShredRegion, FullSizeStripsAreExactButStillDrawRandom) {
   const int W = 400, H = 300;  // e = 2, 150 row strips
   SetRandSeed(42);
-  const Region r = CreateShredRegion(W, 0, W, H, 2, 0);
+  const Region r = CreateShredRegion(W, 0, W, H, ShredStyle::FromNear, ShredStyle::None);
   EXPECT_EQ(r, Region(Rect{0, 0, W, H}));
   std::uint32_t seed = 42;
   for (int i = 0; i < 150; ++i) seed = seed * 134775813u + 1u;
   EXPECT_EQ(RandSeed(), seed);  // one Random(0) per strip
   // Below full size the lengths vary around XSize by up to W div 10 either way.
   SetRandSeed(7);
-  const Region ragged = CreateShredRegion(200, 0, W, H, 1, 0);
+  const Region ragged = CreateShredRegion(200, 0, W, H, ShredStyle::FromFar, ShredStyle::None);
   EXPECT_GE(ragged.Bounds().left, W - 200 - 40);
   EXPECT_LE(ragged.Bounds().left, W - 200 + 40);
   EXPECT_GT(ragged.BandCount(), 10u);
@@ -290,14 +292,15 @@ TEST(CreateSpeckleRegion, SolidPartAndSpecksAhead) {
   const int W = 400, H = 300;
   SetRandSeed(3);
   // zone 40, speck 2, 20 specks per row at most, every row has the solid part.
-  const Region r = CreateSpeckleRegion(100, 0, W, H, 2, 0);
+  const Region r = CreateSpeckleRegion(100, 0, W, H, SpeckleStyle::FromNear, SpeckleStyle::None);
   EXPECT_EQ(r.Intersected(Rect{0, 0, 100, H}), Region(Rect{0, 0, 100, H}));
   EXPECT_LE(r.Bounds().right, 100 + 40);
   EXPECT_GT(r.Bounds().right, 100);  // speck 1 ahead is certain (chance 2/1)
   EXPECT_TRUE(r.Contains(100, 0) && r.Contains(101, 150));
   // Full size: no zone, nothing random but the solid part.
   SetRandSeed(3);
-  EXPECT_EQ(CreateSpeckleRegion(0, H, W, H, 0, 1).Intersected(Rect{0, 0, W, H}), Region(Rect{0, 0, W, H}));
+  EXPECT_EQ(CreateSpeckleRegion(0, H, W, H, SpeckleStyle::None, SpeckleStyle::FromFar).Intersected(Rect{0, 0, W, H}),
+            Region(Rect{0, 0, W, H}));
   SetRandSeed(0);
 }
 

@@ -1,9 +1,12 @@
 // Every effect at every progress on awkward sizes: under AddressSanitizer and
 // UndefinedBehaviorSanitizer this finds any read or write outside the two
-// bitmaps and any undefined arithmetic. Also checks that an effect draws
-// nothing but old or new pixels where it has no business blending.
+// bitmaps and any undefined arithmetic. Also checks that every pixel of a
+// frame is a pixel of the old frame or of the new picture wherever the effect
+// only copies, which all but the blends and the shaded rolls do.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/SVEffect.h"
@@ -14,11 +17,41 @@
 namespace lmv {
 namespace {
 
-Bitmap Pattern(int w, int h, Pixel tag) {
+// Pixel (x, y) of the old frame or the new picture, for pictures up to 1024
+// pixels a side: y and x in ten bits each and a tag in the top four bits of
+// red, 0101 for the old frame and 1010 for the new picture, so that a pixel
+// blended from both or shaded shows as neither at nearly every progress.
+constexpr Pixel kOld = 0x5, kNew = 0xA;
+Bitmap Tagged(int w, int h, Pixel tag) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.setPixel(x, y, tag | static_cast<Pixel>((x * 7 + y * 13) & 0xFFFF));
+    for (int x = 0; x < w; ++x) b.setPixel(x, y, tag << 20 | static_cast<Pixel>(y) << 10 | static_cast<Pixel>(x));
   return b;
+}
+
+// The effects whose frames hold pixels of neither picture: the rolls of the
+// unrolls are shaded, the others mix the two pictures' channels.
+const std::set<int> kMixing = {
+    14, 15, 31, 32,  // "Unroll from left", "... right", "... top", "... bottom"
+    119,             // "Fade"
+    168,             // "Pixelate"
+    172,             // "Channel Mix"
+};
+
+// "(x, y) shows 0x..." for the first pixel of a frame drawn over tagged
+// pictures that is neither an old nor a new pixel, "" when there is none.
+std::string FirstForeignPixel(const Bitmap& f) {
+  for (int y = 0; y < f.height(); ++y)
+    for (int x = 0; x < f.width(); ++x) {
+      const Pixel p = f.pixel(x, y), tag = p >> 20;
+      const int u = static_cast<int>(p & 0x3FF), v = static_cast<int>((p >> 10) & 0x3FF);
+      if ((tag != kOld && tag != kNew) || u >= f.width() || v >= f.height()) {
+        std::ostringstream s;
+        s << "(" << x << ", " << y << ") shows 0x" << std::hex << p;
+        return s.str();
+      }
+    }
+  return "";
 }
 
 // "(x, y)" of the first pixel where the two differ, top row first.
@@ -36,20 +69,23 @@ struct Size {
 
 class EffectSweep : public ::testing::TestWithParam<int> {};
 
-TEST_P(EffectSweep, StaysInsideTheBitmapsAtEverySizeAndProgress) {
+TEST_P(EffectSweep, StaysInsideTheBitmapsAndCopiesOnlyOldOrNewPixels) {
   const int style = GetParam();
-  if (!Effects[style].Proc) GTEST_SKIP() << "effect " << style << " is not built yet";
+  const bool copies = !kMixing.contains(style);
   const Size sizes[] = {{1, 1, true}, {7, 3, true}, {3, 7, true}, {1, 1000, true}, {1000, 1, true},
                         {2, 2, true}, {641, 479, false}, {479, 641, false}};
   const int someProgress[] = {1, 2, 3, 25, 49, 50, 51, 75, 97, 98, 99};
   for (const Size& s : sizes) {
-    const Bitmap old = Pattern(s.w, s.h, 0x110000), picture = Pattern(s.w, s.h, 0x220000);
+    const Bitmap old = Tagged(s.w, s.h, kOld), picture = Tagged(s.w, s.h, kNew);
     auto run = [&](int progress) {
       Bitmap screen = old;
       SetRandSeed(12345);
       DrawTransitionStep(screen, picture, style, progress);
       ASSERT_EQ(screen.width(), s.w);
       ASSERT_EQ(screen.height(), s.h);
+      if (copies) {
+        ASSERT_EQ(FirstForeignPixel(screen), "") << s.w << " x " << s.h << " at " << progress;
+      }
     };
     if (s.everyProgress) {
       for (int p = 1; p <= 99; ++p) run(p);
@@ -66,7 +102,6 @@ TEST_P(EffectSweep, StaysInsideTheBitmapsAtEverySizeAndProgress) {
 // enough for the vector paths of the copies and blends.
 TEST_P(EffectSweep, ComposingFromTheOldFrameDrawsTheSameFrame) {
   const int style = GetParam();
-  if (!Effects[style].Proc) GTEST_SKIP() << "effect " << style << " is not built yet";
   const Size sizes[] = {{1, 1, true},   {2, 3, true},   {3, 2, true},    {9, 5, true},
                         {37, 23, true}, {23, 37, true}, {203, 117, false}, {117, 203, false}};
   const int someProgress[] = {0, 1, 2, 3, 9, 10, 11, 25, 33, 34, 49, 50, 51, 66, 67, 75, 89, 90, 91, 97, 98, 99, 100};

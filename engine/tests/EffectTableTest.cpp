@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/SVEffect.h"
+#include "engine/effects/Families.h"
 #include "engine/tests/TestPictures.h"
 
 namespace lmv {
@@ -41,9 +42,20 @@ TEST(EffectTable, HasRowsOneToOneSeventyTwoWithTheirNames) {
   EXPECT_EQ(distinct.size(), 170u);
 }
 
-TEST(EffectTable, TheAxisWipesHaveProcedures) {
-  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 58, 59})
+TEST(EffectTable, TheFamiliesHoldEveryNumberOnceAndEveryRowHasAProcedure) {
+  // A number held by two families would leave the row to whichever comes
+  // last; a number held by none would leave a row without a procedure.
+  int held[kEffectCount + 1] = {};
+  for (const auto family : kEffectFamilies)
+    for (const TEffectRow& row : family()) {
+      ASSERT_GE(row.Number, TEffectTable::Low);
+      ASSERT_LE(row.Number, TEffectTable::High);
+      ++held[row.Number];
+    }
+  for (int n = TEffectTable::Low; n <= TEffectTable::High; ++n) {
+    EXPECT_EQ(held[n], 1) << n;
     EXPECT_NE(Effects[n].Proc, nullptr) << n;
+  }
 }
 
 TEST(EffectTable, ExtentsFollowTheLongerSide) {
@@ -106,17 +118,6 @@ TEST(EffectTable, AStepDrawsNothingAtZeroThePictureAtAHundredAndTheEffectBetween
       EXPECT_EQ(screen.pixel(20, 7), old.pixel(20, 7));
     }
   }
-}
-
-TEST(EffectTable, ARowWithoutAProcedureLeavesTheOldFrame) {
-  int row = 0;
-  for (int n = TEffectTable::Low; n <= TEffectTable::High && !row; ++n)
-    if (!Effects[n].Proc) row = n;
-  if (!row) GTEST_SKIP() << "every effect family is built";
-  const Bitmap old = Pattern(40, 20, 0x10000000);
-  Bitmap screen = old;
-  DrawTransitionStep(screen, Pattern(40, 20, 0x20000000), row, 50);
-  EXPECT_TRUE(screen == old);
 }
 
 }  // namespace

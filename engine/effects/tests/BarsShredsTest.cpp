@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/EffectHelpers.h"
 #include "engine/effects/tests/MaskTesting.h"
 #include "engine/raster/Random.h"
 
@@ -73,36 +74,41 @@ TEST(Bars, CrissCrossIsTheUnionOfBothBandSets) {
             BandRegion(800, 600, 13, {600, 800, 0, 200}, false) | BandRegion(800, 600, 13, {450, 600, 0, 150}, true));
 }
 
-// The bands of one bar style advanced by `size` along an axis `length` long:
-// 1 even bands from the far edge (right or bottom), then odd ones from the
-// same edge; 2 the same from the near edge; 4 even from the near edge, then
-// odd from the far one; 5 the reverse of 4; 3 even from the far edge and odd
-// from the near one at once.
-Bands StyleBands(int style, int size, int length) {
+// The bands of one bar style advanced by `size` along an axis `length` long,
+// the far edge being the right or the bottom one.
+Bands StyleBands(BarStyle style, int size, int length) {
   const bool second = size > length;
   const int first = second ? length : size, next = second ? size - length : 0;
   const Bands fromFar{length - first, length, length - next, length}, fromNear{0, first, 0, next};
   switch (style) {
-    case 1: return fromFar;
-    case 2: return fromNear;
-    case 4: return {fromNear.evenFrom, fromNear.evenTo, fromFar.oddFrom, fromFar.oddTo};
-    case 5: return {fromFar.evenFrom, fromFar.evenTo, fromNear.oddFrom, fromNear.oddTo};
-    default: return {length - size, length, 0, size};
+    case BarStyle::None: return {0, 0, 0, 0};
+    case BarStyle::FromFar: return fromFar;
+    case BarStyle::FromNear: return fromNear;
+    case BarStyle::NearThenFar: return {fromNear.evenFrom, fromNear.evenTo, fromFar.oddFrom, fromFar.oddTo};
+    case BarStyle::FarThenNear: return {fromFar.evenFrom, fromFar.evenTo, fromNear.oddFrom, fromNear.oddTo};
+    case BarStyle::BothSides: return {length - size, length, 0, size};
   }
+  return {};
 }
 
 TEST(Bars, EveryCrissCrossRowFollowsItsName) {
-  // rows: the style of the bands of rows (from the right 1, left 2, bounce
-  // 4 / 5, both sides 3); columns likewise (from the bottom 1, top 2). The
-  // bands advance by `scale` times the extents: twice in the crosses that
+  // rows: the style of the bands of rows (far: from the right, near: from
+  // the left); columns likewise (far: from the bottom, near: from the top).
+  // The bands advance by `scale` times the extents: twice in the crosses that
   // finish their first set of bands at half-way, once in those with a set of
   // bands from both sides, which both finish at the end.
   struct Row {
-    int style, rows, columns, scale;
+    int style;
+    BarStyle rows, columns;
+    int scale;
   };
+  using enum BarStyle;
   const Row table[] = {
-      {86, 1, 1, 2}, {87, 1, 2, 2}, {88, 2, 1, 2}, {89, 2, 2, 2}, {90, 4, 4, 2}, {91, 4, 5, 2}, {92, 5, 4, 2},
-      {93, 5, 5, 2}, {94, 1, 3, 1}, {95, 2, 3, 1}, {96, 3, 1, 1}, {97, 3, 2, 1}, {98, 3, 3, 1},
+      {86, FromFar, FromFar, 2},         {87, FromFar, FromNear, 2},         {88, FromNear, FromFar, 2},
+      {89, FromNear, FromNear, 2},       {90, NearThenFar, NearThenFar, 2},  {91, NearThenFar, FarThenNear, 2},
+      {92, FarThenNear, NearThenFar, 2}, {93, FarThenNear, FarThenNear, 2},  {94, FromFar, BothSides, 1},
+      {95, FromNear, BothSides, 1},      {96, BothSides, FromFar, 1},        {97, BothSides, FromNear, 1},
+      {98, BothSides, BothSides, 1},
   };
   for (const Row& r : table)
     for (int progress : {30, 70}) {
@@ -148,16 +154,18 @@ TEST(Bars, TheSameRegionOnEveryCallWithoutDrawingRandomNumbers) {
 struct Zone {
   std::vector<std::pair<int, int>> always, never;
 };
-Zone ShredZone(int style, int length, int extent) {
+Zone ShredZone(ShredStyle style, int length, int extent) {
   const int j = extent < length ? length / 10 : 0;
   const int rMin = extent - j, rMax = extent + j - (j > 0 ? 1 : 0);
   const int half = length / 2, hMin = rMin / 2, hMax = rMax / 2;
   switch (style) {
-    case 1: return {{{length - rMin, length}}, {{0, length - rMax}}};
-    case 2: return {{{0, rMin}}, {{rMax, length}}};
-    case 3: return {{{half - hMin, half + hMin}}, {{0, half - hMax}, {half + hMax, length}}};
-    default: return {{{0, hMin}, {length - hMin, length}}, {{hMax, length - hMax}}};
+    case ShredStyle::None: return {{}, {{0, length}}};
+    case ShredStyle::FromFar: return {{{length - rMin, length}}, {{0, length - rMax}}};
+    case ShredStyle::FromNear: return {{{0, rMin}}, {{rMax, length}}};
+    case ShredStyle::OutFromMiddle: return {{{half - hMin, half + hMin}}, {{0, half - hMax}, {half + hMax, length}}};
+    case ShredStyle::InFromEdges: return {{{0, hMin}, {length - hMin, length}}, {{hMax, length - hMax}}};
   }
+  return {};
 }
 // The region that every frame shows and the one no frame may show, for strips
 // that run across the picture (rows for the x styles, columns for y styles).
@@ -169,7 +177,7 @@ Region ZoneRegion(const std::vector<std::pair<int, int>>& spans, int W, int H, b
 
 struct RandomMaskCase {
   int style;
-  int xStyle, yStyle;
+  ShredStyle xStyle, yStyle;
 };
 
 // Checks two successive frames: both show `always`, neither shows anything of
@@ -188,10 +196,14 @@ void ExpectTremblingInsideZone(int style, int W, int H, int progress, const Regi
 }
 
 TEST(Shreds, EveryFrameDiffersButStaysInsideItsZone) {
+  using enum ShredStyle;
   const RandomMaskCase cases[] = {
-      {65, 1, 0}, {66, 2, 0}, {67, 3, 0}, {68, 4, 0}, {76, 0, 1}, {77, 0, 2}, {78, 0, 3}, {79, 0, 4},
-      {100, 1, 1}, {101, 1, 2}, {102, 2, 1}, {103, 2, 2}, {104, 1, 3}, {105, 2, 3}, {106, 3, 1},
-      {107, 3, 2}, {108, 3, 3}, {109, 4, 4},
+      {65, FromFar, None},                 {66, FromNear, None},                {67, OutFromMiddle, None},
+      {68, InFromEdges, None},             {76, None, FromFar},                 {77, None, FromNear},
+      {78, None, OutFromMiddle},           {79, None, InFromEdges},             {100, FromFar, FromFar},
+      {101, FromFar, FromNear},            {102, FromNear, FromFar},            {103, FromNear, FromNear},
+      {104, FromFar, OutFromMiddle},       {105, FromNear, OutFromMiddle},      {106, OutFromMiddle, FromFar},
+      {107, OutFromMiddle, FromNear},      {108, OutFromMiddle, OutFromMiddle}, {109, InFromEdges, InFromEdges},
   };
   const int W = 800, H = 600;
   for (int progress : {30, 50, 70}) {
@@ -199,12 +211,12 @@ TEST(Shreds, EveryFrameDiffersButStaysInsideItsZone) {
     for (const RandomMaskCase& c : cases) {
       // Shown by either kind of strip for sure; not shown where neither kind may reach.
       Region always, never(Rect{0, 0, W, H});
-      if (c.xStyle) {
+      if (c.xStyle != None) {
         const Zone z = ShredZone(c.xStyle, W, ext.X);
         always |= ZoneRegion(z.always, W, H, false);
         never &= ZoneRegion(z.never, W, H, false);
       }
-      if (c.yStyle) {
+      if (c.yStyle != None) {
         const Zone z = ShredZone(c.yStyle, H, ext.Y);
         always |= ZoneRegion(z.always, W, H, true);
         never &= ZoneRegion(z.never, W, H, true);

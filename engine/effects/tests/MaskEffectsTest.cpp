@@ -19,12 +19,12 @@ const int kMaskEffects[] = {
     60,  61,  62,  63,  64,  65,  66,  67,  68,  71,  72,  73,  74,  75,  76,  77,  78,  79,  86,  87,
     88,  89,  90,  91,  92,  93,  94,  95,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107,
     108, 109, 124, 125, 126, 127,
-    69,  70,  80,  81,  82,  83,  84,  85,  144, 145, 150, 151, 152,
+    58,  59,  69,  70,  80,  81,  82,  83,  84,  85,  144, 145, 150, 151, 152,
     110, 111, 112, 113, 114, 115, 116, 117, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 165, 166, 167,
 };
 
-TEST(MaskEffects, AllNinetyFourAreBuilt) {
-  EXPECT_EQ(std::size(kMaskEffects), 94u);
+TEST(MaskEffects, AllNinetySixAreBuilt) {
+  EXPECT_EQ(std::size(kMaskEffects), 96u);
   for (int style : kMaskEffects) EXPECT_NE(Effects[style].Proc, nullptr) << style;
 }
 
