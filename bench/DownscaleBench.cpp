@@ -19,10 +19,10 @@ Bitmap Photo(int w, int h) {
   Bitmap b(w, h);
   std::mt19937 rng(5);
   for (int y = 0; y < h; ++y) {
-    Pixel* row = b.scanLine(y);
+    Pixel* row = b.ScanLine(y);
     for (int x = 0; x < w; ++x) {
       const int n = static_cast<int>(rng() % 24);
-      row[x] = RGB((x * 255 / w + n) & 0xFF, (y * 255 / h + n) & 0xFF, ((x + y) * 127 / (w + h) + n) & 0xFF);
+      row[x] = Rgb((x * 255 / w + n) & 0xFF, (y * 255 / h + n) & 0xFF, ((x + y) * 127 / (w + h) + n) & 0xFF);
     }
   }
   return b;
@@ -43,14 +43,14 @@ const test::Bytes& CameraJpeg() {
   static const test::Bytes bytes = [] {
     const Bitmap photo = Photo(6000, 4000);
     test::JpegSource s;
-    s.width = photo.width();
-    s.height = photo.height();
+    s.width = photo.Width();
+    s.height = photo.Height();
     s.subsampled = true;
     s.quality = 90;
     s.samples.reserve(static_cast<std::size_t>(s.width) * s.height * 3);
     for (int y = 0; y < s.height; ++y)
       for (int x = 0; x < s.width; ++x) {
-        const Pixel p = photo.pixel(x, y);
+        const Pixel p = photo.PixelAt(x, y);
         s.samples.insert(s.samples.end(), {static_cast<std::uint8_t>(RedOf(p)),
                                            static_cast<std::uint8_t>(GreenOf(p)),
                                            static_cast<std::uint8_t>(BlueOf(p))});
@@ -64,7 +64,7 @@ void BM_Jpeg24MpDecodedWholeThenReduced(benchmark::State& state) {
   const test::Bytes& file = CameraJpeg();
   for (auto _ : state) {
     const Bitmap whole = DecodeJpeg(file);
-    const PictureSize shown = ShownSize(whole.width(), whole.height(), 1920, 1080);
+    const PictureSize shown = ShownSize(whole.Width(), whole.Height(), 1920, 1080);
     benchmark::DoNotOptimize(BoxDownscale(whole, shown.width, shown.height));
   }
 }

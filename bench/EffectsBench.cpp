@@ -36,7 +36,7 @@ constexpr int kW = 1920, kH = 1080;
 Bitmap Noise(int w, int h, Pixel seed) {
   Bitmap b(w, h);
   Pixel v = seed;
-  for (std::size_t i = 0; i < b.pixelCount(); ++i) b.run()[i] = v = v * 1664525u + 1013904223u;
+  for (std::size_t i = 0; i < b.PixelCount(); ++i) b.PixelRun()[i] = v = v * 1664525u + 1013904223u;
   return b;
 }
 
@@ -108,7 +108,7 @@ class FrameTimes {
 void CopyOneFrame(benchmark::State& state) {
   Bitmap to(kW, kH);
   for (auto _ : state) {
-    std::memcpy(to.run(), Old().run(), Old().pixelCount() * sizeof(Pixel));
+    std::memcpy(to.PixelRun(), Old().PixelRun(), Old().PixelCount() * sizeof(Pixel));
     benchmark::ClobberMemory();
   }
 }
@@ -124,12 +124,12 @@ void ComposeEffect(benchmark::State& state, int style, int progress) {
 
 void Floor(benchmark::State& state, int h) {
   const Bitmap& from = Old(h);
-  Bitmap to(from.width(), from.height());
-  std::memcpy(to.run(), from.run(), from.pixelCount() * sizeof(Pixel));  // pages touched before timing
+  Bitmap to(from.Width(), from.Height());
+  std::memcpy(to.PixelRun(), from.PixelRun(), from.PixelCount() * sizeof(Pixel));  // pages touched before timing
   FrameTimes times(state);
   for (auto _ : state) {
     const FrameClock start;
-    std::memcpy(to.run(), from.run(), from.pixelCount() * sizeof(Pixel));
+    std::memcpy(to.PixelRun(), from.PixelRun(), from.PixelCount() * sizeof(Pixel));
     benchmark::ClobberMemory();
     times.Add(start);
   }

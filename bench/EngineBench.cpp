@@ -19,7 +19,7 @@ constexpr int kW = 1920, kH = 1080;
 Bitmap Noise(Pixel seed) {
   Bitmap b(kW, kH);
   Pixel v = seed;
-  for (std::size_t i = 0; i < b.pixelCount(); ++i) b.run()[i] = v = v * 1664525u + 1013904223u;
+  for (std::size_t i = 0; i < b.PixelCount(); ++i) b.PixelRun()[i] = v = v * 1664525u + 1013904223u;
   return b;
 }
 
@@ -27,7 +27,7 @@ void BM_CopyOneFrame(benchmark::State& state) {
   const Bitmap from = Noise(1);
   Bitmap to(kW, kH);
   for (auto _ : state) {
-    std::memcpy(to.run(), from.run(), from.pixelCount() * sizeof(Pixel));
+    std::memcpy(to.PixelRun(), from.PixelRun(), from.PixelCount() * sizeof(Pixel));
     benchmark::ClobberMemory();
   }
 }

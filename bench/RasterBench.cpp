@@ -17,8 +17,8 @@ constexpr int W = 1920, H = 1080;
 
 Bitmap Frame(Pixel seed) {
   Bitmap b(W, H);
-  Pixel* p = b.run();
-  for (std::size_t i = 0; i < b.pixelCount(); ++i) p[i] = seed + static_cast<Pixel>(i * 2654435761u);
+  Pixel* p = b.PixelRun();
+  for (std::size_t i = 0; i < b.PixelCount(); ++i) p[i] = seed + static_cast<Pixel>(i * 2654435761u);
   return b;
 }
 
@@ -54,7 +54,7 @@ void BM_Build5000RectsAndCopy(benchmark::State& state) {
     for (const Rect& r : rects) b.AddRect(r.left, r.top, r.right, r.bottom);
     const std::optional<Region> clip = b.CreateRegion();
     BlockCopy(screen, 0, 0, W, H, pic, 0, 0, &*clip);
-    benchmark::DoNotOptimize(screen.run());
+    benchmark::DoNotOptimize(screen.PixelRun());
   }
 }
 BENCHMARK(BM_Build5000RectsAndCopy)->Unit(benchmark::kMillisecond);
@@ -67,7 +67,7 @@ void BM_ShredRegionAndCopy(benchmark::State& state) {
   for (auto _ : state) {
     const Region clip = CreateShredRegion(W / 2, H / 2, W, H, ShredStyle::FromFar, ShredStyle::FromFar);
     BlockCopy(screen, 0, 0, W, H, pic, 0, 0, &clip);
-    benchmark::DoNotOptimize(screen.run());
+    benchmark::DoNotOptimize(screen.PixelRun());
   }
 }
 BENCHMARK(BM_ShredRegionAndCopy)->Unit(benchmark::kMillisecond);
@@ -85,7 +85,7 @@ void BM_Polygon24ClipCopy(benchmark::State& state) {
   for (auto _ : state) {
     const Region clip = Region::Polygon(pts);
     BlockCopy(screen, 0, 0, W, H, pic, 0, 0, &clip);
-    benchmark::DoNotOptimize(screen.run());
+    benchmark::DoNotOptimize(screen.PixelRun());
   }
 }
 BENCHMARK(BM_Polygon24ClipCopy)->Unit(benchmark::kMillisecond);
@@ -96,7 +96,7 @@ void BM_EllipseClipCopy(benchmark::State& state) {
   for (auto _ : state) {
     const Region clip = Region::RoundRect(Rect{0, 0, W, H}, 9 * W / 10, 9 * H / 10);
     BlockCopy(screen, 0, 0, W, H, pic, 0, 0, &clip);
-    benchmark::DoNotOptimize(screen.run());
+    benchmark::DoNotOptimize(screen.PixelRun());
   }
 }
 BENCHMARK(BM_EllipseClipCopy)->Unit(benchmark::kMillisecond);
@@ -109,7 +109,7 @@ void BM_FullFrameCopyOneRectClip(benchmark::State& state) {
   const Region clip(Rect{0, 0, W, H});
   for (auto _ : state) {
     BlockCopy(screen, 0, 0, W, H, pic, 0, 0, &clip);
-    benchmark::DoNotOptimize(screen.run());
+    benchmark::DoNotOptimize(screen.PixelRun());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * W * H * 4);
 }
@@ -119,8 +119,8 @@ void BM_FullFrameMemcpy(benchmark::State& state) {
   const Bitmap pic = Frame(1);
   Bitmap screen = Frame(2);
   for (auto _ : state) {
-    std::memcpy(screen.run(), pic.run(), pic.pixelCount() * sizeof(Pixel));
-    benchmark::DoNotOptimize(screen.run());
+    std::memcpy(screen.PixelRun(), pic.PixelRun(), pic.PixelCount() * sizeof(Pixel));
+    benchmark::DoNotOptimize(screen.PixelRun());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * W * H * 4);
 }
@@ -133,7 +133,7 @@ void BM_StretchExpandIn(benchmark::State& state) {
   const int X = W / 4;
   for (auto _ : state) {
     StretchCopy(screen, X - W, 0, 3 * W - 2 * X, H, pic, (W - X) / 2, 0, X, H);
-    benchmark::DoNotOptimize(screen.run());
+    benchmark::DoNotOptimize(screen.PixelRun());
   }
 }
 BENCHMARK(BM_StretchExpandIn)->Unit(benchmark::kMillisecond);

@@ -109,7 +109,7 @@ class ProbeWindow : public TSlideViewHost {
       TCanvasLock locked(view_->ScreenBitmap());
       const TBitmap& frame = view_->ScreenBitmap();
       const Rect d = view_->DisplayRect();
-      StretchCopy(screen_, d.left, d.top, d.width(), d.height(), frame, 0, 0, frame.width(), frame.height());
+      StretchCopy(screen_, d.left, d.top, d.Width(), d.Height(), frame, 0, 0, frame.Width(), frame.Height());
     }
     const auto now = Clock::now();
     std::lock_guard<std::mutex> g(m_);

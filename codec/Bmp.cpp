@@ -160,14 +160,14 @@ BmpHeader ReadHeader(std::span<const std::uint8_t> bytes) {
     h.palette.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t at = paletteStart + i * entrySize;
-      h.palette[i] = RGB(bytes[at + 2], bytes[at + 1], bytes[at]);
+      h.palette[i] = Rgb(bytes[at + 2], bytes[at + 1], bytes[at]);
     }
   }
   return h;
 }
 
 Pixel PaletteColor(const std::vector<Pixel>& palette, unsigned index) {
-  return index < palette.size() ? palette[index] : RGB(0, 0, 0);
+  return index < palette.size() ? palette[index] : Rgb(0, 0, 0);
 }
 
 std::size_t RowStride(const BmpHeader& h) { return (static_cast<std::size_t>(h.width) * h.bitsPerPixel + 31) / 32 * 4; }
@@ -181,7 +181,7 @@ void CheckRowsPresent(std::span<const std::uint8_t> bytes, const BmpHeader& h) {
 }
 
 void DecodeRows(std::span<const std::uint8_t> bytes, const BmpHeader& h, Bitmap& picture) {
-  const int width = picture.width(), height = picture.height();
+  const int width = picture.Width(), height = picture.Height();
   const unsigned bpp = h.bitsPerPixel;
   const std::size_t stride = RowStride(h);
 
@@ -189,7 +189,7 @@ void DecodeRows(std::span<const std::uint8_t> bytes, const BmpHeader& h, Bitmap&
   const bool plain32 = bpp == 32 && h.masks[0] == 0xFF0000 && h.masks[1] == 0xFF00 && h.masks[2] == 0xFF;
   for (int r = 0; r < height; ++r) {
     const std::uint8_t* in = bytes.data() + h.pixelOffset + static_cast<std::size_t>(r) * stride;
-    Pixel* out = picture.scanLine(h.topDown ? r : height - 1 - r);
+    Pixel* out = picture.ScanLine(h.topDown ? r : height - 1 - r);
     switch (bpp) {
       case 1:
       case 2:
@@ -208,19 +208,19 @@ void DecodeRows(std::span<const std::uint8_t> bytes, const BmpHeader& h, Bitmap&
       case 16:
         for (int x = 0; x < width; ++x, in += 2) {
           const std::uint32_t p = in[0] | in[1] << 8;
-          out[x] = RGB(red(p), green(p), blue(p));
+          out[x] = Rgb(red(p), green(p), blue(p));
         }
         break;
       case 24:
-        for (int x = 0; x < width; ++x, in += 3) out[x] = RGB(in[2], in[1], in[0]);
+        for (int x = 0; x < width; ++x, in += 3) out[x] = Rgb(in[2], in[1], in[0]);
         break;
       case 32:
         for (int x = 0; x < width; ++x, in += 4) {
           if (plain32) {
-            out[x] = RGB(in[2], in[1], in[0]);
+            out[x] = Rgb(in[2], in[1], in[0]);
           } else {
             const std::uint32_t p = in[0] | in[1] << 8 | in[2] << 16 | static_cast<std::uint32_t>(in[3]) << 24;
-            out[x] = RGB(red(p), green(p), blue(p));
+            out[x] = Rgb(red(p), green(p), blue(p));
           }
         }
         break;
@@ -233,13 +233,13 @@ void DecodeRows(std::span<const std::uint8_t> bytes, const BmpHeader& h, Bitmap&
 // 0 and an escape: 0 end of line, 1 end of bitmap, 2 delta (two more bytes:
 // right and up), 3..255 that many literal pixels padded to an even byte count.
 void DecodeRle(std::span<const std::uint8_t> bytes, const BmpHeader& h, Bitmap& picture) {
-  const std::int64_t width = picture.width(), height = picture.height();
+  const std::int64_t width = picture.Width(), height = picture.Height();
   const bool rle8 = h.compression == kRle8;
   const std::uint8_t* p = bytes.data() + h.pixelOffset;
   const std::uint8_t* end = bytes.data() + bytes.size();
   std::int64_t x = 0, row = 0;
   const auto put = [&](unsigned index) {
-    if (x < width) picture.setPixel(static_cast<int>(x), static_cast<int>(height - 1 - row), PaletteColor(h.palette, index));
+    if (x < width) picture.SetPixel(static_cast<int>(x), static_cast<int>(height - 1 - row), PaletteColor(h.palette, index));
     ++x;
   };
   const auto need = [&](std::ptrdiff_t n) {
@@ -282,7 +282,7 @@ Bitmap DecodeBmpPicture(std::span<const std::uint8_t> bytes) {
     CheckRowsPresent(bytes, h);
   }
   // Pixels an RLE picture leaves out stay at the fill, black.
-  Bitmap picture(static_cast<int>(h.width), static_cast<int>(h.height), RGB(0, 0, 0));
+  Bitmap picture(static_cast<int>(h.width), static_cast<int>(h.height), Rgb(0, 0, 0));
   if (rle) {
     DecodeRle(bytes, h, picture);
   } else {

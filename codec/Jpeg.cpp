@@ -143,7 +143,7 @@ void CmykRowToPixels(const std::uint8_t* cmyk, Pixel* out, int width, bool inver
       y = 255 - y;
       k = 255 - k;
     }
-    out[x] = RGB(static_cast<int>((c * k + 127) / 255), static_cast<int>((m * k + 127) / 255),
+    out[x] = Rgb(static_cast<int>((c * k + 127) / 255), static_cast<int>((m * k + 127) / 255),
                  static_cast<int>((y * k + 127) / 255));
   }
 }
@@ -173,13 +173,13 @@ void ReadStep(JpegDecoder* d) {
     if (d->cmykRow) {
       JSAMPROW row = d->cmykRow;
       if (jpeg_read_scanlines(&c, &row, 1) != 1) ERREXIT(&c, JERR_INPUT_EMPTY);
-      CmykRowToPixels(d->cmykRow, picture.scanLine(y), width, c.saw_Adobe_marker);
+      CmykRowToPixels(d->cmykRow, picture.ScanLine(y), width, c.saw_Adobe_marker);
     } else {
       // The rows go straight into the bitmap: BGRX is its pixel layout.
       JSAMPROW rows[16];
       int n = 0;
       while (n < 16 && y + n < static_cast<int>(c.output_height)) {
-        rows[n] = reinterpret_cast<JSAMPROW>(picture.scanLine(y + n));
+        rows[n] = reinterpret_cast<JSAMPROW>(picture.ScanLine(y + n));
         ++n;
       }
       if (jpeg_read_scanlines(&c, rows, static_cast<JDIMENSION>(n)) == 0) ERREXIT(&c, JERR_INPUT_EMPTY);
@@ -253,7 +253,7 @@ Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes, int scale, Picture
   std::vector<std::uint8_t> cmykRow(cmyk ? std::size_t{d.cinfo.output_width} * 4 : 0);
   std::vector<Pixel> band(reduce ? std::size_t{d.cinfo.output_width} * 16 : 0);
   std::optional<BoxReducer> reducer;
-  if (reduce) reducer.emplace(outW, outH, storedW, storedH, picture.scanLine(0), -static_cast<std::ptrdiff_t>(storedW));
+  if (reduce) reducer.emplace(outW, outH, storedW, storedH, picture.ScanLine(0), -static_cast<std::ptrdiff_t>(storedW));
   d.picture = &picture;
   d.cmykRow = cmyk ? cmykRow.data() : nullptr;
   d.reducer = reduce ? &*reducer : nullptr;
@@ -261,8 +261,8 @@ Bitmap DecodeJpegPicture(std::span<const std::uint8_t> bytes, int scale, Picture
   if (!Guarded(&d, ReadStep)) throw failed();
 
   // libjpeg sets the fourth byte of BGRX to 255; decoded pictures carry 0.
-  Pixel* p = picture.run();
-  for (std::size_t i = 0, n = picture.pixelCount(); i < n; ++i) p[i] &= 0x00FFFFFFu;
+  Pixel* p = picture.PixelRun();
+  for (std::size_t i = 0, n = picture.PixelCount(); i < n; ++i) p[i] &= 0x00FFFFFFu;
   return Oriented(std::move(picture), orientation);
 }
 

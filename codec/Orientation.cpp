@@ -67,7 +67,7 @@ int ExifOrientation(std::span<const std::uint8_t> tiff) {
 
 Bitmap Oriented(Bitmap stored, int orientation) {
   if (orientation < 2 || orientation > 8) return stored;
-  const int w = stored.width(), h = stored.height();
+  const int w = stored.Width(), h = stored.Height();
   const bool swaps = orientation >= 5;
   Bitmap shown(swaps ? h : w, swaps ? w : h);
   // The stored pixel that lands on the shown pixel (x, y) is
@@ -83,10 +83,10 @@ Bitmap Oriented(Bitmap stored, int orientation) {
     case 7: m = {0, -1, w - 1, -1, 0, h - 1}; break;     // row 0 right, column 0 at the bottom
     case 8: m = {0, -1, w - 1, 1, 0, 0}; break;          // row 0 left, column 0 at the bottom
   }
-  for (int y = 0; y < shown.height(); ++y) {
-    Pixel* out = shown.scanLine(y);
+  for (int y = 0; y < shown.Height(); ++y) {
+    Pixel* out = shown.ScanLine(y);
     int sx = m.bx * y + m.cx, sy = m.by * y + m.cy;
-    for (int x = 0; x < shown.width(); ++x, sx += m.ax, sy += m.ay) out[x] = stored.scanLine(sy)[sx];
+    for (int x = 0; x < shown.Width(); ++x, sx += m.ax, sy += m.ay) out[x] = stored.ScanLine(sy)[sx];
   }
   return shown;
 }

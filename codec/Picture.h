@@ -1,8 +1,8 @@
 // Picture files (JPEG, BMP, PNG) decoded from bytes in memory into a Bitmap.
 //
 // Every decoder returns a bitmap of the picture's natural size whose fourth
-// byte is 0 in every pixel (the value RGB() makes), so a decoded picture is
-// opaque and compares equal to one built with RGB(). Transparency is dropped:
+// byte is 0 in every pixel (the value Rgb() makes), so a decoded picture is
+// opaque and compares equal to one built with Rgb(). Transparency is dropped:
 // a transparent PNG pixel keeps the colour channels it stores.
 //
 // Any input that is not a whole, well-formed picture of the given kind — empty,

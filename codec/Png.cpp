@@ -116,7 +116,7 @@ Bitmap DecodePngPicture(std::span<const std::uint8_t> bytes) {
 
   Bitmap picture(static_cast<int>(width), static_cast<int>(height));
   std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(picture.scanLine(static_cast<int>(y)));
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(picture.ScanLine(static_cast<int>(y)));
   d.rows = rows.data();
   if (!Guarded(&d, ReadStep)) throw failed();
   return picture;

@@ -30,11 +30,11 @@ Bitmap DecodePictureForShow(std::span<const std::uint8_t> bytes, PictureKind kin
     picture = DecodeJpeg(bytes, scale, shown);
   } else {
     picture = DecodePicture(bytes, kind);
-    shown = ShownSize(picture.width(), picture.height(), areaWidth, areaHeight);
+    shown = ShownSize(picture.Width(), picture.Height(), areaWidth, areaHeight);
   }
-  if (picture.width() == shown.width && picture.height() == shown.height) return picture;
+  if (picture.Width() == shown.width && picture.Height() == shown.height) return picture;
   return RunDecoder([&] {
-    return BoxDownscale(picture, std::min(shown.width, picture.width()), std::min(shown.height, picture.height()));
+    return BoxDownscale(picture, std::min(shown.width, picture.Width()), std::min(shown.height, picture.Height()));
   });
 }
 

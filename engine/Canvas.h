@@ -54,7 +54,7 @@ class TCanvas {
     Region clip;
     Point origin;
   };
-  Rect ToDevice(const Rect& r) const { return r.offsetBy(state_.origin.x, state_.origin.y); }
+  Rect ToDevice(const Rect& r) const { return r.Translated(state_.origin.x, state_.origin.y); }
 
   Bitmap& target_;
   State state_;

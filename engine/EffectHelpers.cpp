@@ -101,14 +101,14 @@ void ShadeColumnBand(Bitmap& bitmap, int Depth, int Left, int Count) {
       }
     }
   }
-  const int k0 = std::max(0, -Left), k1 = std::min(Count, bitmap.width() - Left);
+  const int k0 = std::max(0, -Left), k1 = std::min(Count, bitmap.Width() - Left);
   if (k0 >= k1) return;
   // The offsets of the band's bytes: blue, green and red of each column, 0 for the fourth byte.
   std::vector<std::int16_t> add(static_cast<std::size_t>(k1 - k0) * 4);
   for (int k = k0; k < k1; ++k)
     for (int c = 0; c < 4; ++c) add[static_cast<std::size_t>(k - k0) * 4 + c] = static_cast<std::int16_t>(c < 3 ? o[k] : 0);
-  for (int y = 0; y < bitmap.height(); ++y)
-    AddClampedBytes(reinterpret_cast<std::uint8_t*>(bitmap.scanLine(y) + Left + k0), add.data(), add.size());
+  for (int y = 0; y < bitmap.Height(); ++y)
+    AddClampedBytes(reinterpret_cast<std::uint8_t*>(bitmap.ScanLine(y) + Left + k0), add.data(), add.size());
 }
 
 void ShadeRowBand(Bitmap& bitmap, int Depth, int Top, int Count) {
@@ -126,8 +126,8 @@ void ShadeRowBand(Bitmap& bitmap, int Depth, int Top, int Count) {
   int next = e;
   for (int i = 1; i <= Count; ++i) {
     const int y = Top + Count - i;
-    if (y >= 0 && y < bitmap.height()) {
-      ShadePixels(bitmap.scanLine(y), static_cast<std::size_t>(bitmap.width()), f);
+    if (y >= 0 && y < bitmap.Height()) {
+      ShadePixels(bitmap.ScanLine(y), static_cast<std::size_t>(bitmap.Width()), f);
     }
     if (i == next) {
       f += i < c ? d : -d;
@@ -138,12 +138,12 @@ void ShadeRowBand(Bitmap& bitmap, int Depth, int Top, int Count) {
 
 void BlendRect(Bitmap& Screen, const Bitmap& Picture, int Percent, int Left, int Top, int Width, int Height) {
   const int a = MulDiv(256, Percent, 100);
-  const Rect area = Rect::fromSize(Left, Top, Width, Height).intersected(Screen.bounds()).intersected(Picture.bounds());
-  if (area.isEmpty()) return;
+  const Rect area = Rect::FromSize(Left, Top, Width, Height).Intersected(Screen.Bounds()).Intersected(Picture.Bounds());
+  if (area.IsEmpty()) return;
   // Bottom row first, as the pixel run is laid out; the result does not depend on it.
   for (int y = area.bottom - 1; y >= area.top; --y) {
-    Pixel* d = Screen.scanLine(y);
-    const Pixel* s = Picture.scanLine(y);
+    Pixel* d = Screen.ScanLine(y);
+    const Pixel* s = Picture.ScanLine(y);
     for (int x = area.left; x < area.right; ++x) {
       Pixel out = d[x] & 0xFF000000u;
       for (int shift = 0; shift <= 16; shift += 8) {
@@ -186,21 +186,21 @@ class Turn {
         c_(static_cast<long long>(std::trunc(std::cos(-Angle) * 65536.0L))),
         cx_(CX),
         cy_(CY),
-        wd_(Source.width()),
+        wd_(Source.Width()),
         // Source row v counted from the bottom starts at bottom_ + v * wd_.
-        bottom_(Source.height() > 0 ? Source.scanLine(Source.height() - 1) : nullptr),
+        bottom_(Source.Height() > 0 ? Source.ScanLine(Source.Height() - 1) : nullptr),
         // u = CX + floor(U / 65536) lies in 0 .. wd - 1 exactly when U lies in
         // [-CX * 65536, (wd - CX) * 65536); likewise v and V.
         uLow_(-static_cast<long long>(CX) * 65536),
-        uHigh_((static_cast<long long>(Source.width()) - CX) * 65536),
+        uHigh_((static_cast<long long>(Source.Width()) - CX) * 65536),
         vLow_(-static_cast<long long>(CY) * 65536),
-        vHigh_((static_cast<long long>(Source.height()) - CY) * 65536),
+        vHigh_((static_cast<long long>(Source.Height()) - CY) * 65536),
         // Inside a run U and V lie within those bounds and the index of the
         // source pixel below wd * height: when all of it fits 32 bits, eight
         // pixels can be worked out at once in 32-bit lanes.
         narrow_(uLow_ >= INT32_MIN && uHigh_ <= INT32_MAX && vLow_ >= INT32_MIN && vHigh_ <= INT32_MAX &&
-                static_cast<long long>(Source.width()) * Source.height() <= INT32_MAX),
-        pixels_(static_cast<std::uint32_t>(narrow_ ? Source.pixelCount() : 0)) {
+                static_cast<long long>(Source.Width()) * Source.Height() <= INT32_MAX),
+        pixels_(static_cast<std::uint32_t>(narrow_ ? Source.PixelCount() : 0)) {
     // The row kFetchAheadRows further on in the order TurnBetween takes the
     // rows in (see RowsBottomUp).
     const long long ahead = RowsBottomUp() ? kFetchAheadRows : -kFetchAheadRows;
@@ -313,7 +313,7 @@ class Turn {
 // up the writing of Dest's rows.
 void TurnBetween(Bitmap& Dest, const Turn& turn) {
   constexpr int kBandRows = 16, kTileColumns = 512;
-  const int h = Dest.height(), w = Dest.width();
+  const int h = Dest.Height(), w = Dest.Width();
   std::vector<Turn::Row> rows(h);
   for (int y = 0; y < h; ++y) rows[y] = turn.RowAt(y, w);
   const bool bottomUp = turn.RowsBottomUp();
@@ -325,7 +325,7 @@ void TurnBetween(Bitmap& Dest, const Turn& turn) {
       for (int k = y0; k < y1; ++k) {
         const int y = bottomUp ? k : y0 + y1 - 1 - k;
         const Turn::Row& r = rows[y];
-        Pixel* row = Dest.scanLine(h - 1 - y);
+        Pixel* row = Dest.ScanLine(h - 1 - y);
         const long long first = std::max<long long>(r.first, x0), last = std::min(r.last, x1);
         if (first <= last) turn.DrawInto(row, r, first, last);
       }
@@ -336,8 +336,8 @@ void TurnBetween(Bitmap& Dest, const Turn& turn) {
 }  // namespace
 
 void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long double Angle) {
-  const int h = Dest.height(), w = Dest.width();
-  if (w <= 0 || h <= 0 || Source.isEmpty()) return;
+  const int h = Dest.Height(), w = Dest.Width();
+  if (w <= 0 || h <= 0 || Source.IsEmpty()) return;
   const Turn turn(Source, CX, CY, Angle);
   // Within one bitmap the rows (counted from the bottom) are visited from the
   // top row down and each row from right to left, so that no pixel is
@@ -345,7 +345,7 @@ void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long doubl
   if (&Dest == &Source) {
     for (int y = h - 1; y >= 0; --y) {
       const Turn::Row r = turn.RowAt(y, w);
-      turn.Draw(Dest.scanLine(h - 1 - y), r, r.first, r.last);
+      turn.Draw(Dest.ScanLine(h - 1 - y), r, r.first, r.last);
     }
   } else {
     TurnBetween(Dest, turn);

@@ -241,11 +241,11 @@ int FindEffect(std::string_view name) {
 void DrawTransitionStep(Bitmap& Screen, const Bitmap& Picture, int Style, int Progress,
                         const std::function<void()>& customDraw) {
   if (Progress >= 100) {
-    BlockCopy(Screen, 0, 0, Picture.width(), Picture.height(), Picture, 0, 0);
+    BlockCopy(Screen, 0, 0, Picture.Width(), Picture.Height(), Picture, 0, 0);
   } else if (Progress >= 1) {
     if (Style != 0) {
       const TEffect& effect = Effects[Style];
-      const int W = Picture.width(), H = Picture.height();
+      const int W = Picture.Width(), H = Picture.Height();
       const TEffectExtents e = EffectExtents(W, H, Progress);
       effect.Proc(Screen, Picture, W, H, e.X, e.Y, Progress);
     } else if (customDraw) {
@@ -256,8 +256,8 @@ void DrawTransitionStep(Bitmap& Screen, const Bitmap& Picture, int Style, int Pr
 
 void ComposeTransitionFrame(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap& Picture, int Style, int Progress,
                             const std::function<void()>& customDraw) {
-  const int W = Picture.width(), H = Picture.height();
-  const bool oneSize = Screen.width() == W && Screen.height() == H && OldFrame.width() == W && OldFrame.height() == H;
+  const int W = Picture.Width(), H = Picture.Height();
+  const bool oneSize = Screen.Width() == W && Screen.Height() == H && OldFrame.Width() == W && OldFrame.Height() == H;
   if (oneSize && Progress >= 100) {
     BlockCopy(Screen, 0, 0, W, H, Picture, 0, 0);
     return;
@@ -275,7 +275,7 @@ void ComposeTransitionFrame(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap
       return;
     }
   }
-  BlockCopy(Screen, 0, 0, OldFrame.width(), OldFrame.height(), OldFrame, 0, 0);
+  BlockCopy(Screen, 0, 0, OldFrame.Width(), OldFrame.Height(), OldFrame, 0, 0);
   DrawTransitionStep(Screen, Picture, Style, Progress, customDraw);
 }
 

@@ -90,14 +90,14 @@ void TCustomSlideView::SetBgMode(TBackgroundMode Value) {
 void TCustomSlideView::SetFrameColor(TColor Value) {
   if (Value == FFrameColor) return;
   FFrameColor = Value;
-  if (FFrameWidth != 0 && !FScreenBitmap.isEmpty()) Host.Invalidate(nullptr);
+  if (FFrameWidth != 0 && !FScreenBitmap.IsEmpty()) Host.Invalidate(nullptr);
 }
 
 void TCustomSlideView::SetFrameWidth(std::uint32_t Value) {
   if (Value == FFrameWidth) return;
   FFrameWidth = Value;
   if (FAutoSize) AdjustSize();
-  if (!FScreenBitmap.isEmpty()) {
+  if (!FScreenBitmap.IsEmpty()) {
     CalculateDisplayRect();
     Host.Invalidate(nullptr);
   }
@@ -107,21 +107,21 @@ void TCustomSlideView::SetCenter(bool Value) {
   if (Value == FCenter) return;
   FCenter = Value;
   CalculateDisplayRect();
-  if (!FScreenBitmap.isEmpty()) Host.Invalidate(nullptr);
+  if (!FScreenBitmap.IsEmpty()) Host.Invalidate(nullptr);
 }
 
 void TCustomSlideView::SetStretch(bool Value) {
   if (Value == FStretch) return;
   FStretch = Value;
   CalculateDisplayRect();
-  if (!FScreenBitmap.isEmpty()) Host.Invalidate(nullptr);
+  if (!FScreenBitmap.IsEmpty()) Host.Invalidate(nullptr);
 }
 
 void TCustomSlideView::SetProportional(bool Value) {
   if (Value == FProportional) return;
   FProportional = Value;
   CalculateDisplayRect();
-  if (!FScreenBitmap.isEmpty()) Host.Invalidate(nullptr);
+  if (!FScreenBitmap.IsEmpty()) Host.Invalidate(nullptr);
 }
 
 void TCustomSlideView::SetColor(TColor Value) {
@@ -207,8 +207,8 @@ void TCustomSlideView::CalculateDisplayRect() {
   const int CW = client.Width - 2 * frame;
   const int CH = client.Height - 2 * frame;
   Rect pictureRect = PictureRect();
-  int w = pictureRect.width();
-  int h = pictureRect.height();
+  int w = pictureRect.Width();
+  int h = pictureRect.Height();
   if (FProportional && w > 0 && h > 0 && (FStretch || CW < w || CH < h)) {
     const PictureSize fitted = ProportionalSize(w, h, CW, CH);
     w = fitted.width;
@@ -224,7 +224,7 @@ void TCustomSlideView::CalculateDisplayRect() {
   }
   {
     std::lock_guard<std::mutex> g(FGeometryLock);
-    FDisplayRect = Rect::fromSize(dx, dy, w, h);
+    FDisplayRect = Rect::FromSize(dx, dy, w, h);
   }
   if (FOldFrameIsBackground && FOldFrameBitmap) RebuildOldFrame();
 }
@@ -255,7 +255,7 @@ void TCustomSlideView::DrawBackground(TCanvas& Canvas, const Rect& R) {
   if (!Canvas.RectVisible(R)) return;
   TDetachedNotification detached(FBgPicture);
   const Bitmap* graphic = FBgPicture.Graphic();
-  const TBackgroundMode mode = graphic && !graphic->isEmpty() ? FBgMode : bmNone;
+  const TBackgroundMode mode = graphic && !graphic->IsEmpty() ? FBgMode : bmNone;
   switch (mode) {
     case bmTiled:
       TileDraw(Canvas, R, *graphic);
@@ -264,9 +264,9 @@ void TCustomSlideView::DrawBackground(TCanvas& Canvas, const Rect& R) {
       Canvas.StretchDraw(R, *graphic);
       break;
     case bmCentered: {
-      const Rect R2 = Rect::fromSize(R.left + (R.width() - graphic->width()) / 2,
-                                     R.top + (R.height() - graphic->height()) / 2, graphic->width(),
-                                     graphic->height());
+      const Rect R2 = Rect::FromSize(R.left + (R.Width() - graphic->Width()) / 2,
+                                     R.top + (R.Height() - graphic->Height()) / 2, graphic->Width(),
+                                     graphic->Height());
       Canvas.Draw(R2.left, R2.top, *graphic);
       TSavedCanvasState saved(Canvas);
       Canvas.ExcludeClipRect(R2);
@@ -283,19 +283,19 @@ void TCustomSlideView::TileDraw(TCanvas& Canvas, const Rect& R, const Bitmap& Gr
   TSavedCanvasState saved(Canvas);
   Canvas.IntersectClipRect(R);
   Rect A = Canvas.ClipBox();
-  if (A.isEmpty()) return;
-  const int gw = Graphic.width(), gh = Graphic.height();
+  if (A.IsEmpty()) return;
+  const int gw = Graphic.Width(), gh = Graphic.Height();
   // Back to the tile grid anchored at R's top-left corner.
   A.left -= (A.left - R.left) % gw;
   A.top -= (A.top - R.top) % gh;
   for (int y = A.top; y < A.bottom; y += gh)
     for (int x = A.left; x < A.right; x += gw)
-      if (Canvas.RectVisible(Rect::fromSize(x, y, gw, gh))) Canvas.Draw(x, y, Graphic);
+      if (Canvas.RectVisible(Rect::FromSize(x, y, gw, gh))) Canvas.Draw(x, y, Graphic);
 }
 
 void TCustomSlideView::PaintContent(TCanvas& Canvas) {
   const Rect client = ClientRect();
-  if (FScreenBitmap.isEmpty()) {
+  if (FScreenBitmap.IsEmpty()) {
     DrawBackground(Canvas, client);
     return;
   }
@@ -307,7 +307,7 @@ void TCustomSlideView::PaintContent(TCanvas& Canvas) {
   Rect R = display;
   if (FFrameWidth != 0) {
     const int frame = static_cast<int>(std::min<std::uint32_t>(FFrameWidth, std::numeric_limits<int>::max() / 4));
-    R = R.inflatedBy(frame);
+    R = R.Inflated(frame);
     if (Canvas.RectVisible(R)) Canvas.FrameRectInside(R, frame, FFrameColor);
   }
   TSavedCanvasState saved(Canvas);
@@ -320,9 +320,9 @@ int TCustomSlideView::WMPaint(TPaintDevice& device, const Rect& area) {
   FPainting = true;
   ScopeExit done([this] { FPainting = false; });
   const Rect display = DisplayRect();
-  if (!FScreenBitmap.isEmpty() && display.contains(area)) {
+  if (!FScreenBitmap.IsEmpty() && display.Contains(area)) {
     TCanvasLock locked(FScreenBitmap);
-    device.StretchFrame(display, FScreenBitmap, FScreenBitmap.bounds());
+    device.StretchFrame(display, FScreenBitmap, FScreenBitmap.Bounds());
   } else {
     Paint(device.Canvas());
   }
@@ -331,14 +331,14 @@ int TCustomSlideView::WMPaint(TPaintDevice& device, const Rect& area) {
 
 void TCustomSlideView::WMSize() {
   CalculateDisplayRect();
-  if (!FScreenBitmap.isEmpty()) Host.Invalidate(nullptr);
+  if (!FScreenBitmap.IsEmpty()) Host.Invalidate(nullptr);
 }
 
 void TCustomSlideView::WMDestroy() { Stop(); }
 
 void TCustomSlideView::RebuildOldFrame() {
   const Rect display = DisplayRect();
-  Bitmap background(std::max(0, display.width()), std::max(0, display.height()));
+  Bitmap background(std::max(0, display.Width()), std::max(0, display.Height()));
   {
     TCanvas canvas(background);
     canvas.SetViewportOrg({-display.left, -display.top});
@@ -348,8 +348,8 @@ void TCustomSlideView::RebuildOldFrame() {
   {
     TCanvasLock locked(*FOldFrameBitmap);
     const Rect picture = PictureRect();
-    StretchCopy(*FOldFrameBitmap, picture.left, picture.top, picture.width(), picture.height(), background, 0, 0,
-                background.width(), background.height());
+    StretchCopy(*FOldFrameBitmap, picture.left, picture.top, picture.Width(), picture.Height(), background, 0, 0,
+                background.Width(), background.Height());
   }
   if (FBusy && FManual && !FStopping) {
     std::lock_guard<std::recursive_mutex> g(Lock);
@@ -358,12 +358,12 @@ void TCustomSlideView::RebuildOldFrame() {
 }
 
 void TCustomSlideView::Clear() {
-  if (FBusy || FScreenBitmap.isEmpty()) return;
+  if (FBusy || FScreenBitmap.IsEmpty()) return;
   FSparePicture.reset();
   FSpareOldFrame.reset();
   {
     TCanvasLock locked(FScreenBitmap);
-    FScreenBitmap.resize(0, 0);
+    FScreenBitmap.Resize(0, 0);
   }
   {
     std::lock_guard<std::mutex> g(FGeometryLock);

@@ -46,8 +46,8 @@ enum TBackgroundMode : std::uint8_t { bmNone, bmTiled, bmStretched, bmCentered }
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
 using TColor = Pixel;
-constexpr TColor clWindow = RGB(255, 255, 255);        // the usual system window colour
-constexpr TColor clActiveBorder = RGB(180, 180, 180);  // the usual active window border colour
+constexpr TColor clWindow = Rgb(255, 255, 255);        // the usual system window colour
+constexpr TColor clActiveBorder = Rgb(180, 180, 180);  // the usual active window border colour
 
 class TCustomSlideView;
 using TNotifyEvent = std::function<void(TCustomSlideView& Sender)>;
@@ -58,8 +58,8 @@ class TPicture {
  public:
   bool HasGraphic() const { return graphic_.has_value(); }
   const Bitmap* Graphic() const { return graphic_ ? &*graphic_ : nullptr; }
-  int Width() const { return graphic_ ? graphic_->width() : 0; }
-  int Height() const { return graphic_ ? graphic_->height() : 0; }
+  int Width() const { return graphic_ ? graphic_->Width() : 0; }
+  int Height() const { return graphic_ ? graphic_->Height() : 0; }
 
   void SetGraphic(Bitmap graphic);
   void Assign(const TPicture& source);

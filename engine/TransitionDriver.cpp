@@ -13,7 +13,7 @@
 namespace lmv {
 namespace {
 
-void CopyWhole(Bitmap& dst, const Bitmap& src) { BlockCopy(dst, 0, 0, src.width(), src.height(), src, 0, 0); }
+void CopyWhole(Bitmap& dst, const Bitmap& src) { BlockCopy(dst, 0, 0, src.Width(), src.Height(), src, 0, 0); }
 
 }  // namespace
 
@@ -90,11 +90,11 @@ void TCustomSlideView::Prepare() {
   // identity of its own.
   const auto reused = [W, H](std::unique_ptr<TBitmap>& spare) {
     std::unique_ptr<TBitmap> b = std::move(spare);
-    if (!b || b->width() != W || b->height() != H) return std::unique_ptr<TBitmap>();
-    b->setIdentity(Bitmap().identity());
+    if (!b || b->Width() != W || b->Height() != H) return std::unique_ptr<TBitmap>();
+    b->SetIdentity(Bitmap().Identity());
     return b;
   };
-  if (FOverDraw && !FScreenBitmap.isEmpty() && FScreenBitmap.width() == W && FScreenBitmap.height() == H) {
+  if (FOverDraw && !FScreenBitmap.IsEmpty() && FScreenBitmap.Width() == W && FScreenBitmap.Height() == H) {
     FOldFrameIsBackground = false;
     TCanvasLock locked(FScreenBitmap);
     FOldFrameBitmap = reused(FSpareOldFrame);
@@ -106,13 +106,13 @@ void TCustomSlideView::Prepare() {
     FOldFrameIsBackground = true;
     FOldFrameBitmap = reused(FSpareOldFrame);
     if (FOldFrameBitmap)
-      FOldFrameBitmap->fill(0);
+      FOldFrameBitmap->Fill(0);
     else
       FOldFrameBitmap = std::make_unique<TBitmap>(W, H);
   }
   FPictureBitmap = reused(FSparePicture);
   if (FPictureBitmap)
-    FPictureBitmap->fill(FColor);
+    FPictureBitmap->Fill(FColor);
   else
     FPictureBitmap = std::make_unique<TBitmap>(W, H, FColor);
   {
@@ -123,10 +123,10 @@ void TCustomSlideView::Prepare() {
     TCanvasLock locked(FScreenBitmap);
     // A frame of the same size keeps its memory: fresh memory for a
     // screen-sized frame at every slide costs more than clearing it.
-    if (FScreenBitmap.width() == W && FScreenBitmap.height() == H)
-      FScreenBitmap.fill(0);
+    if (FScreenBitmap.Width() == W && FScreenBitmap.Height() == H)
+      FScreenBitmap.Fill(0);
     else
-      FScreenBitmap.resize(W, H);
+      FScreenBitmap.Resize(W, H);
   }
   {
     std::lock_guard<std::mutex> g(FGeometryLock);

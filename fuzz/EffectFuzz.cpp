@@ -27,8 +27,8 @@ class Input {
   // Pixels from the rest of the input, repeated; a pattern when it is used up.
   void Fill(lmv::Bitmap& b, std::uint32_t salt) {
     const std::size_t rest = size_ - at_;
-    lmv::Pixel* p = b.run();
-    for (std::size_t i = 0, n = b.pixelCount(); i < n; ++i) {
+    lmv::Pixel* p = b.PixelRun();
+    for (std::size_t i = 0, n = b.PixelCount(); i < n; ++i) {
       std::uint32_t v = rest ? data_[at_ + (i * 3) % rest] | data_[at_ + (i * 3 + 1) % rest] << 8 |
                                    data_[at_ + (i * 3 + 2) % rest] << 16
                              : static_cast<std::uint32_t>(i * 2654435761u);
@@ -62,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lmv::Bitmap old(w, h), picture(w, h);
   in.Fill(old, 0x123456);
   in.Fill(picture, 0xABCDEF);
-  picture.setIdentity(identity);
+  picture.SetIdentity(identity);
 
   lmv::Bitmap first = old, second = old;
   lmv::SetRandSeed(seed);
   lmv::DrawTransitionStep(first, picture, style, progress);
   lmv::SetRandSeed(seed);
   lmv::DrawTransitionStep(second, picture, style, progress);
-  if (first.width() != w || first.height() != h || !(first == second)) std::abort();
+  if (first.Width() != w || first.Height() != h || !(first == second)) std::abort();
   const std::uint32_t after = lmv::RandSeed();
 
   lmv::Bitmap composed(w, h);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lmv::Bitmap b = lmv::DecodePicture(std::span(data, size), lmv::PictureKind::LMV_FUZZ_KIND);
     // Touch every row, so that a bitmap smaller than it claims shows up.
     volatile std::uint32_t sum = 0;
-    for (int y = 0; y < b.height(); ++y) sum = sum + b.scanLine(y)[b.width() - 1];
+    for (int y = 0; y < b.Height(); ++y) sum = sum + b.ScanLine(y)[b.Width() - 1];
   } catch (const lmv::DecodeError&) {
   }
   return 0;

@@ -7,7 +7,6 @@
 // Message boxes and file dialogs go through win::CurrentPrompts().
 #pragma once
 
-// The slide-view control comes before <windows.h> (see SlideViewControl.h).
 #include "win/SlideViewControl.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
-// The main window's header brings the engine, which must come before <windows.h>.
-#include "maker/FMain.h"
 #include "maker/Unit1.h"
+
+#include "maker/FMain.h"
 
 #include <algorithm>
 #include <cstdint>

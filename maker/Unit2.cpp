@@ -1,6 +1,6 @@
-// The main window's header brings the engine, which must come before <windows.h>.
-#include "maker/FMain.h"
 #include "maker/Unit2.h"
+
+#include "maker/FMain.h"
 
 #include <commctrl.h>
 

@@ -3,7 +3,6 @@
 // handlers to PlayerLogic, whose PlayerHost it implements.
 #pragma once
 
-// The slide-view control's header brings the engine in before <windows.h>.
 #include "win/SlideViewControl.h"
 
 #include <windows.h>

@@ -16,8 +16,8 @@ constexpr UINT WM_LMV_UPDATE = WM_APP + 0x100;
 BITMAPINFO DibInfo(const Bitmap& b) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = b.width();
-  info.bmiHeader.biHeight = b.height();  // positive: rows bottom-up, as Bitmap keeps them
+  info.bmiHeader.biWidth = b.Width();
+  info.bmiHeader.biHeight = b.Height();  // positive: rows bottom-up, as Bitmap keeps them
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
@@ -49,13 +49,13 @@ class PaintDevice : public TPaintDevice {
     const BITMAPINFO info = DibInfo(frame);
     SetStretchBltMode(dc, COLORONCOLOR);
     // Source rows of a bottom-up DIB are counted from the bottom.
-    StretchDIBits(dc, dest.left, dest.top, dest.width(), dest.height(), src.left, frame.height() - src.bottom,
-                  src.width(), src.height(), frame.run(), &info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, dest.left, dest.top, dest.Width(), dest.Height(), src.left, frame.Height() - src.bottom,
+                  src.Width(), src.Height(), frame.PixelRun(), &info, DIB_RGB_COLORS, SRCCOPY);
   }
 
   TCanvas& Canvas() override {
     if (!canvas_) {
-      offscreen_.resize(std::max(0, area_.width()), std::max(0, area_.height()));
+      offscreen_.Resize(std::max(0, area_.Width()), std::max(0, area_.Height()));
       canvas_ = std::make_unique<TCanvas>(offscreen_);
       canvas_->SetViewportOrg({-area_.left, -area_.top});
       // Painted state is restored to this by the control's saves and restores.
@@ -65,11 +65,11 @@ class PaintDevice : public TPaintDevice {
 
   // Copies what was drawn through the canvas to the screen.
   void Flush() {
-    if (!canvas_ || offscreen_.isEmpty()) return;
+    if (!canvas_ || offscreen_.IsEmpty()) return;
     HDC dc = Dc();
     const BITMAPINFO info = DibInfo(offscreen_);
-    SetDIBitsToDevice(dc, area_.left, area_.top, offscreen_.width(), offscreen_.height(), 0, 0, 0,
-                      offscreen_.height(), offscreen_.run(), &info, DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, area_.left, area_.top, offscreen_.Width(), offscreen_.Height(), 0, 0, 0,
+                      offscreen_.Height(), offscreen_.PixelRun(), &info, DIB_RGB_COLORS);
   }
 
  private:

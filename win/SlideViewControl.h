@@ -5,8 +5,6 @@
 // portable canvas and copy it to the screen.
 #pragma once
 
-// The engine headers come before <windows.h>, whose RGB macro would clash
-// with the engine's RGB function.
 #include "engine/SlideView.h"
 #include "engine/SlideViewHost.h"
 

@@ -53,9 +53,9 @@ struct BmpFile {
   }
 };
 
-constexpr Pixel kBlack = RGB(0, 0, 0);
-constexpr Pixel P0 = RGB(10, 20, 30), P1 = RGB(200, 100, 50), P2 = RGB(0, 255, 0), P3 = RGB(255, 255, 255);
-constexpr Pixel R = RGB(255, 0, 0), G = RGB(0, 255, 0), B = RGB(0, 0, 255), W = RGB(255, 255, 255);
+constexpr Pixel kBlack = Rgb(0, 0, 0);
+constexpr Pixel P0 = Rgb(10, 20, 30), P1 = Rgb(200, 100, 50), P2 = Rgb(0, 255, 0), P3 = Rgb(255, 255, 255);
+constexpr Pixel R = Rgb(255, 0, 0), G = Rgb(0, 255, 0), B = Rgb(0, 0, 255), W = Rgb(255, 255, 255);
 
 struct BmpCase {
   const char* name;
@@ -88,12 +88,12 @@ std::vector<BmpCase> Cases() {
   // 16 bits without bit fields: 5-5-5. 0x7C00 red, 0x03E0 green, 0x001F blue; 0x4210 is 16/31 of each.
   cases.push_back({"SixteenBit555", {.width = 2, .height = 2, .bitsPerPixel = 16,
                                      .pixels = {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x10, 0x42}},
-                   {B, RGB(132, 132, 132), R, G}});
+                   {B, Rgb(132, 132, 132), R, G}});
   cases.push_back({"SixteenBit565", {.width = 3, .height = 1, .bitsPerPixel = 16, .compression = 3,
                                      .masks = {0xF800, 0x07E0, 0x001F},
                                      .pixels = {0x00, 0xF8, 0xE0, 0x07, 0x20, 0x04, 0, 0}},
                    // 0x0420: green 33 of 63 -> 134
-                   {R, G, RGB(0, 134, 0)}});
+                   {R, G, Rgb(0, 134, 0)}});
   cases.push_back({"TwentyFourBit", {.width = 3, .height = 2, .bitsPerPixel = 24,
                                      .pixels = {30, 20, 10, 50, 100, 200, 255, 255, 255, 0, 0, 0,
                                                 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0}},
@@ -111,7 +111,7 @@ std::vector<BmpCase> Cases() {
   cases.push_back({"ThirtyTwoBitFieldsTenBits", {.width = 2, .height = 1, .bitsPerPixel = 32, .compression = 3,
                                                  .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
                                                  .pixels = {0x00, 0x00, 0xF0, 0x3F, 0xFF, 0x03, 0x00, 0x20}},
-                   {R, RGB(128, 0, 255)}});
+                   {R, Rgb(128, 0, 255)}});
   // Alpha bit fields: the fourth mask after a 40-byte header.
   cases.push_back({"AlphaBitFields", {.width = 1, .height = 1, .bitsPerPixel = 32, .compression = 6,
                                       .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},

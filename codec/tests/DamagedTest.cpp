@@ -445,8 +445,8 @@ TEST(PictureLargerThanItsFile, TheSmallestRealFilesDecode) {
     SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.bytes.size()) + " bytes");
     try {
       const Bitmap b = c.decode(c.bytes);
-      EXPECT_EQ(b.width(), c.width);
-      EXPECT_EQ(b.height(), c.height);
+      EXPECT_EQ(b.Width(), c.width);
+      EXPECT_EQ(b.Height(), c.height);
     } catch (const DecodeError& e) {
       ADD_FAILURE() << e.what();
     }

@@ -17,16 +17,16 @@ using test::RgbSource;
 // keeps flat blocks almost exactly, so the decoded colours can be compared
 // with a small tolerance.
 Pixel BlockColor(int bx, int by) {
-  static const Pixel kColors[] = {RGB(200, 30, 30),  RGB(30, 180, 40),  RGB(40, 60, 210),  RGB(240, 240, 240),
-                                  RGB(20, 20, 20),   RGB(230, 200, 40), RGB(40, 200, 200), RGB(150, 60, 170),
-                                  RGB(128, 128, 128)};
+  static const Pixel kColors[] = {Rgb(200, 30, 30),  Rgb(30, 180, 40),  Rgb(40, 60, 210),  Rgb(240, 240, 240),
+                                  Rgb(20, 20, 20),   Rgb(230, 200, 40), Rgb(40, 200, 200), Rgb(150, 60, 170),
+                                  Rgb(128, 128, 128)};
   return kColors[(bx + 3 * by) % 9];
 }
 
 Bitmap BlockPicture(int width, int height, int block) {
   Bitmap b(width, height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) b.setPixel(x, y, BlockColor(x / block, y / block));
+    for (int x = 0; x < width; ++x) b.SetPixel(x, y, BlockColor(x / block, y / block));
   }
   return b;
 }
@@ -35,10 +35,10 @@ Bitmap BlockPicture(int width, int height, int block) {
 // comparison then looks only at the inner pixels of each block.
 Bitmap InnerPixels(const Bitmap& b, int block, int margin) {
   Bitmap out = b;
-  for (int y = 0; y < b.height(); ++y) {
-    for (int x = 0; x < b.width(); ++x) {
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
       const int ix = x % block, iy = y % block;
-      if (ix < margin || iy < margin || ix >= block - margin || iy >= block - margin) out.setPixel(x, y, 0);
+      if (ix < margin || iy < margin || ix >= block - margin || iy >= block - margin) out.SetPixel(x, y, 0);
     }
   }
   return out;
@@ -93,7 +93,7 @@ TEST(JpegColourSpaces, GreyscaleGivesGreyPixels) {
   }
   Bitmap expected(16, 8);
   for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 16; ++x) expected.setPixel(x, y, x < 8 ? RGB(40, 40, 40) : RGB(220, 220, 220));
+    for (int x = 0; x < 16; ++x) expected.SetPixel(x, y, x < 8 ? Rgb(40, 40, 40) : Rgb(220, 220, 220));
   }
   EXPECT_EQ(test::Difference(DecodeJpeg(test::EncodeJpeg(s)), expected, 2), "");
 }
@@ -115,10 +115,10 @@ TEST(JpegColourSpaces, AdobeCmykAndYcck) {
     Pixel expected;
   };
   const Ink inks[] = {
-      {255, 0, 0, 255, RGB(255, 0, 0)},      // red
-      {0, 255, 255, 255, RGB(0, 255, 255)},  // cyan
-      {255, 255, 255, 128, RGB(128, 128, 128)},  // half black
-      {255, 255, 255, 255, RGB(255, 255, 255)},  // paper
+      {255, 0, 0, 255, Rgb(255, 0, 0)},      // red
+      {0, 255, 255, 255, Rgb(0, 255, 255)},  // cyan
+      {255, 255, 255, 128, Rgb(128, 128, 128)},  // half black
+      {255, 255, 255, 255, Rgb(255, 255, 255)},  // paper
   };
   for (J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
     SCOPED_TRACE(stored == JCS_CMYK ? "CMYK" : "YCCK");
@@ -133,7 +133,7 @@ TEST(JpegColourSpaces, AdobeCmykAndYcck) {
       for (int x = 0; x < 32; ++x) {
         const Ink& ink = inks[x / 8];
         s.samples.insert(s.samples.end(), {ink.c, ink.m, ink.y, ink.k});
-        expected.setPixel(x, y, ink.expected);
+        expected.SetPixel(x, y, ink.expected);
       }
     }
     EXPECT_EQ(test::Difference(DecodeJpeg(test::EncodeJpeg(s)), expected, kTolerance), "");
@@ -167,14 +167,14 @@ Bytes ExifBlock(bool bigEndian, int orientation) {
 
 // The stored picture is 32 x 16 in flat 8x8 blocks, grey but for a red block
 // at its top-left and a green one at its top-right corner.
-constexpr Pixel kRed = RGB(220, 20, 20), kGreen = RGB(20, 200, 20), kGrey = RGB(128, 128, 128);
+constexpr Pixel kRed = Rgb(220, 20, 20), kGreen = Rgb(20, 200, 20), kGrey = Rgb(128, 128, 128);
 
 Bitmap MarkedPicture() {
   Bitmap b(32, 16, kGrey);
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      b.setPixel(x, y, kRed);
-      b.setPixel(24 + x, y, kGreen);
+      b.SetPixel(x, y, kRed);
+      b.SetPixel(24 + x, y, kGreen);
     }
   }
   return b;
@@ -200,9 +200,9 @@ const OrientationCase kOrientations[] = {
 };
 
 Pixel CornerBlockCentre(const Bitmap& b, Corner c) {
-  const int x = (c == TopLeft || c == BottomLeft) ? 4 : b.width() - 4;
-  const int y = (c == TopLeft || c == TopRight) ? 4 : b.height() - 4;
-  return b.pixel(x, y);
+  const int x = (c == TopLeft || c == BottomLeft) ? 4 : b.Width() - 4;
+  const int y = (c == TopLeft || c == TopRight) ? 4 : b.Height() - 4;
+  return b.PixelAt(x, y);
 }
 
 bool Near(Pixel a, Pixel b) {
@@ -217,8 +217,8 @@ TEST(JpegOrientation, EachExifOrientationShowsThePictureUpright) {
       test::JpegSource s = RgbSource(MarkedPicture());
       s.app1.push_back(ExifBlock(bigEndian, c.orientation));
       const Bitmap shown = DecodeJpeg(test::EncodeJpeg(s));
-      ASSERT_EQ(shown.width(), c.width);
-      ASSERT_EQ(shown.height(), c.height);
+      ASSERT_EQ(shown.Width(), c.width);
+      ASSERT_EQ(shown.Height(), c.height);
       for (Corner corner : {TopLeft, TopRight, BottomLeft, BottomRight}) {
         const Pixel want = corner == c.red ? kRed : corner == c.green ? kGreen : kGrey;
         EXPECT_TRUE(Near(CornerBlockCentre(shown, corner), want))

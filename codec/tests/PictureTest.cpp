@@ -45,7 +45,7 @@ TEST(DecodePicture, DecodesByKindAndRefusesTheWrongKind) {
   png.height = 1;
   png.rows = {{10, 20, 30}};
   const test::Bytes bytes = test::EncodePng(png);
-  EXPECT_EQ(DecodePicture(bytes, PictureKind::Png).pixel(0, 0), RGB(10, 20, 30));
+  EXPECT_EQ(DecodePicture(bytes, PictureKind::Png).PixelAt(0, 0), Rgb(10, 20, 30));
   EXPECT_THROW(DecodePicture(bytes, PictureKind::Jpeg), DecodeError);
   EXPECT_THROW(DecodePicture(bytes, PictureKind::Bmp), DecodeError);
   EXPECT_THROW(DecodePicture(bytes, PictureKind::None), DecodeError);

@@ -49,14 +49,14 @@ Sample SampleAt(const PngCase& c, int x, int y) {
       const unsigned level = (ux * 5 + uy * 3) % levels;
       // Grey levels of fewer bits stretch to 0..255: 1 bit 0/255, 2 bits steps of 85, 4 bits steps of 17.
       const int g = static_cast<int>(level * 255 / (levels - 1));
-      Sample s{{at(level)}, RGB(g, g, g)};
+      Sample s{{at(level)}, Rgb(g, g, g)};
       if (c.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) s.stored.push_back(at(alpha));
       return s;
     }
     case PNG_COLOR_TYPE_RGB:
     case PNG_COLOR_TYPE_RGB_ALPHA: {
       const unsigned r = (ux * 40 + uy * 7) % 256, g = (uy * 50 + ux * 3) % 256, b = (ux * uy * 9 + 17) % 256;
-      Sample s{{at(r), at(g), at(b)}, RGB(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b))};
+      Sample s{{at(r), at(g), at(b)}, Rgb(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b))};
       if (c.colorType == PNG_COLOR_TYPE_RGB_ALPHA) s.stored.push_back(at(alpha));
       return s;
     }
@@ -64,7 +64,7 @@ Sample SampleAt(const PngCase& c, int x, int y) {
       const unsigned entries = levels == 256 ? 200 : levels;  // an 8-bit palette need not be full
       const unsigned index = (ux * 7 + uy * 13) % entries;
       const png_color e = PaletteEntry(index);
-      return {{index}, RGB(e.red, e.green, e.blue)};
+      return {{index}, Rgb(e.red, e.green, e.blue)};
     }
   }
   return {};
@@ -108,7 +108,7 @@ Built Build(const PngCase& c, bool interlaced) {
     for (int x = 0; x < c.width; ++x) {
       const Sample s = SampleAt(c, x, y);
       samples.insert(samples.end(), s.stored.begin(), s.stored.end());
-      b.expected.setPixel(x, y, s.expected);
+      b.expected.SetPixel(x, y, s.expected);
     }
     b.source.rows.push_back(PackRow(samples, c.depth));
   }
@@ -185,7 +185,7 @@ TEST(PngDecodeTransparency, FullyTransparentPixelsKeepTheirColour) {
   s.height = 1;
   s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
   s.rows = {{10, 20, 30, 0, 200, 100, 50, 255}};
-  EXPECT_EQ(test::Difference(DecodePng(test::EncodePng(s)), test::MakeBitmap(2, 1, {RGB(10, 20, 30), RGB(200, 100, 50)})),
+  EXPECT_EQ(test::Difference(DecodePng(test::EncodePng(s)), test::MakeBitmap(2, 1, {Rgb(10, 20, 30), Rgb(200, 100, 50)})),
             "");
 }
 

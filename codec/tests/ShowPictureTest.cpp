@@ -17,11 +17,11 @@ using test::RgbSource;
 
 // Flat blocks of `block` pixels in colours that differ from their neighbours.
 Bitmap Blocks(int width, int height, int block) {
-  static const Pixel kColors[] = {RGB(200, 30, 30), RGB(30, 180, 40), RGB(40, 60, 210),
-                                  RGB(240, 240, 240), RGB(20, 20, 20), RGB(230, 200, 40)};
+  static const Pixel kColors[] = {Rgb(200, 30, 30), Rgb(30, 180, 40), Rgb(40, 60, 210),
+                                  Rgb(240, 240, 240), Rgb(20, 20, 20), Rgb(230, 200, 40)};
   Bitmap b(width, height);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) b.setPixel(x, y, kColors[(x / block + 2 * (y / block)) % 6]);
+    for (int x = 0; x < width; ++x) b.SetPixel(x, y, kColors[(x / block + 2 * (y / block)) % 6]);
   return b;
 }
 
@@ -29,12 +29,12 @@ Bytes Jpeg(const Bitmap& picture) { return test::EncodeJpeg(RgbSource(picture));
 
 Bytes Png(const Bitmap& picture) {
   test::PngSource s;
-  s.width = picture.width();
-  s.height = picture.height();
+  s.width = picture.Width();
+  s.height = picture.Height();
   for (int y = 0; y < s.height; ++y) {
     Bytes row;
     for (int x = 0; x < s.width; ++x) {
-      const Pixel p = picture.pixel(x, y);
+      const Pixel p = picture.PixelAt(x, y);
       row.insert(row.end(), {static_cast<std::uint8_t>(RedOf(p)), static_cast<std::uint8_t>(GreenOf(p)),
                              static_cast<std::uint8_t>(BlueOf(p))});
     }
@@ -46,14 +46,14 @@ Bytes Png(const Bitmap& picture) {
 // The colour at the centre of each block of the source, looked up at the
 // matching place in the reduced picture.
 void ExpectBlockCentres(const Bitmap& shown, const Bitmap& source, int block, int tolerance) {
-  const double fx = static_cast<double>(shown.width()) / source.width();
-  const double fy = static_cast<double>(shown.height()) / source.height();
-  for (int by = 0; by * block < source.height(); ++by)
-    for (int bx = 0; bx * block < source.width(); ++bx) {
+  const double fx = static_cast<double>(shown.Width()) / source.Width();
+  const double fy = static_cast<double>(shown.Height()) / source.Height();
+  for (int by = 0; by * block < source.Height(); ++by)
+    for (int bx = 0; bx * block < source.Width(); ++bx) {
       const int sx = bx * block + block / 2, sy = by * block + block / 2;
-      if (sx >= source.width() || sy >= source.height()) continue;
-      const Pixel want = source.pixel(sx, sy);
-      const Pixel got = shown.pixel(static_cast<int>(sx * fx), static_cast<int>(sy * fy));
+      if (sx >= source.Width() || sy >= source.Height()) continue;
+      const Pixel want = source.PixelAt(sx, sy);
+      const Pixel got = shown.PixelAt(static_cast<int>(sx * fx), static_cast<int>(sy * fy));
       EXPECT_LE(std::abs(RedOf(got) - RedOf(want)) + std::abs(GreenOf(got) - GreenOf(want)) +
                     std::abs(BlueOf(got) - BlueOf(want)),
                 tolerance)
@@ -82,8 +82,8 @@ TEST(DecodePictureForShow, LargerPicturesComeAtTheShownSize) {
     const Bitmap source = Blocks(c.width, c.height, 32);
     const Bytes file = c.kind == PictureKind::Jpeg ? Jpeg(source) : Png(source);
     const Bitmap shown = DecodePictureForShow(file, c.kind, c.areaWidth, c.areaHeight);
-    EXPECT_EQ((PictureSize{shown.width(), shown.height()}), c.expected) << c.what;
-    if (shown.width() != c.expected.width || shown.height() != c.expected.height) continue;
+    EXPECT_EQ((PictureSize{shown.Width(), shown.Height()}), c.expected) << c.what;
+    if (shown.Width() != c.expected.width || shown.Height() != c.expected.height) continue;
     SCOPED_TRACE(c.what);
     ExpectBlockCentres(shown, source, 32, c.kind == PictureKind::Png ? 0 : 18);
   }
@@ -101,10 +101,10 @@ TEST(DecodePictureForShow, APictureThatFitsIsDecodedAsItIs) {
 
 TEST(DecodePictureForShow, PngIsAveragedExactly) {
   // 4 x 2 into 2 x 2: each shown pixel is the mean of two neighbours.
-  const Bitmap source = test::MakeBitmap(4, 2, {RGB(0, 0, 0), RGB(100, 50, 3), RGB(255, 255, 255), RGB(1, 1, 1),
-                                                RGB(10, 20, 30), RGB(30, 20, 10), RGB(7, 7, 7), RGB(8, 8, 8)});
+  const Bitmap source = test::MakeBitmap(4, 2, {Rgb(0, 0, 0), Rgb(100, 50, 3), Rgb(255, 255, 255), Rgb(1, 1, 1),
+                                                Rgb(10, 20, 30), Rgb(30, 20, 10), Rgb(7, 7, 7), Rgb(8, 8, 8)});
   const Bitmap shown = DecodePictureForShow(Png(source), PictureKind::Png, 2, 2);
-  EXPECT_EQ(test::Difference(shown, test::MakeBitmap(2, 1, {RGB(35, 23, 11), RGB(68, 68, 68)})), "");
+  EXPECT_EQ(test::Difference(shown, test::MakeBitmap(2, 1, {Rgb(35, 23, 11), Rgb(68, 68, 68)})), "");
 }
 
 TEST(DecodePictureForShow, ScaledJpegDecodingAgreesWithAFullDecodeAveraged) {
@@ -115,7 +115,7 @@ TEST(DecodePictureForShow, ScaledJpegDecodingAgreesWithAFullDecodeAveraged) {
   for (auto [areaWidth, areaHeight] : {std::pair{320, 240}, {160, 120}, {80, 60}, {200, 150}, {70, 70}}) {
     const Bitmap shown = DecodePictureForShow(file, PictureKind::Jpeg, areaWidth, areaHeight);
     const Bitmap full = DecodeJpeg(file);
-    const Bitmap averaged = BoxDownscale(full, shown.width(), shown.height());
+    const Bitmap averaged = BoxDownscale(full, shown.Width(), shown.Height());
     EXPECT_EQ(test::Difference(shown, averaged, 40), "") << areaWidth << " x " << areaHeight;
   }
 }
@@ -124,9 +124,9 @@ TEST(DecodePictureForShow, TurnedJpegPicturesAreScaledAsShown) {
   // Stored 64 x 32, shown turned clockwise (EXIF orientation 6) as 32 x 64:
   // the area 16 x 16 shows it at 8 x 16, with the stored top-left corner
   // (red) at the top right.
-  Bitmap stored(64, 32, RGB(128, 128, 128));
+  Bitmap stored(64, 32, Rgb(128, 128, 128));
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) stored.setPixel(x, y, RGB(220, 20, 20));
+    for (int x = 0; x < 16; ++x) stored.SetPixel(x, y, Rgb(220, 20, 20));
   test::JpegSource s = RgbSource(stored);
   // Intel-order TIFF with one entry: orientation 6.
   s.app1.push_back({'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0,
@@ -137,11 +137,11 @@ TEST(DecodePictureForShow, TurnedJpegPicturesAreScaledAsShown) {
   // in the stored orientation and turned afterwards.
   for (int side : {16, 10}) {
     const Bitmap shown = DecodePictureForShow(file, PictureKind::Jpeg, side, side);
-    ASSERT_EQ(shown.width(), side / 2);
-    ASSERT_EQ(shown.height(), side);
-    EXPECT_GT(RedOf(shown.pixel(side / 2 - 1, 0)), 180) << test::Hex(shown.pixel(side / 2 - 1, 0));
-    EXPECT_LT(RedOf(shown.pixel(0, side - 1)), 150) << test::Hex(shown.pixel(0, side - 1));
-    EXPECT_LT(RedOf(shown.pixel(side / 2 - 1, side - 1)), 150) << test::Hex(shown.pixel(side / 2 - 1, side - 1));
+    ASSERT_EQ(shown.Width(), side / 2);
+    ASSERT_EQ(shown.Height(), side);
+    EXPECT_GT(RedOf(shown.PixelAt(side / 2 - 1, 0)), 180) << test::Hex(shown.PixelAt(side / 2 - 1, 0));
+    EXPECT_LT(RedOf(shown.PixelAt(0, side - 1)), 150) << test::Hex(shown.PixelAt(0, side - 1));
+    EXPECT_LT(RedOf(shown.PixelAt(side / 2 - 1, side - 1)), 150) << test::Hex(shown.PixelAt(side / 2 - 1, side - 1));
   }
 }
 

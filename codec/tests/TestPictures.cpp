@@ -49,11 +49,11 @@ Bytes EncodePng(const PngSource& s) {
 
 JpegSource RgbSource(const Bitmap& picture) {
   JpegSource s;
-  s.width = picture.width();
-  s.height = picture.height();
+  s.width = picture.Width();
+  s.height = picture.Height();
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x) {
-      const Pixel p = picture.pixel(x, y);
+      const Pixel p = picture.PixelAt(x, y);
       s.samples.insert(s.samples.end(), {static_cast<std::uint8_t>(RedOf(p)), static_cast<std::uint8_t>(GreenOf(p)),
                                          static_cast<std::uint8_t>(BlueOf(p))});
     }
@@ -106,7 +106,7 @@ Bitmap MakeBitmap(int width, int height, const std::vector<Pixel>& topDown) {
   }
   Bitmap b(width, height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) b.setPixel(x, y, topDown[static_cast<std::size_t>(y) * width + x]);
+    for (int x = 0; x < width; ++x) b.SetPixel(x, y, topDown[static_cast<std::size_t>(y) * width + x]);
   }
   return b;
 }
@@ -136,13 +136,13 @@ std::string Hex(Pixel p) {
 }
 
 std::string Difference(const Bitmap& actual, const Bitmap& expected, int tolerance) {
-  if (actual.width() != expected.width() || actual.height() != expected.height()) {
-    return "size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height()) + ", expected " +
-           std::to_string(expected.width()) + "x" + std::to_string(expected.height());
+  if (actual.Width() != expected.Width() || actual.Height() != expected.Height()) {
+    return "size " + std::to_string(actual.Width()) + "x" + std::to_string(actual.Height()) + ", expected " +
+           std::to_string(expected.Width()) + "x" + std::to_string(expected.Height());
   }
-  for (int y = 0; y < actual.height(); ++y) {
-    for (int x = 0; x < actual.width(); ++x) {
-      const Pixel a = actual.pixel(x, y), e = expected.pixel(x, y);
+  for (int y = 0; y < actual.Height(); ++y) {
+    for (int x = 0; x < actual.Width(); ++x) {
+      const Pixel a = actual.PixelAt(x, y), e = expected.PixelAt(x, y);
       const bool fourthDiffers = (a >> 24) != (e >> 24);
       if (fourthDiffers || std::abs(RedOf(a) - RedOf(e)) > tolerance || std::abs(GreenOf(a) - GreenOf(e)) > tolerance ||
           std::abs(BlueOf(a) - BlueOf(e)) > tolerance) {

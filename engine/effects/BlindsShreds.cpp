@@ -130,7 +130,7 @@ class ShapeUnion {
  public:
   explicit ShapeUnion(Region shape) : shape_(std::move(shape)) {}
   void AddAt(int cx, int cy) {
-    shape_.ForEachRect([&](const Rect& r) { rects_.push_back(r.offsetBy(cx, cy)); });
+    shape_.ForEachRect([&](const Rect& r) { rects_.push_back(r.Translated(cx, cy)); });
   }
   Region Result() const { return Region::FromRects(rects_); }
 

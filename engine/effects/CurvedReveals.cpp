@@ -103,7 +103,7 @@ void SweepAnticlockwise(Bitmap& S, const Bitmap& P, int W, int H, int, int, int 
 // transition and changes from one to the next.
 void TurnAndCopy(Bitmap& S, const Bitmap& P, int W, int H, int Progress, std::span<Point> points, int cx, int cy) {
   long double angle = Progress * kPi / 50;
-  if (P.identity() & 1) angle = -angle;
+  if (P.Identity() & 1) angle = -angle;
   RotatePoints(points, static_cast<int>(points.size()) - 1, cx, cy, angle);
   CopyThrough(S, P, W, H, Region::Polygon(points));
 }

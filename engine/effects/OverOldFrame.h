@@ -13,8 +13,8 @@ namespace lmv {
 
 // Screen := OldFrame everywhere outside `covered`.
 inline void KeepOldFrameOutside(Bitmap& Screen, const Bitmap& OldFrame, const Region& covered) {
-  const Region keep = Region(Screen.bounds()) - covered;
-  if (!keep.IsEmpty()) BlockCopy(Screen, 0, 0, Screen.width(), Screen.height(), OldFrame, 0, 0, &keep);
+  const Region keep = Region(Screen.Bounds()) - covered;
+  if (!keep.IsEmpty()) BlockCopy(Screen, 0, 0, Screen.Width(), Screen.Height(), OldFrame, 0, 0, &keep);
 }
 
 // Areas of the common shapes.

@@ -50,14 +50,14 @@ namespace {
 // lie back to back in both, the whole run is one call.
 template <class F>
 void ForEachRunPiece(Bitmap& S, const Bitmap& P, int W, int H, F&& f) {
-  const int w = std::min({W, S.width(), P.width()}), h = std::min({H, S.height(), P.height()});
+  const int w = std::min({W, S.Width(), P.Width()}), h = std::min({H, S.Height(), P.Height()});
   if (w <= 0 || h <= 0) return;
   // Rows h - 1 (the lowest) up to 0 follow each other in memory.
-  if (S.width() == w && P.width() == w) {
-    f(S.scanLine(h - 1), P.scanLine(h - 1), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  if (S.Width() == w && P.Width() == w) {
+    f(S.ScanLine(h - 1), P.ScanLine(h - 1), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     return;
   }
-  for (int y = h - 1; y >= 0; --y) f(S.scanLine(y), P.scanLine(y), static_cast<std::size_t>(w));
+  for (int y = h - 1; y >= 0; --y) f(S.ScanLine(y), P.ScanLine(y), static_cast<std::size_t>(w));
 }
 
 // ---------------------------------------------------------------------------
@@ -156,7 +156,7 @@ void BlendChannels(Bitmap& S, const Bitmap& P, int W, int H, const ChannelWeight
 // The same over the old frame in one pass: S := the blend of O towards P.
 // The three bitmaps are W x H, so their runs are whole.
 void BlendChannelsOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, const ChannelWeights& f) {
-  BlendRun(S.run(), O.run(), P.run(), static_cast<std::size_t>(W) * static_cast<std::size_t>(H), f);
+  BlendRun(S.PixelRun(), O.PixelRun(), P.PixelRun(), static_cast<std::size_t>(W) * static_cast<std::size_t>(H), f);
 }
 
 // 119 "Fade": every channel (red, green and blue; the fourth byte stays)
@@ -178,7 +178,7 @@ void FadeOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, 
 ChannelWeights ChannelMixWeights(const Bitmap& P, int Progress) {
   int c1, c2;
   {
-    ScopedRandSeed seed(P.identity());
+    ScopedRandSeed seed(P.Identity());
     c1 = Random(3);
     do {
       c2 = Random(3);
@@ -294,22 +294,22 @@ void DissolveRun(Pixel* d, const Pixel* s, std::size_t n, std::uint32_t& seed, s
 void Dissolve(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
   // The generator's own seed is not advanced here: the draws are followed on
   // a copy, and the caller's seed is what the generator holds afterwards.
-  std::uint32_t seed = P.identity();
+  std::uint32_t seed = P.Identity();
   const std::uint32_t limit = SeedLimit(Progress);
   ForEachRunPiece(S, P, W, H, [&](Pixel* d, const Pixel* s, std::size_t n) { DissolveRun(d, s, n, seed, limit); });
 }
 
 // The part of the two bitmaps a W x H effect may touch.
-int CommonWidth(const Bitmap& S, const Bitmap& P, int W) { return std::min({W, S.width(), P.width()}); }
-int CommonHeight(const Bitmap& S, const Bitmap& P, int H) { return std::min({H, S.height(), P.height()}); }
+int CommonWidth(const Bitmap& S, const Bitmap& P, int W) { return std::min({W, S.Width(), P.Width()}); }
+int CommonHeight(const Bitmap& S, const Bitmap& P, int H) { return std::min({H, S.Height(), P.Height()}); }
 
 // 170 "Random Bars Horizontal": one draw per row, the bottom row first.
 void RandomBarsHorizontal(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
   const int w = CommonWidth(S, P, W), h = CommonHeight(S, P, H);
   if (w <= 0 || h <= 0) return;
-  ScopedRandSeed seed(P.identity());
+  ScopedRandSeed seed(P.Identity());
   for (int y = h - 1; y >= 0; --y)
-    if (Random(100) < Progress) std::memcpy(S.scanLine(y), P.scanLine(y), static_cast<std::size_t>(w) * sizeof(Pixel));
+    if (Random(100) < Progress) std::memcpy(S.ScanLine(y), P.ScanLine(y), static_cast<std::size_t>(w) * sizeof(Pixel));
 }
 
 // d := s where `take` is all ones, d where it is 0.
@@ -344,7 +344,7 @@ void RandomBarsVertical(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, 
   if (w <= 0 || h <= 0) return;
   std::vector<Pixel> take(static_cast<std::size_t>(w));
   {
-    ScopedRandSeed seed(P.identity());
+    ScopedRandSeed seed(P.Identity());
     for (Pixel& t : take) t = Random(100) < Progress ? ~Pixel{0} : 0;
   }
 #if defined(LMV_HAVE_AVX2)
@@ -353,8 +353,8 @@ void RandomBarsVertical(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, 
   const auto select = SelectBase;
 #endif
   for (int y = h - 1; y >= 0; --y) {
-    Pixel* d = S.scanLine(y);
-    const Pixel* s = P.scanLine(y);
+    Pixel* d = S.ScanLine(y);
+    const Pixel* s = P.ScanLine(y);
     for (std::size_t x = select(d, s, take.data(), static_cast<std::size_t>(w)); x < static_cast<std::size_t>(w); ++x)
       d[x] = (s[x] & take[x]) | (d[x] & ~take[x]);
   }
@@ -368,7 +368,7 @@ void RandomSquaresAppear(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y,
   if (W <= 0 || H <= 0) return;
   std::optional<Region> cells;
   {
-    ScopedRandSeed seed(P.identity());
+    ScopedRandSeed seed(P.Identity());
     const int s = std::min(W, H) / 50 + 1;
     TComplexRegion builder;
     for (int x = s; x - s < W; x += 2 * s)

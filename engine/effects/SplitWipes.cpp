@@ -64,10 +64,10 @@ void ExpandInFromSidesOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, i
   const int band = std::clamp(X / 2, 0, W / 2);
   const RowStretch left(0, X / 2, 0, W / 2, W, W), right(W - X / 2, X / 2, W / 2, W / 2, W, W);
   for (int y = H - 1; y >= 0; --y) {
-    Pixel* row = S.scanLine(y);
-    const Pixel* picture = P.scanLine(y);
+    Pixel* row = S.ScanLine(y);
+    const Pixel* picture = P.ScanLine(y);
     left.Copy(row, picture);
-    std::memcpy(row + band, O.scanLine(y) + band, static_cast<std::size_t>(W - 2 * band) * sizeof(Pixel));
+    std::memcpy(row + band, O.ScanLine(y) + band, static_cast<std::size_t>(W - 2 * band) * sizeof(Pixel));
     right.Copy(row, picture);
   }
 }

@@ -24,7 +24,7 @@ std::uint32_t NextIdentity() {
 
 }  // namespace
 
-std::unique_ptr<Pixel[]> Bitmap::allocate(int width, int height) {
+std::unique_ptr<Pixel[]> Bitmap::Allocate(int width, int height) {
   if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide ||
       std::int64_t{width} * height > kMaxPixels) {
     throw std::length_error("bitmap size out of range");
@@ -35,19 +35,19 @@ std::unique_ptr<Pixel[]> Bitmap::allocate(int width, int height) {
 
 Bitmap::Bitmap() : identity_(NextIdentity()) {}
 
-Bitmap::Bitmap(int width, int height, Pixel fill) : identity_(NextIdentity()) { resize(width, height, fill); }
+Bitmap::Bitmap(int width, int height, Pixel fill) : identity_(NextIdentity()) { Resize(width, height, fill); }
 
 Bitmap::Bitmap(const Bitmap& other) : identity_(NextIdentity()) {
-  pixels_ = allocate(other.width_, other.height_);
+  pixels_ = Allocate(other.width_, other.height_);
   width_ = other.width_;
   height_ = other.height_;
-  if (pixels_) std::memcpy(pixels_.get(), other.pixels_.get(), pixelCount() * sizeof(Pixel));
+  if (pixels_) std::memcpy(pixels_.get(), other.pixels_.get(), PixelCount() * sizeof(Pixel));
 }
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
   if (this != &other) {
-    auto p = allocate(other.width_, other.height_);
-    if (p) std::memcpy(p.get(), other.pixels_.get(), other.pixelCount() * sizeof(Pixel));
+    auto p = Allocate(other.width_, other.height_);
+    if (p) std::memcpy(p.get(), other.pixels_.get(), other.PixelCount() * sizeof(Pixel));
     pixels_ = std::move(p);
     width_ = other.width_;
     height_ = other.height_;
@@ -75,21 +75,21 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
 
 Bitmap::~Bitmap() = default;
 
-void Bitmap::resize(int width, int height, Pixel fill) {
-  auto p = allocate(width, height);
+void Bitmap::Resize(int width, int height, Pixel fill) {
+  auto p = Allocate(width, height);
   pixels_ = std::move(p);
   width_ = width;
   height_ = height;
-  this->fill(fill);
+  Fill(fill);
 }
 
-void Bitmap::fill(Pixel p) {
-  if (pixels_) std::fill_n(pixels_.get(), pixelCount(), p);
+void Bitmap::Fill(Pixel p) {
+  if (pixels_) std::fill_n(pixels_.get(), PixelCount(), p);
 }
 
 bool operator==(const Bitmap& a, const Bitmap& b) {
   return a.width_ == b.width_ && a.height_ == b.height_ &&
-         (a.pixelCount() == 0 || std::memcmp(a.pixels_.get(), b.pixels_.get(), a.pixelCount() * sizeof(Pixel)) == 0);
+         (a.PixelCount() == 0 || std::memcmp(a.pixels_.get(), b.pixels_.get(), a.PixelCount() * sizeof(Pixel)) == 0);
 }
 
 }  // namespace lmv

@@ -1,7 +1,7 @@
 // A W x H picture of 32-bit pixels: bytes blue, green, red and a fourth byte
 // that blends leave alone (a little-endian 0xXXRRGGBB value). Rows are stored
 // bottom-up and back to back, so the pixel run starts with the bottom row; the
-// effects walk that run directly. scanLine(y) counts rows from the top.
+// effects walk that run directly. ScanLine(y) counts rows from the top.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@ namespace lmv {
 
 using Pixel = std::uint32_t;
 
-constexpr Pixel RGB(int r, int g, int b) {
+constexpr Pixel Rgb(int r, int g, int b) {
   return static_cast<Pixel>((r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF));
 }
 constexpr int RedOf(Pixel p) { return (p >> 16) & 0xFF; }
@@ -37,38 +37,38 @@ class Bitmap {
   Bitmap& operator=(Bitmap&& other) noexcept;
   ~Bitmap();
 
-  int width() const { return width_; }
-  int height() const { return height_; }
-  bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
-  Rect bounds() const { return {0, 0, width_, height_}; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool IsEmpty() const { return width_ <= 0 || height_ <= 0; }
+  Rect Bounds() const { return {0, 0, width_, height_}; }
 
   // Changes the size; the new pixels are all `fill`, the old content is dropped.
-  void resize(int width, int height, Pixel fill = 0);
-  void fill(Pixel p);
+  void Resize(int width, int height, Pixel fill = 0);
+  void Fill(Pixel p);
 
   // Row y counted from the top (0 <= y < height).
-  Pixel* scanLine(int y) { return pixels_.get() + static_cast<std::size_t>(height_ - 1 - y) * width_; }
-  const Pixel* scanLine(int y) const {
+  Pixel* ScanLine(int y) { return pixels_.get() + static_cast<std::size_t>(height_ - 1 - y) * width_; }
+  const Pixel* ScanLine(int y) const {
     return pixels_.get() + static_cast<std::size_t>(height_ - 1 - y) * width_;
   }
   // The pixel run: the bottom row first, width * height pixels.
-  Pixel* run() { return pixels_.get(); }
-  const Pixel* run() const { return pixels_.get(); }
-  std::size_t pixelCount() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+  Pixel* PixelRun() { return pixels_.get(); }
+  const Pixel* PixelRun() const { return pixels_.get(); }
+  std::size_t PixelCount() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
 
-  Pixel pixel(int x, int y) const { return scanLine(y)[x]; }
-  void setPixel(int x, int y, Pixel p) { scanLine(y)[x] = p; }
+  Pixel PixelAt(int x, int y) const { return ScanLine(y)[x]; }
+  void SetPixel(int x, int y, Pixel p) { ScanLine(y)[x] = p; }
 
   // A 32-bit value that identifies this bitmap for its whole life and differs
   // between bitmaps made one after another; effects seed their random patterns
   // with it, as a GDI program would with the bitmap's handle.
-  std::uint32_t identity() const { return identity_; }
-  void setIdentity(std::uint32_t id) { identity_ = id; }
+  std::uint32_t Identity() const { return identity_; }
+  void SetIdentity(std::uint32_t id) { identity_ = id; }
 
   friend bool operator==(const Bitmap& a, const Bitmap& b);  // same size and pixels
 
  private:
-  static std::unique_ptr<Pixel[]> allocate(int width, int height);
+  static std::unique_ptr<Pixel[]> Allocate(int width, int height);
 
   int width_ = 0;
   int height_ = 0;

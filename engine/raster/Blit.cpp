@@ -31,7 +31,7 @@ Box BoxOf(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 // come top down, or bottom up when asked.
 template <class F>
 void ForEachBandIn(const Region* clip, const Rect& area, bool bottomUp, F&& f) {
-  if (area.isEmpty()) return;
+  if (area.IsEmpty()) return;
   if (!clip) {
     const Region::Span run{area.left, area.right};
     f(area.top, area.bottom, &run, std::size_t{1});
@@ -220,7 +220,7 @@ void PickBackward(Pixel* to, const Pixel* s, int width, const int* xtab, int n) 
 }  // namespace
 
 void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, const Region* clip) {
-  if (w == 0 || h == 0 || dst.isEmpty() || src.isEmpty()) return;
+  if (w == 0 || h == 0 || dst.IsEmpty() || src.IsEmpty()) return;
   // A negative size on both sides covers x + size + 1 .. x there and here.
   if (w < 0) {
     if (w == INT_MIN) return;
@@ -231,8 +231,8 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
     dy += h + 1, sy += h + 1, h = -h;
   }
   const long long ox = static_cast<long long>(dx) - sx, oy = static_cast<long long>(dy) - sy;
-  Box area = Box{dx, dy, static_cast<long long>(dx) + w, static_cast<long long>(dy) + h}.cut(BoxOf(dst.bounds()));
-  area = area.cut({ox, oy, ox + src.width(), oy + src.height()});
+  Box area = Box{dx, dy, static_cast<long long>(dx) + w, static_cast<long long>(dy) + h}.cut(BoxOf(dst.Bounds()));
+  area = area.cut({ox, oy, ox + src.Width(), oy + src.Height()});
   if (area.empty()) return;
   const int shiftX = static_cast<int>(ox), shiftY = static_cast<int>(oy);
   const bool same = &dst == &src;
@@ -243,13 +243,13 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
   const bool rightToLeft = same && shiftY == 0 && shiftX > 0;
   // Rows that are whole in both bitmaps lie back to back in memory: a band of
   // them is one block.
-  const bool wholeRows = shiftX == 0 && src.width() == dst.width();
-  const std::size_t rowBytes = static_cast<std::size_t>(dst.width()) * sizeof(Pixel);
+  const bool wholeRows = shiftX == 0 && src.Width() == dst.Width();
+  const std::size_t rowBytes = static_cast<std::size_t>(dst.Width()) * sizeof(Pixel);
   ForEachBandIn(clip, area.rect(), bottomUp, [&](int top, int bottom, const Region::Span* runs, std::size_t count) {
-    if (wholeRows && count == 1 && runs[0].left == 0 && runs[0].right == dst.width()) {
+    if (wholeRows && count == 1 && runs[0].left == 0 && runs[0].right == dst.Width()) {
       // The band's bottom row comes first in memory.
-      Pixel* d = dst.scanLine(bottom - 1);
-      const Pixel* s = src.scanLine(bottom - 1 - shiftY);
+      Pixel* d = dst.ScanLine(bottom - 1);
+      const Pixel* s = src.ScanLine(bottom - 1 - shiftY);
       if (same)
         std::memmove(d, s, rowBytes * static_cast<std::size_t>(bottom - top));
       else
@@ -258,8 +258,8 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
     }
     for (int i = 0; i < bottom - top; ++i) {
       const int y = bottomUp ? bottom - 1 - i : top + i;
-      Pixel* drow = dst.scanLine(y);
-      const Pixel* srow = src.scanLine(y - shiftY);
+      Pixel* drow = dst.ScanLine(y);
+      const Pixel* srow = src.ScanLine(y - shiftY);
       for (std::size_t k = 0; k < count; ++k) {
         const Region::Span& r = runs[rightToLeft ? count - 1 - k : k];
         const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * sizeof(Pixel);
@@ -274,13 +274,13 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
 
 void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src, int sx, int sy, int sw, int sh,
                  const Region* clip) {
-  if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || dst.isEmpty() || src.isEmpty()) return;
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || dst.IsEmpty() || src.IsEmpty()) return;
   if (dw == sw && dh == sh && dw > 0 && dh > 0) {
     BlockCopy(dst, dx, dy, dw, dh, src, sx, sy, clip);
     return;
   }
-  AxisMap xm = MapAxis(dx, dw, sx, sw, false, dst.width(), src.width());
-  AxisMap ym = MapAxis(dy, dh, sy, sh, true, dst.height(), src.height());
+  AxisMap xm = MapAxis(dx, dw, sx, sw, false, dst.Width(), src.Width());
+  AxisMap ym = MapAxis(dy, dh, sy, sh, true, dst.Height(), src.Height());
   if (xm.source.empty() || ym.source.empty()) return;
   std::vector<int>& xs = xm.source;  // source column of each drawn destination column
   std::vector<int>& ys = ym.source;  // source row of each drawn destination row
@@ -337,14 +337,14 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
     for (int i = 0; i < bandBottom - bandTop; ++i) {
       const int y = bottomUp ? bandBottom - 1 - i : bandTop + i;
       const int sourceRow = ys[static_cast<std::size_t>(y - top)];
-      Pixel* d = dst.scanLine(y);
+      Pixel* d = dst.ScanLine(y);
       if (previous >= 0 && ys[static_cast<std::size_t>(previous - top)] == sourceRow) {
-        const Pixel* done = dst.scanLine(previous);
+        const Pixel* done = dst.ScanLine(previous);
         for (std::size_t k = 0; k < count; ++k)
           std::memcpy(d + runs[k].left, done + runs[k].left,
                       static_cast<std::size_t>(runs[k].right - runs[k].left) * sizeof(Pixel));
       } else {
-        const Pixel* s = from->scanLine(sourceRow);
+        const Pixel* s = from->ScanLine(sourceRow);
         for (std::size_t k = 0; k < count; ++k) {
           const Region::Span& r = runs[rightToLeft ? count - 1 - k : k];
           const int* xtab = xs.data() + (r.left - left);
@@ -353,9 +353,9 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
           if (wholeRuns) {
             std::memmove(to, s + *xtab, static_cast<std::size_t>(n) * sizeof(Pixel));
           } else if (rightToLeft) {
-            PickBackward(to, s, from->width(), xtab, n);
+            PickBackward(to, s, from->Width(), xtab, n);
           } else {
-            PickForward(to, s, from->width(), xtab, n);
+            PickForward(to, s, from->Width(), xtab, n);
           }
         }
       }
@@ -365,21 +365,21 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
 }
 
 void CopyEither(Bitmap& dst, const Bitmap& inside, const Bitmap& outside, const Region& mask) {
-  const int w = std::min({dst.width(), inside.width(), outside.width()});
-  const int h = std::min({dst.height(), inside.height(), outside.height()});
+  const int w = std::min({dst.Width(), inside.Width(), outside.Width()});
+  const int h = std::min({dst.Height(), inside.Height(), outside.Height()});
   if (w <= 0 || h <= 0) return;
-  const bool wholeRows = dst.width() == w && outside.width() == w;
+  const bool wholeRows = dst.Width() == w && outside.Width() == w;
   // Rows top .. bottom - 1 entirely from `outside`; whole rows are one block,
   // the bottom row first in memory.
   auto outsideRows = [&](int top, int bottom) {
     if (top >= bottom) return;
     if (wholeRows) {
-      std::memcpy(dst.scanLine(bottom - 1), outside.scanLine(bottom - 1),
+      std::memcpy(dst.ScanLine(bottom - 1), outside.ScanLine(bottom - 1),
                   static_cast<std::size_t>(w) * static_cast<std::size_t>(bottom - top) * sizeof(Pixel));
       return;
     }
     for (int y = top; y < bottom; ++y)
-      std::memcpy(dst.scanLine(y), outside.scanLine(y), static_cast<std::size_t>(w) * sizeof(Pixel));
+      std::memcpy(dst.ScanLine(y), outside.ScanLine(y), static_cast<std::size_t>(w) * sizeof(Pixel));
   };
   auto copy = [](Pixel* d, const Pixel* s, int from, int to) {
     if (from < to) std::memcpy(d + from, s + from, static_cast<std::size_t>(to - from) * sizeof(Pixel));
@@ -392,9 +392,9 @@ void CopyEither(Bitmap& dst, const Bitmap& inside, const Bitmap& outside, const 
     if (top >= bottom) continue;
     outsideRows(done, top);
     for (int y = top; y < bottom; ++y) {
-      Pixel* d = dst.scanLine(y);
-      const Pixel* in = inside.scanLine(y);
-      const Pixel* out = outside.scanLine(y);
+      Pixel* d = dst.ScanLine(y);
+      const Pixel* in = inside.ScanLine(y);
+      const Pixel* out = outside.ScanLine(y);
       int x = 0;
       for (const Region::Span& span : band.spans) {
         const int l = std::clamp(span.left, x, w), r = std::clamp(span.right, x, w);
@@ -432,11 +432,11 @@ void RowStretch::Copy(Pixel* dstRow, const Pixel* srcRow) const {
 }
 
 void FillRect(Bitmap& dst, const Rect& r, Pixel p, const Region* clip) {
-  const Rect area = r.intersected(dst.bounds());
+  const Rect area = r.Intersected(dst.Bounds());
   ForEachRun(clip, area, false, false,
-             [&](int y, int x0, int x1) { std::fill(dst.scanLine(y) + x0, dst.scanLine(y) + x1, p); });
+             [&](int y, int x0, int x1) { std::fill(dst.ScanLine(y) + x0, dst.ScanLine(y) + x1, p); });
 }
 
-Region ClipExcluding(const Bitmap& bm, const Rect& r) { return Region(bm.bounds()) - Region(r); }
+Region ClipExcluding(const Bitmap& bm, const Rect& r) { return Region(bm.Bounds()) - Region(r); }
 
 }  // namespace lmv

@@ -214,18 +214,18 @@ void BoxDownscale(const Pixel* src, int sw, int sh, std::ptrdiff_t srcStride, Pi
 }
 
 Bitmap BoxDownscale(const Bitmap& picture, int dw, int dh) {
-  const int sw = picture.width(), sh = picture.height();
+  const int sw = picture.Width(), sh = picture.Height();
   if (dw < 1 || dh < 1 || dw > sw || dh > sh) throw std::invalid_argument("BoxDownscale only makes pictures smaller");
   Bitmap out(dw, dh);
   // Rows counted from the top: a Bitmap stores them bottom-up.
-  BoxDownscale(picture.scanLine(0), sw, sh, -static_cast<std::ptrdiff_t>(sw), out.scanLine(0), dw, dh,
+  BoxDownscale(picture.ScanLine(0), sw, sh, -static_cast<std::ptrdiff_t>(sw), out.ScanLine(0), dw, dh,
                -static_cast<std::ptrdiff_t>(dw));
   return out;
 }
 
 Bitmap FitForShow(Bitmap picture, int cw, int ch) {
-  const PictureSize shown = ShownSize(picture.width(), picture.height(), cw, ch);
-  if (shown.width == picture.width() && shown.height == picture.height()) return picture;
+  const PictureSize shown = ShownSize(picture.Width(), picture.Height(), cw, ch);
+  if (shown.width == picture.Width() && shown.height == picture.Height()) return picture;
   return BoxDownscale(picture, shown.width, shown.height);
 }
 

@@ -17,24 +17,50 @@ struct Rect {
   int right = 0;
   int bottom = 0;
 
-  static constexpr Rect fromSize(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
+  static constexpr Rect FromSize(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
 
-  constexpr int width() const { return right - left; }
-  constexpr int height() const { return bottom - top; }
+  constexpr int Width() const { return right - left; }
+  constexpr int Height() const { return bottom - top; }
   // An empty or inverted rectangle covers no pixel.
-  constexpr bool isEmpty() const { return right <= left || bottom <= top; }
-  constexpr bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-  constexpr bool contains(const Rect& r) const {
+  constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
+  constexpr bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+  constexpr bool Contains(const Rect& r) const {
     return r.left >= left && r.right <= right && r.top >= top && r.bottom <= bottom;
   }
 
-  // The common part of two rectangles; empty (not necessarily 0,0,0,0) when they do not meet.
-  constexpr Rect intersected(const Rect& r) const {
-    return {left > r.left ? left : r.left, top > r.top ? top : r.top, right < r.right ? right : r.right,
-            bottom < r.bottom ? bottom : r.bottom};
+  // The common part of two rectangles; empty (not necessarily 0,0,0,0) when
+  // they do not meet. Intersect changes this one, Intersected returns a new one.
+  constexpr void Intersect(const Rect& r) {
+    left = left > r.left ? left : r.left;
+    top = top > r.top ? top : r.top;
+    right = right < r.right ? right : r.right;
+    bottom = bottom < r.bottom ? bottom : r.bottom;
   }
-  constexpr Rect offsetBy(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
-  constexpr Rect inflatedBy(int d) const { return {left - d, top - d, right + d, bottom + d}; }
+  [[nodiscard]] constexpr Rect Intersected(const Rect& r) const {
+    Rect c = *this;
+    c.Intersect(r);
+    return c;
+  }
+  // Moved by (dx, dy).
+  constexpr void Translate(int dx, int dy) {
+    left += dx, right += dx;
+    top += dy, bottom += dy;
+  }
+  [[nodiscard]] constexpr Rect Translated(int dx, int dy) const {
+    Rect c = *this;
+    c.Translate(dx, dy);
+    return c;
+  }
+  // Grown by d on every side (shrunk for a negative d).
+  constexpr void Inflate(int d) {
+    left -= d, top -= d;
+    right += d, bottom += d;
+  }
+  [[nodiscard]] constexpr Rect Inflated(int d) const {
+    Rect c = *this;
+    c.Inflate(d);
+    return c;
+  }
 
   friend bool operator==(const Rect&, const Rect&) = default;
 };

@@ -251,7 +251,7 @@ long long FloorDiv(long long a, long long b) {  // b > 0
 }  // namespace
 
 Region::Region(const Rect& r) {
-  if (r.isEmpty()) return;
+  if (r.IsEmpty()) return;
   bands_.push_back({r.top, r.bottom, 0, 1});
   spans_.push_back({r.left, r.right});
   bounds_ = r;
@@ -274,7 +274,7 @@ bool operator==(const Region& a, const Region& b) {
 }
 
 bool Region::Contains(int x, int y) const {
-  if (!bounds_.contains(x, y)) return false;
+  if (!bounds_.Contains(x, y)) return false;
   auto band = std::upper_bound(bands_.begin(), bands_.end(), y, [](int v, const Band& b) { return v < b.top; });
   if (band == bands_.begin()) return false;
   --band;
@@ -286,17 +286,17 @@ bool Region::Contains(int x, int y) const {
   return x < s->right;
 }
 
-void Region::Offset(int dx, int dy) {
+void Region::Translate(int dx, int dy) {
   if (IsEmpty()) return;
   for (Band& b : bands_) b.top += dy, b.bottom += dy;
   for (Span& s : spans_) s.left += dx, s.right += dx;
-  bounds_ = bounds_.offsetBy(dx, dy);
+  bounds_ = bounds_.Translated(dx, dy);
 }
 
 Region Region::Intersected(const Rect& r) const {
-  if (IsEmpty() || r.isEmpty()) return {};
-  if (r.contains(bounds_)) return *this;
-  if (IsRect()) return Region(bounds_.intersected(r));
+  if (IsEmpty() || r.IsEmpty()) return {};
+  if (r.Contains(bounds_)) return *this;
+  if (IsRect()) return Region(bounds_.Intersected(r));
   RegionWriter w;
   std::vector<Span> tmp;
   for (const Band& b : bands_) {
@@ -315,23 +315,23 @@ Region Region::Intersected(const Rect& r) const {
 Region Region::Combine(const Region& a, const Region& b, RegionOp op) {
   switch (op) {
     case RegionOp::And:
-      if (a.IsEmpty() || b.IsEmpty() || a.bounds_.intersected(b.bounds_).isEmpty()) return {};
+      if (a.IsEmpty() || b.IsEmpty() || a.bounds_.Intersected(b.bounds_).IsEmpty()) return {};
       if (a.IsRect()) return b.Intersected(a.bounds_);
       if (b.IsRect()) return a.Intersected(b.bounds_);
       break;
     case RegionOp::Or:
       if (a.IsEmpty()) return b;
       if (b.IsEmpty()) return a;
-      if (a.IsRect() && a.bounds_.contains(b.bounds_)) return a;
-      if (b.IsRect() && b.bounds_.contains(a.bounds_)) return b;
+      if (a.IsRect() && a.bounds_.Contains(b.bounds_)) return a;
+      if (b.IsRect() && b.bounds_.Contains(a.bounds_)) return b;
       break;
     case RegionOp::Xor:
       if (a.IsEmpty()) return b;
       if (b.IsEmpty()) return a;
       break;
     case RegionOp::Diff:
-      if (a.IsEmpty() || b.IsEmpty() || a.bounds_.intersected(b.bounds_).isEmpty()) return a;
-      if (b.IsRect() && b.bounds_.contains(a.bounds_)) return {};
+      if (a.IsEmpty() || b.IsEmpty() || a.bounds_.Intersected(b.bounds_).IsEmpty()) return a;
+      if (b.IsRect() && b.bounds_.Contains(a.bounds_)) return {};
       break;
   }
 
@@ -391,7 +391,7 @@ Region Region::FromRects(std::span<const Rect> rects) {
   rs.clear();
   int minTop = INT_MAX, maxTop = INT_MIN;
   for (const Rect& r : rects)
-    if (!r.isEmpty()) {
+    if (!r.IsEmpty()) {
       rs.push_back(r);
       minTop = std::min(minTop, r.top);
       maxTop = std::max(maxTop, r.top);

@@ -84,9 +84,17 @@ class Region {
   // The smallest rectangle holding every pixel; (0, 0, 0, 0) when empty.
   Rect Bounds() const { return bounds_; }
   bool Contains(int x, int y) const;
-  void Offset(int dx, int dy);
-  // The part of the region inside r (a cheap intersection with one rectangle).
-  Region Intersected(const Rect& r) const;
+  // Moved by (dx, dy): Translate changes this region, Translated returns a new one.
+  void Translate(int dx, int dy);
+  [[nodiscard]] Region Translated(int dx, int dy) const {
+    Region r = *this;
+    r.Translate(dx, dy);
+    return r;
+  }
+  // The part of the region inside r (a cheap intersection with one
+  // rectangle): Intersect keeps it in this region, Intersected returns it.
+  void Intersect(const Rect& r) { *this = Intersected(r); }
+  [[nodiscard]] Region Intersected(const Rect& r) const;
 
   // Number of rectangles ForEachRect visits (one per span of every band).
   std::size_t RectCount() const { return spans_.size(); }

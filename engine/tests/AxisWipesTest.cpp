@@ -65,7 +65,7 @@ TEST(AxisWipes, EachMemberShowsTheRightPictureLinesInItsBand) {
       int wrong = 0;
       for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
-          const Pixel p = f.pixel(x, y);
+          const Pixel p = f.PixelAt(x, y);
           const int along = vertical ? y : x, across = vertical ? x : y;
           const int shownAlong = vertical ? YOf(p) : XOf(p), shownAcross = vertical ? XOf(p) : YOf(p);
           bool ok;
@@ -97,41 +97,41 @@ TEST(AxisWipes, StretchedBandsShowWholeLinesInOrder) {
   // Stretching never runs backwards and covers the source evenly: each
   // picture column of the source range appears, in order.
   const Bitmap f = Frame(2, 400, 10, 50);  // the picture squeezed into 200 columns
-  for (int x = 1; x < 200; ++x) EXPECT_GE(XOf(f.pixel(x, 0)), XOf(f.pixel(x - 1, 0))) << x;
-  EXPECT_LE(XOf(f.pixel(0, 0)), 1);
-  EXPECT_GE(XOf(f.pixel(199, 0)), 398);
+  for (int x = 1; x < 200; ++x) EXPECT_GE(XOf(f.PixelAt(x, 0)), XOf(f.PixelAt(x - 1, 0))) << x;
+  EXPECT_LE(XOf(f.PixelAt(0, 0)), 1);
+  EXPECT_GE(XOf(f.PixelAt(199, 0)), 398);
 }
 
 TEST(AxisWipes, ExamplesAlongTheWidth) {
   // 5 "Reveal from left", W 400, Progress 30 (X = 120).
   Bitmap f = Frame(5, 400, 100, 30);
-  for (int x : {0, 119}) EXPECT_EQ(f.pixel(x, 50), kNew | 50 << 12 | x) << x;
-  for (int x : {120, 399}) EXPECT_EQ(f.pixel(x, 50), kOld | 50 << 12 | x) << x;
+  for (int x : {0, 119}) EXPECT_EQ(f.PixelAt(x, 50), kNew | 50 << 12 | x) << x;
+  for (int x : {120, 399}) EXPECT_EQ(f.PixelAt(x, 50), kOld | 50 << 12 | x) << x;
 
   // 3 "Slide in from right" at X = 120: columns 280..399 show picture columns 0..119.
   f = Frame(3, 400, 100, 30);
-  EXPECT_EQ(f.pixel(279, 7), kOld | 7 << 12 | 279);
-  for (int x : {280, 300, 399}) EXPECT_EQ(f.pixel(x, 7), kNew | 7 << 12 | (x - 280)) << x;
+  EXPECT_EQ(f.PixelAt(279, 7), kOld | 7 << 12 | 279);
+  for (int x : {280, 300, 399}) EXPECT_EQ(f.PixelAt(x, 7), kNew | 7 << 12 | (x - 280)) << x;
 
   // 10 "Expand out from middle", W 401, X 100: a band 100 wide from column 150.
   f = Frame(10, 401, 10, 25);
-  EXPECT_EQ(TagOf(f.pixel(149, 0)), kOld);
-  EXPECT_EQ(TagOf(f.pixel(150, 0)), kNew);
-  EXPECT_EQ(TagOf(f.pixel(249, 0)), kNew);
-  EXPECT_EQ(TagOf(f.pixel(250, 0)), kOld);
+  EXPECT_EQ(TagOf(f.PixelAt(149, 0)), kOld);
+  EXPECT_EQ(TagOf(f.PixelAt(150, 0)), kNew);
+  EXPECT_EQ(TagOf(f.PixelAt(249, 0)), kNew);
+  EXPECT_EQ(TagOf(f.PixelAt(250, 0)), kOld);
 
   // 7 "Expand in from right", W 400, X 100: about 7 times enlarged from the
   // left edge, so the 400 visible columns show picture columns 0 to about 57.
   f = Frame(7, 400, 10, 25);
-  EXPECT_EQ(f.pixel(0, 3), kNew | 3 << 12 | 0);
-  EXPECT_GE(XOf(f.pixel(399, 3)), 56);
-  EXPECT_LE(XOf(f.pixel(399, 3)), 57);
+  EXPECT_EQ(f.PixelAt(0, 3), kNew | 3 << 12 | 0);
+  EXPECT_GE(XOf(f.PixelAt(399, 3)), 56);
+  EXPECT_LE(XOf(f.PixelAt(399, 3)), 57);
 
   // 9 "Expand in to middle", W 400, X 100: columns 180..219, ten times enlarged.
   f = Frame(9, 400, 10, 25);
-  EXPECT_EQ(XOf(f.pixel(0, 0)), 180);
-  EXPECT_EQ(XOf(f.pixel(399, 0)), 219);
-  for (int x = 0; x < 400; ++x) ASSERT_EQ(TagOf(f.pixel(x, 0)), kNew) << "nothing old stays visible";
+  EXPECT_EQ(XOf(f.PixelAt(0, 0)), 180);
+  EXPECT_EQ(XOf(f.PixelAt(399, 0)), 219);
+  for (int x = 0; x < 400; ++x) ASSERT_EQ(TagOf(f.PixelAt(x, 0)), kNew) << "nothing old stays visible";
 }
 
 TEST(AxisWipes, ExpandInToMiddleHorizUsesTheHeightRuleForATallPicture) {
@@ -142,7 +142,7 @@ TEST(AxisWipes, ExpandInToMiddleHorizUsesTheHeightRuleForATallPicture) {
   Effects[26].Proc(expected, picture, 7, 100, 4, 50, 50);
   EXPECT_TRUE(Frame(26, 7, 100, 50) == expected);
   // Rows 25..74 over -50..149: the top row shows picture row 37.
-  EXPECT_EQ(YOf(expected.pixel(0, 0)), 37);
+  EXPECT_EQ(YOf(expected.PixelAt(0, 0)), 37);
 }
 
 TEST(AxisWipes, EveryMemberKeepsPicturePixelsOnTheirLineAcrossTheAxis) {
@@ -155,7 +155,7 @@ TEST(AxisWipes, EveryMemberKeepsPicturePixelsOnTheirLineAcrossTheAxis) {
       const Bitmap f = Frame(style, 64, 48, progress);
       for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) {
-          const Pixel p = f.pixel(x, y);
+          const Pixel p = f.PixelAt(x, y);
           ASSERT_TRUE(TagOf(p) == kOld || TagOf(p) == kNew) << style;
           ASSERT_EQ(YOf(p), y) << "effect " << style << " at " << progress;
         }
@@ -164,7 +164,7 @@ TEST(AxisWipes, EveryMemberKeepsPicturePixelsOnTheirLineAcrossTheAxis) {
       const Bitmap f = Frame(style, 48, 64, progress);
       for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 48; ++x) {
-          const Pixel p = f.pixel(x, y);
+          const Pixel p = f.PixelAt(x, y);
           ASSERT_TRUE(TagOf(p) == kOld || TagOf(p) == kNew) << style;
           ASSERT_EQ(XOf(p), x) << "effect " << style << " at " << progress;
         }

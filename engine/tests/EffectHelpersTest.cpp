@@ -16,7 +16,7 @@ constexpr Pixel kGrey = 0x55808080;  // fourth byte 0x55: the helpers must leave
 
 std::vector<int> ColumnOffsets(const Bitmap& bm, int left, int count, int row) {
   std::vector<int> o;
-  for (int k = 0; k < count; ++k) o.push_back(RedOf(bm.pixel(left + k, row)) - 128);
+  for (int k = 0; k < count; ++k) o.push_back(RedOf(bm.PixelAt(left + k, row)) - 128);
   return o;
 }
 
@@ -83,9 +83,9 @@ TEST(ShadeColumnBand, OffsetTableClimbsToTheMiddleAndFalls) {
     Bitmap bm(30, 3, kGrey);
     ShadeColumnBand(bm, c.depth, 4, c.count);
     for (int row = 0; row < 3; ++row) EXPECT_EQ(ColumnOffsets(bm, 4, c.count, row), c.offsets) << c.count << "/" << c.depth;
-    EXPECT_EQ(bm.pixel(3, 0), kGrey);
-    EXPECT_EQ(bm.pixel(4 + c.count, 0), kGrey);
-    EXPECT_EQ(bm.pixel(4, 1) >> 24, 0x55u);
+    EXPECT_EQ(bm.PixelAt(3, 0), kGrey);
+    EXPECT_EQ(bm.PixelAt(4 + c.count, 0), kGrey);
+    EXPECT_EQ(bm.PixelAt(4, 1) >> 24, 0x55u);
   }
 }
 
@@ -94,12 +94,12 @@ TEST(ShadeColumnBand, NothingToDoAndClamping) {
   ShadeColumnBand(bm, 64, 2, 1);
   ShadeColumnBand(bm, 0, 2, 6);
   EXPECT_EQ(bm, Bitmap(10, 2, kGrey));
-  Bitmap dark(10, 1, RGB(10, 200, 5));
+  Bitmap dark(10, 1, Rgb(10, 200, 5));
   ShadeColumnBand(dark, 255, 0, 10);
-  EXPECT_EQ(dark.pixel(0, 0), RGB(0, 0, 0));
-  Bitmap light(10, 1, RGB(250, 250, 250));
+  EXPECT_EQ(dark.PixelAt(0, 0), Rgb(0, 0, 0));
+  Bitmap light(10, 1, Rgb(250, 250, 250));
   ShadeColumnBand(light, -200, 0, 4);  // a negative depth brightens; still clamped
-  EXPECT_EQ(light.pixel(0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(light.PixelAt(0, 0), Rgb(255, 255, 255));
   // A band reaching past the bitmap shades only the columns inside.
   Bitmap edge(6, 2, kGrey);
   ShadeColumnBand(edge, 64, 3, 20);
@@ -110,12 +110,12 @@ TEST(ShadeRowBand, StepsFromTheBottomRowUp) {
   Bitmap bm(3, 12, kGrey);
   ShadeRowBand(bm, 64, 2, 4);  // c = 2: e = 1, d = 32
   std::vector<int> rows;
-  for (int y = 0; y < 12; ++y) rows.push_back(RedOf(bm.pixel(1, y)) - 128);
+  for (int y = 0; y < 12; ++y) rows.push_back(RedOf(bm.PixelAt(1, y)) - 128);
   EXPECT_EQ(rows, (std::vector<int>{0, 0, -96, -64, -32, -64, 0, 0, 0, 0, 0, 0}));
   Bitmap slow(2, 12, kGrey);
   ShadeRowBand(slow, 2, 0, 12);  // c = 6: e = 3, d = 1
   rows.clear();
-  for (int y = 0; y < 12; ++y) rows.push_back(RedOf(slow.pixel(0, y)) - 128);
+  for (int y = 0; y < 12; ++y) rows.push_back(RedOf(slow.PixelAt(0, y)) - 128);
   EXPECT_EQ(rows, (std::vector<int>{-3, -3, -3, -2, -2, -2, -1, -1, -1, -2, -2, -2}));
 }
 
@@ -123,25 +123,25 @@ TEST(ShadeRowBand, ClampsEveryChannelOfWideRows) {
   // Rows wide enough to be shaded several pixels at a time, every byte value.
   Bitmap bm(37, 4);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 37; ++x) bm.setPixel(x, y, static_cast<Pixel>((x * 2654435761u) ^ (y * 40503u)));
+    for (int x = 0; x < 37; ++x) bm.SetPixel(x, y, static_cast<Pixel>((x * 2654435761u) ^ (y * 40503u)));
   Bitmap dark = bm, light = bm;
   ShadeRowBand(dark, 255, 1, 2);     // c = 1: rows 2 and 1 get -255 and -510
   ShadeRowBand(light, -100, 1, 2);   // e = 0: both rows get +100
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 37; ++x) {
-      const Pixel p = bm.pixel(x, y);
+      const Pixel p = bm.PixelAt(x, y);
       const bool band = y == 1 || y == 2;
-      EXPECT_EQ(dark.pixel(x, y), band ? (p & 0xFF000000u) : p) << x << ", " << y;
-      const Pixel up = (p & 0xFF000000u) | RGB(std::min(RedOf(p) + 100, 255), std::min(GreenOf(p) + 100, 255),
+      EXPECT_EQ(dark.PixelAt(x, y), band ? (p & 0xFF000000u) : p) << x << ", " << y;
+      const Pixel up = (p & 0xFF000000u) | Rgb(std::min(RedOf(p) + 100, 255), std::min(GreenOf(p) + 100, 255),
                                                std::min(BlueOf(p) + 100, 255));
-      EXPECT_EQ(light.pixel(x, y), band ? up : p) << x << ", " << y;
+      EXPECT_EQ(light.PixelAt(x, y), band ? up : p) << x << ", " << y;
     }
 }
 
 TEST(BlendRect, ZeroKeepsHundredCopiesHalfFloors) {
   Bitmap pic(6, 5, 0);
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 6; ++x) pic.setPixel(x, y, 0xEE000000u | RGB(x * 40, y * 50, 255 - x * 30));
+    for (int x = 0; x < 6; ++x) pic.SetPixel(x, y, 0xEE000000u | Rgb(x * 40, y * 50, 255 - x * 30));
   const Bitmap screen0(6, 5, 0x11FF00FFu);
   Bitmap s = screen0;
   BlendRect(s, pic, 0, 0, 0, 6, 5);
@@ -150,17 +150,17 @@ TEST(BlendRect, ZeroKeepsHundredCopiesHalfFloors) {
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 6; ++x) {
       const bool in = x >= 1 && x < 4 && y >= 1 && y < 3;
-      ASSERT_EQ(s.pixel(x, y), in ? ((pic.pixel(x, y) & 0xFFFFFF) | 0x11000000u) : screen0.pixel(x, y)) << x << "," << y;
+      ASSERT_EQ(s.PixelAt(x, y), in ? ((pic.PixelAt(x, y) & 0xFFFFFF) | 0x11000000u) : screen0.PixelAt(x, y)) << x << "," << y;
     }
-  Bitmap a(1, 1, RGB(255, 0, 0)), b(1, 1, RGB(0, 255, 0));
+  Bitmap a(1, 1, Rgb(255, 0, 0)), b(1, 1, Rgb(0, 255, 0));
   BlendRect(a, b, 50, 0, 0, 1, 1);
-  EXPECT_EQ(a.pixel(0, 0), RGB(127, 127, 0));
+  EXPECT_EQ(a.PixelAt(0, 0), Rgb(127, 127, 0));
 }
 
 TEST(RotateBitmap, TurnsAboutThePivotCountedFromTheBottom) {
   Bitmap src(8, 6);
   for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 8; ++x) src.setPixel(x, y, static_cast<Pixel>(100 + (5 - y) * 10 + x));  // value = 100 + 10 v + u
+    for (int x = 0; x < 8; ++x) src.SetPixel(x, y, static_cast<Pixel>(100 + (5 - y) * 10 + x));  // value = 100 + 10 v + u
   // Angle 0: Dest (x, v) takes Source (x + 1, v + 1) (the +1 of the pivot rule);
   // the last column and the top row keep their value.
   Bitmap dst(8, 6, 1);
@@ -169,7 +169,7 @@ TEST(RotateBitmap, TurnsAboutThePivotCountedFromTheBottom) {
     for (int x = 0; x < 8; ++x) {
       const int v = 5 - y;
       const Pixel want = (x + 1 < 8 && v + 1 < 6) ? static_cast<Pixel>(100 + (v + 1) * 10 + x + 1) : 1u;
-      ASSERT_EQ(dst.pixel(x, y), want) << x << "," << y;
+      ASSERT_EQ(dst.PixelAt(x, y), want) << x << "," << y;
     }
   // A quarter turn about (4, 3): s = Trunc(sin(-pi/2) * 65536) = -65536, c = 0:
   // u = CX + dy, v = CY - dx.
@@ -180,7 +180,7 @@ TEST(RotateBitmap, TurnsAboutThePivotCountedFromTheBottom) {
       const int vb = 5 - y, dx = x + 1 - 4, dy = vb + 1 - 3;
       const int u = 4 + dy, v = 3 - dx;
       const Pixel want = (u >= 0 && u < 8 && v >= 0 && v < 6) ? static_cast<Pixel>(100 + v * 10 + u) : 1u;
-      ASSERT_EQ(q.pixel(x, y), want) << x << "," << y;
+      ASSERT_EQ(q.PixelAt(x, y), want) << x << "," << y;
     }
 }
 
@@ -203,7 +203,7 @@ TEST(RotateBitmap, LargePicturesFollowThePerPixelRule) {
   for (const Case& k : cases) {
     Bitmap src(k.wd, k.hd);
     for (int y = 0; y < k.hd; ++y)
-      for (int x = 0; x < k.wd; ++x) src.setPixel(x, y, static_cast<Pixel>(y * 10000 + x));
+      for (int x = 0; x < k.wd; ++x) src.SetPixel(x, y, static_cast<Pixel>(y * 10000 + x));
     Bitmap dst(k.w, k.h, 0xDEADBEEF);
     RotateBitmap(dst, src, k.cx, k.cy, k.angle);
     const long long s = static_cast<long long>(std::trunc(std::sin(-k.angle) * 65536.0L));
@@ -214,8 +214,8 @@ TEST(RotateBitmap, LargePicturesFollowThePerPixelRule) {
         const long long U = dx * c - dy * s, V = dx * s + dy * c;
         const long long u = k.cx + (U >> 16), v = k.cy + (V >> 16);
         const bool in = u >= 0 && u < k.wd && v >= 0 && v < k.hd;
-        const Pixel want = in ? src.pixel(static_cast<int>(u), static_cast<int>(k.hd - 1 - v)) : 0xDEADBEEF;
-        ASSERT_EQ(dst.pixel(x, y), want) << x << "," << y << " of " << k.w << " x " << k.h << " about " << k.cx
+        const Pixel want = in ? src.PixelAt(static_cast<int>(u), static_cast<int>(k.hd - 1 - v)) : 0xDEADBEEF;
+        ASSERT_EQ(dst.PixelAt(x, y), want) << x << "," << y << " of " << k.w << " x " << k.h << " about " << k.cx
                                          << "," << k.cy << " by " << static_cast<double>(k.angle);
       }
   }

@@ -25,7 +25,7 @@ constexpr Pixel kOld = 0x5, kNew = 0xA;
 Bitmap Tagged(int w, int h, Pixel tag) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.setPixel(x, y, tag << 20 | static_cast<Pixel>(y) << 10 | static_cast<Pixel>(x));
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, tag << 20 | static_cast<Pixel>(y) << 10 | static_cast<Pixel>(x));
   return b;
 }
 
@@ -41,11 +41,11 @@ const std::set<int> kMixing = {
 // "(x, y) shows 0x..." for the first pixel of a frame drawn over tagged
 // pictures that is neither an old nor a new pixel, "" when there is none.
 std::string FirstForeignPixel(const Bitmap& f) {
-  for (int y = 0; y < f.height(); ++y)
-    for (int x = 0; x < f.width(); ++x) {
-      const Pixel p = f.pixel(x, y), tag = p >> 20;
+  for (int y = 0; y < f.Height(); ++y)
+    for (int x = 0; x < f.Width(); ++x) {
+      const Pixel p = f.PixelAt(x, y), tag = p >> 20;
       const int u = static_cast<int>(p & 0x3FF), v = static_cast<int>((p >> 10) & 0x3FF);
-      if ((tag != kOld && tag != kNew) || u >= f.width() || v >= f.height()) {
+      if ((tag != kOld && tag != kNew) || u >= f.Width() || v >= f.Height()) {
         std::ostringstream s;
         s << "(" << x << ", " << y << ") shows 0x" << std::hex << p;
         return s.str();
@@ -56,9 +56,9 @@ std::string FirstForeignPixel(const Bitmap& f) {
 
 // "(x, y)" of the first pixel where the two differ, top row first.
 std::string FirstDifference(const Bitmap& a, const Bitmap& b) {
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (a.pixel(x, y) != b.pixel(x, y)) return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.PixelAt(x, y) != b.PixelAt(x, y)) return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
   return "none";
 }
 
@@ -81,8 +81,8 @@ TEST_P(EffectSweep, StaysInsideTheBitmapsAndCopiesOnlyOldOrNewPixels) {
       Bitmap screen = old;
       SetRandSeed(12345);
       DrawTransitionStep(screen, picture, style, progress);
-      ASSERT_EQ(screen.width(), s.w);
-      ASSERT_EQ(screen.height(), s.h);
+      ASSERT_EQ(screen.Width(), s.w);
+      ASSERT_EQ(screen.Height(), s.h);
       if (copies) {
         ASSERT_EQ(FirstForeignPixel(screen), "") << s.w << " x " << s.h << " at " << progress;
       }

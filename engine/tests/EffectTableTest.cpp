@@ -114,8 +114,8 @@ TEST(EffectTable, AStepDrawsNothingAtZeroThePictureAtAHundredAndTheEffectBetween
       EXPECT_TRUE(screen == picture);
     }
     if (std::string(c.frame) == "mixed") {
-      EXPECT_EQ(screen.pixel(19, 7), picture.pixel(19, 7));
-      EXPECT_EQ(screen.pixel(20, 7), old.pixel(20, 7));
+      EXPECT_EQ(screen.PixelAt(19, 7), picture.PixelAt(19, 7));
+      EXPECT_EQ(screen.PixelAt(20, 7), old.PixelAt(20, 7));
     }
   }
 }

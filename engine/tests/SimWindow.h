@@ -58,7 +58,7 @@ class SimWindow : public TSlideViewHost {
   void SetClient(int width, int height) {
     width_ = width;
     height_ = height;
-    screen.resize(width, height, kUnpainted);
+    screen.Resize(width, height, kUnpainted);
   }
   // A resize by the user: new client size, then WM_SIZE.
   void Resize(int width, int height) {
@@ -250,8 +250,8 @@ class SimWindow : public TSlideViewHost {
     }
     void StretchFrame(const Rect& dest, const Bitmap& frame, const Rect& src) override {
       ++window.fastPaints;
-      StretchCopy(window.screen, dest.left, dest.top, dest.width(), dest.height(), frame, src.left, src.top,
-                  src.width(), src.height(), &clip);
+      StretchCopy(window.screen, dest.left, dest.top, dest.Width(), dest.Height(), frame, src.left, src.top,
+                  src.Width(), src.Height(), &clip);
     }
     TCanvas& Canvas() override {
       ++window.fullPaints;

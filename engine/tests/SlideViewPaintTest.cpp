@@ -16,8 +16,8 @@ using testing::Describe;
 using testing::Pattern;
 using testing::SimWindow;
 
-constexpr Pixel kColor = RGB(1, 2, 3);
-constexpr Pixel kFrame = RGB(9, 9, 9);
+constexpr Pixel kColor = Rgb(1, 2, 3);
+constexpr Pixel kFrame = Rgb(9, 9, 9);
 
 // Shows a picture whole, as after a completed transition.
 void Show(TSlideView& view, const Bitmap& picture) {
@@ -32,10 +32,10 @@ void Show(TSlideView& view, const Bitmap& picture) {
 // Checks every pixel of the window against expected(x, y).
 void ExpectScreen(const SimWindow& window, const std::function<Pixel(int, int)>& expected) {
   int wrong = 0;
-  for (int y = 0; y < window.screen.height(); ++y)
-    for (int x = 0; x < window.screen.width(); ++x)
-      if (window.screen.pixel(x, y) != expected(x, y) && ++wrong <= 5)
-        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << Describe(window.screen.pixel(x, y)) << ", expected "
+  for (int y = 0; y < window.screen.Height(); ++y)
+    for (int x = 0; x < window.screen.Width(); ++x)
+      if (window.screen.PixelAt(x, y) != expected(x, y) && ++wrong <= 5)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << Describe(window.screen.PixelAt(x, y)) << ", expected "
                       << Describe(expected(x, y));
   EXPECT_EQ(wrong, 0);
 }
@@ -112,8 +112,8 @@ TEST(SlideViewPaint, BorderPictureAndBackgroundEachHaveTheirPixels) {
   s.window.PaintAll();
   const Rect display{5, 5, 25, 15}, band{0, 0, 30, 20};
   ExpectScreen(s.window, [&](int x, int y) {
-    if (display.contains(x, y)) return picture.pixel(x - 5, y - 5);
-    if (band.contains(x, y)) return kFrame;
+    if (display.Contains(x, y)) return picture.PixelAt(x - 5, y - 5);
+    if (band.Contains(x, y)) return kFrame;
     return kColor;
   });
 }
@@ -124,7 +124,7 @@ TEST(SlideViewPaint, StretchedFrameIsScaledByNearestPixel) {
   const Bitmap picture = Pattern(20, 10, 0x20000000);
   Show(s.view, picture);
   s.window.PaintAll();
-  ExpectScreen(s.window, [&](int x, int y) { return picture.pixel(x / 2, y / 2); });
+  ExpectScreen(s.window, [&](int x, int y) { return picture.PixelAt(x / 2, y / 2); });
 }
 
 TEST(SlideViewPaint, TilesLineUpWithTheTopLeftCornerWhenTheRepaintStartsMidTile) {
@@ -136,7 +136,7 @@ TEST(SlideViewPaint, TilesLineUpWithTheTopLeftCornerWhenTheRepaintStartsMidTile)
   s.window.Invalidate(&area);
   s.window.PaintNow();
   ExpectScreen(s.window, [&](int x, int y) {
-    return area.contains(x, y) ? tile.pixel(x % 7, y % 5) : SimWindow::kUnpainted;
+    return area.Contains(x, y) ? tile.PixelAt(x % 7, y % 5) : SimWindow::kUnpainted;
   });
 }
 
@@ -150,14 +150,14 @@ TEST(SlideViewPaint, BackgroundModes) {
   const Case cases[] = {
       {"tiled without a graphic", bmTiled, 0, 0, [](const Bitmap&, int, int) { return kColor; }},
       {"none with a graphic", bmNone, 7, 5, [](const Bitmap&, int, int) { return kColor; }},
-      {"tiled", bmTiled, 7, 5, [](const Bitmap& bg, int x, int y) { return bg.pixel(x % 7, y % 5); }},
-      {"stretched", bmStretched, 20, 15, [](const Bitmap& bg, int x, int y) { return bg.pixel(x / 2, y / 2); }},
+      {"tiled", bmTiled, 7, 5, [](const Bitmap& bg, int x, int y) { return bg.PixelAt(x % 7, y % 5); }},
+      {"stretched", bmStretched, 20, 15, [](const Bitmap& bg, int x, int y) { return bg.PixelAt(x / 2, y / 2); }},
       {"centered, smaller", bmCentered, 10, 6,
        [](const Bitmap& bg, int x, int y) {
-         return Rect{15, 12, 25, 18}.contains(x, y) ? bg.pixel(x - 15, y - 12) : kColor;
+         return Rect{15, 12, 25, 18}.Contains(x, y) ? bg.PixelAt(x - 15, y - 12) : kColor;
        }},
       // Larger than the control: negative offsets, nothing filled.
-      {"centered, larger", bmCentered, 60, 50, [](const Bitmap& bg, int x, int y) { return bg.pixel(x + 10, y + 10); }},
+      {"centered, larger", bmCentered, 60, 50, [](const Bitmap& bg, int x, int y) { return bg.PixelAt(x + 10, y + 10); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,8 +186,8 @@ TEST(SlideViewPaint, TransitionFramesTakeTheOneStretchPathAndWiderAreasTheFullPa
   s.view.SetProgress(50);  // repaints exactly DisplayRect at once
   EXPECT_EQ(s.window.fastPaints, 1);
   EXPECT_EQ(s.window.paintAreas.back(), s.view.DisplayRect());
-  EXPECT_EQ(s.window.screen.pixel(2 + 9, 2), 0x20000000u | 9);
-  EXPECT_EQ(s.window.screen.pixel(2 + 10, 2), 0x10000000u | 10);
+  EXPECT_EQ(s.window.screen.PixelAt(2 + 9, 2), 0x20000000u | 9);
+  EXPECT_EQ(s.window.screen.PixelAt(2 + 10, 2), 0x10000000u | 10);
   const Rect across{0, 0, 10, 10};
   s.window.Invalidate(&across);
   s.window.PaintNow();
@@ -245,7 +245,7 @@ TEST(SlideViewBackgroundFrame, TheOldFrameIsTheBackgroundBehindThePictureAndFoll
   auto behind = [](const Bitmap& bg, int dx, int dy) {
     Bitmap b(20, 10);
     for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 20; ++x) b.setPixel(x, y, bg.pixel((x + dx) % bg.width(), (y + dy) % bg.height()));
+      for (int x = 0; x < 20; ++x) b.SetPixel(x, y, bg.PixelAt((x + dx) % bg.Width(), (y + dy) % bg.Height()));
     return b;
   };
   EXPECT_TRUE(started == behind(tile, 10, 10));
@@ -255,7 +255,7 @@ TEST(SlideViewBackgroundFrame, TheOldFrameIsTheBackgroundBehindThePictureAndFoll
   auto expectFrame = [&](const Bitmap& old) {
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 20; ++x)
-        ASSERT_EQ(s.view.ScreenBitmap().pixel(x, y), x < 10 ? picture.pixel(x, y) : old.pixel(x, y))
+        ASSERT_EQ(s.view.ScreenBitmap().PixelAt(x, y), x < 10 ? picture.PixelAt(x, y) : old.PixelAt(x, y))
             << x << ", " << y;
   };
   expectFrame(behind(tile, 10, 10));
@@ -313,9 +313,9 @@ TEST(SlideViewReactions, SettersInvalidateOnlyWhenSomethingVisibleChanges) {
     bool invalidates;
   };
   const Case cases[] = {
-      {"FrameColor without a frame", true, 0, false, [](TSlideView& v) { v.SetFrameColor(RGB(7, 7, 7)); }, false},
-      {"FrameColor before any picture", false, 2, false, [](TSlideView& v) { v.SetFrameColor(RGB(7, 7, 7)); }, false},
-      {"FrameColor", true, 2, false, [](TSlideView& v) { v.SetFrameColor(RGB(7, 7, 7)); }, true},
+      {"FrameColor without a frame", true, 0, false, [](TSlideView& v) { v.SetFrameColor(Rgb(7, 7, 7)); }, false},
+      {"FrameColor before any picture", false, 2, false, [](TSlideView& v) { v.SetFrameColor(Rgb(7, 7, 7)); }, false},
+      {"FrameColor", true, 2, false, [](TSlideView& v) { v.SetFrameColor(Rgb(7, 7, 7)); }, true},
       {"FrameColor unchanged", true, 2, false, [](TSlideView& v) { v.SetFrameColor(kFrame); }, false},
       {"Center before any picture", false, 0, false, [](TSlideView& v) { v.SetCenter(true); }, false},
       {"Center", true, 0, false, [](TSlideView& v) { v.SetCenter(true); }, true},

@@ -12,7 +12,7 @@ namespace lmv::testing {
 inline Bitmap Pattern(int w, int h, Pixel tag) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.setPixel(x, y, tag | static_cast<Pixel>(y) << 12 | static_cast<Pixel>(x));
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, tag | static_cast<Pixel>(y) << 12 | static_cast<Pixel>(x));
   return b;
 }
 // Every byte of every pixel random (the fourth included), from `seed`: a pixel
@@ -20,7 +20,7 @@ inline Bitmap Pattern(int w, int h, Pixel tag) {
 inline Bitmap Noise(int w, int h, Pixel seed) {
   Bitmap b(w, h);
   Pixel v = seed;
-  for (std::size_t i = 0; i < b.pixelCount(); ++i) b.run()[i] = v = v * 1664525u + 1013904223u;
+  for (std::size_t i = 0; i < b.PixelCount(); ++i) b.PixelRun()[i] = v = v * 1664525u + 1013904223u;
   return b;
 }
 

@@ -69,7 +69,7 @@ class TransitionDriver : public ::testing::Test {
     window.Attach(&view);
     window.UseFakeClock(1000);
     view.SetStyle(5);  // "Reveal from left"
-    view.SetColor(RGB(1, 2, 3));
+    view.SetColor(Rgb(1, 2, 3));
   }
 
   void Hook() {
@@ -238,7 +238,7 @@ TEST_P(ThreadedOrInline, StopMidWayKeepsTheFrameFiresOnStopOnceAndTheNextRunStar
   const Bitmap frame48 = ExpectedFrame(first, second, 5, 48);
   EXPECT_TRUE(view.ScreenBitmap() == frame48);
   // The window shows it too (DisplayRect is the picture's rectangle at the top-left).
-  for (int x : {0, 14, 15, 31}) EXPECT_EQ(window.screen.pixel(x, 10), frame48.pixel(x, 10)) << x;
+  for (int x : {0, 14, 15, 31}) EXPECT_EQ(window.screen.PixelAt(x, 10), frame48.PixelAt(x, 10)) << x;
 
   // The next transition starts from the 48 percent frame and runs normally.
   log.Reset();
@@ -361,14 +361,14 @@ TEST_F(TransitionDriver, ManualProgressWritesComposeOncePerNewValue) {
   window.PumpUntil([] { return true; });
   EXPECT_EQ(log.Count("before"), 0);
   // The window shows the old frame.
-  EXPECT_EQ(window.screen.pixel(20, 5), first.pixel(20, 5));
+  EXPECT_EQ(window.screen.PixelAt(20, 5), first.PixelAt(20, 5));
 
   view.SetProgress(30);
   view.SetProgress(30);
   EXPECT_EQ(log.ProgressOf("before"), std::vector<int>{30});
   EXPECT_EQ(log.ProgressOf("progress"), std::vector<int>{30});
-  EXPECT_EQ(window.screen.pixel(5, 5), second.pixel(5, 5));  // repainted at once
-  EXPECT_EQ(window.screen.pixel(20, 5), first.pixel(20, 5));
+  EXPECT_EQ(window.screen.PixelAt(5, 5), second.PixelAt(5, 5));  // repainted at once
+  EXPECT_EQ(window.screen.PixelAt(20, 5), first.PixelAt(20, 5));
 
   view.SetProgress(250);  // counts as 100
   EXPECT_EQ(view.Progress(), 100);
@@ -457,7 +457,7 @@ TEST_F(TransitionDriver, OverDrawStartsFromTheShownFrameOnlyWhenTheSizeMatches) 
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(view.OldFrameIsBackground(), c.fromBackground);
     // Nothing behind the picture but the control's Color (bmTiled without a graphic).
-    const Bitmap expected = c.fromBackground ? Bitmap(c.width, 24, RGB(1, 2, 3)) : first;
+    const Bitmap expected = c.fromBackground ? Bitmap(c.width, 24, Rgb(1, 2, 3)) : first;
     EXPECT_TRUE(startScreen == expected);
   }
 }
@@ -481,7 +481,7 @@ TEST_F(TransitionDriver, StyleZeroDrawsThroughTheHandlerOrShowsTheOldFrame) {
   std::vector<int> calls;
   view.OnCustomDraw = [&calls](TCustomSlideView& v, Bitmap& picture, Bitmap& screen) {
     calls.push_back(v.Progress());
-    screen.setPixel(0, 0, picture.pixel(1, 1));
+    screen.SetPixel(0, 0, picture.PixelAt(1, 1));
   };
   view.SetManual(true);
   view.Picture().SetGraphic(second);
@@ -489,7 +489,7 @@ TEST_F(TransitionDriver, StyleZeroDrawsThroughTheHandlerOrShowsTheOldFrame) {
   for (int p : {99, 50, 1, 0, 100}) view.SetProgress(p);
   EXPECT_EQ(calls, (std::vector<int>{99, 50, 1}));
   view.SetProgress(37);
-  EXPECT_EQ(view.ScreenBitmap().pixel(0, 0), second.pixel(1, 1));
+  EXPECT_EQ(view.ScreenBitmap().PixelAt(0, 0), second.PixelAt(1, 1));
   view.Stop();
 }
 
@@ -503,8 +503,8 @@ TEST_F(TransitionDriver, StyleChangeRecomposesAManualFrameAtOnce) {
   view.SetStyle(6);  // "Reveal from right"
   EXPECT_TRUE(view.ScreenBitmap() == ExpectedFrame(first, second, 6, 50));
   window.PumpUntil([] { return true; });
-  EXPECT_EQ(window.screen.pixel(31, 3), second.pixel(31, 3));
-  EXPECT_EQ(window.screen.pixel(0, 3), first.pixel(0, 3));
+  EXPECT_EQ(window.screen.PixelAt(31, 3), second.PixelAt(31, 3));
+  EXPECT_EQ(window.screen.PixelAt(0, 3), first.PixelAt(0, 3));
   view.Stop();
 }
 
@@ -606,14 +606,14 @@ TEST_F(TransitionDriver, ClearIsIgnoredWhileBusyAndEmptiesTheViewAfterwards) {
   view.Picture().SetGraphic(second);
   view.Execute();
   view.Clear();
-  EXPECT_FALSE(view.ScreenBitmap().isEmpty());
+  EXPECT_FALSE(view.ScreenBitmap().IsEmpty());
   view.Stop();
   view.Clear();
-  EXPECT_TRUE(view.ScreenBitmap().isEmpty());
+  EXPECT_TRUE(view.ScreenBitmap().IsEmpty());
   EXPECT_EQ(view.PictureRect(), Rect{});
   EXPECT_EQ(view.DisplayRect(), Rect{});
   window.PumpUntil([] { return true; });
-  EXPECT_EQ(window.screen.pixel(5, 5), RGB(1, 2, 3));
+  EXPECT_EQ(window.screen.PixelAt(5, 5), Rgb(1, 2, 3));
 }
 
 }  // namespace
@@ -632,7 +632,7 @@ TEST_F(TransitionDriver, EachTransitionStartsFromFreshBitmapsWhateverMemoryTheyR
   };
   std::vector<Seen> seen;
   view.OnStart = [&](TCustomSlideView&, Bitmap& picture, Bitmap& old) {
-    seen.push_back({picture.identity(), old.identity(), picture, old});
+    seen.push_back({picture.Identity(), old.Identity(), picture, old});
   };
   view.SetStep(100);
   const Bitmap larger = Pattern(40, 30, 0x40000000);
@@ -651,8 +651,8 @@ TEST_F(TransitionDriver, EachTransitionStartsFromFreshBitmapsWhateverMemoryTheyR
   EXPECT_TRUE(seen[3].pictureCopy == larger);
   EXPECT_TRUE(seen[1].oldCopy == first) << "over the picture shown before";
   EXPECT_TRUE(seen[2].oldCopy == second);
-  EXPECT_EQ(seen[3].oldCopy.width(), 40) << "a new size starts from the background";
-  EXPECT_TRUE(seen[3].oldCopy == Bitmap(40, 30, seen[3].oldCopy.pixel(0, 0)))
+  EXPECT_EQ(seen[3].oldCopy.Width(), 40) << "a new size starts from the background";
+  EXPECT_TRUE(seen[3].oldCopy == Bitmap(40, 30, seen[3].oldCopy.PixelAt(0, 0)))
       << "the background left nothing of the earlier pictures";
 }
 

@@ -2,7 +2,6 @@
 // would: keyboard shortcuts, the system's file dialogs, the options dialog;
 // then the slideshow it built, started as a program of its own, with its
 // password prompt, watched through the pixels on the screen.
-// The engine's headers come before <windows.h>, whose RGB macro would clash.
 #include "player/tests/PlayerTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +34,6 @@ using driver::PressKeys;
 using driver::Screenshot;
 using driver::TextOf;
 using driver::WaitFor;
-using player_test::Colour;
 using player_test::Quarters;
 
 const fs::path kMaker = FromBuildPath(LMV_MAKER_EXE);
@@ -67,18 +65,18 @@ Bitmap WindowPixels(HWND h) {
   const Bitmap screen = Screenshot();
   r.left = std::max<LONG>(r.left, 0);
   r.top = std::max<LONG>(r.top, 0);
-  r.right = std::min<LONG>(r.right, screen.width());
-  r.bottom = std::min<LONG>(r.bottom, screen.height());
+  r.right = std::min<LONG>(r.right, screen.Width());
+  r.bottom = std::min<LONG>(r.bottom, screen.Height());
   if (r.right <= r.left || r.bottom <= r.top) return Bitmap(1, 1);
   Bitmap part(r.right - r.left, r.bottom - r.top);
-  for (int y = 0; y < part.height(); ++y)
-    for (int x = 0; x < part.width(); ++x) part.setPixel(x, y, screen.pixel(r.left + x, r.top + y));
+  for (int y = 0; y < part.Height(); ++y)
+    for (int x = 0; x < part.Width(); ++x) part.SetPixel(x, y, screen.PixelAt(r.left + x, r.top + y));
   return part;
 }
 
 bool SamePixels(const Bitmap& a, const Bitmap& b) {
-  return a.width() == b.width() && a.height() == b.height() &&
-         std::memcmp(a.run(), b.run(), a.pixelCount() * sizeof(Pixel)) == 0;
+  return a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::memcmp(a.PixelRun(), b.PixelRun(), a.PixelCount() * sizeof(Pixel)) == 0;
 }
 
 // Saves what the screen shows of one window once it has settled: painted
@@ -107,9 +105,9 @@ using driver::Scratch;
 
 // Pictures large enough to see, small enough to stay at natural size.
 const Bitmap kFirst =
-    Quarters(320, 240, Colour(220, 30, 30), Colour(30, 200, 30), Colour(30, 30, 220), Colour(240, 240, 40));
+    Quarters(320, 240, Rgb(220, 30, 30), Rgb(30, 200, 30), Rgb(30, 30, 220), Rgb(240, 240, 40));
 const Bitmap kSecond =
-    Quarters(256, 192, Colour(250, 140, 0), Colour(0, 160, 160), Colour(160, 0, 160), Colour(250, 250, 250));
+    Quarters(256, 192, Rgb(250, 140, 0), Rgb(0, 160, 160), Rgb(160, 0, 160), Rgb(250, 250, 250));
 
 TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
   Scratch scratch(L"lmv-maker-e2e-");

@@ -291,7 +291,7 @@ TEST(PictureList, AddFilesAppendsAllAndShowsTheLast) {
     EXPECT_EQ(m.SlideView1.view().Picture().Width(), 96);
     EXPECT_EQ(m.SlideView1.view().Picture().Height(), 40);
     ASSERT_TRUE(k.WaitPreviewIdle());
-    EXPECT_EQ(m.SlideView1.view().ScreenBitmap().width(), 96);
+    EXPECT_EQ(m.SlideView1.view().ScreenBitmap().Width(), 96);
   }
   // The same files added twice stand twice; Cancel adds nothing and shows nothing.
   EXPECT_EQ(m.ListBox1.Count(), 7);
@@ -502,7 +502,7 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
   m.ListBox1.SetItemIndex(0);
   m.ListBox1Click();
   ASSERT_TRUE(k.WaitPreviewIdle());
-  ASSERT_FALSE(m.SlideView1.view().ScreenBitmap().isEmpty());
+  ASSERT_FALSE(m.SlideView1.view().ScreenBitmap().IsEmpty());
   m.ListBox1.Clear();
   ScriptedPrompts prompts;
   prompts.AnswerMessageBox(IDOK);
@@ -511,7 +511,7 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
   EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
   EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
   EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
-  EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().isEmpty());
+  EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().IsEmpty());
 
   // Deleting the last picture blanks the preview too.
   m.ListBox1.Add(dir / L"p.bmp");
@@ -523,7 +523,7 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
   m.Delete1Click();
   EXPECT_EQ(m.ListBox1.Count(), 0);
   EXPECT_FALSE(m.SlideView1.view().Busy());
-  EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().isEmpty());
+  EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().IsEmpty());
   EXPECT_EQ(CountText(m), L"Кол-во: 0");
 }
 
@@ -641,7 +641,7 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   EXPECT_EQ(m.ListBox1.Count(), 0);
   EXPECT_EQ(m.music, L"");
   EXPECT_EQ(CountText(m), L"Кол-во: 0");
-  EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().isEmpty());
+  EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().IsEmpty());
   // The password goes with the project; the other settings stay.
   EXPECT_EQ(m.passtext, L"");
   EXPECT_EQ(m.r, L"1");

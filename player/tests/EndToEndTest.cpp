@@ -2,7 +2,6 @@
 // maker writes them (the player's bytes followed by a package), started as
 // processes of their own, driven by posted clicks and keys, and watched
 // through their windows and the pixels on the screen.
-// The engine's headers come before <windows.h>, whose RGB macro would clash.
 #include "player/tests/PlayerTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +26,6 @@
 namespace lmv {
 namespace {
 
-using player_test::Colour;
 using player_test::Package;
 using player_test::Quarters;
 namespace fs = std::filesystem;
@@ -97,11 +95,11 @@ HWND SlideView(HWND form) { return ChildOfClass(form, L"LumiverSlideView"); }
 
 // Pictures large enough to see, small enough to stay at natural size.
 const Bitmap kFirst =
-    Quarters(320, 240, Colour(220, 30, 30), Colour(30, 200, 30), Colour(30, 30, 220), Colour(240, 240, 40));
+    Quarters(320, 240, Rgb(220, 30, 30), Rgb(30, 200, 30), Rgb(30, 30, 220), Rgb(240, 240, 40));
 const Bitmap kSecond =
-    Quarters(256, 192, Colour(250, 140, 0), Colour(0, 160, 160), Colour(160, 0, 160), Colour(250, 250, 250));
+    Quarters(256, 192, Rgb(250, 140, 0), Rgb(0, 160, 160), Rgb(160, 0, 160), Rgb(250, 250, 250));
 const Bitmap kThird =
-    Quarters(200, 150, Colour(240, 240, 240), Colour(20, 20, 20), Colour(60, 60, 200), Colour(200, 60, 60));
+    Quarters(200, 150, Rgb(240, 240, 240), Rgb(20, 20, 20), Rgb(60, 60, 200), Rgb(200, 60, 60));
 
 class PlayerProgram : public ::testing::Test {
  protected:

@@ -29,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using driver::Figures;
 using driver::Process;
-using player_test::Colour;
 using player_test::Garbage;
 using player_test::Quarters;
 
@@ -38,7 +37,7 @@ const wchar_t kDamagedText[] =
     L"Файл слайдшоу повреждён и не может быть показан. Попросите автора собрать слайдшоу заново.";
 
 const Bitmap kPicture =
-    Quarters(160, 120, Colour(220, 30, 30), Colour(30, 200, 30), Colour(30, 30, 220), Colour(240, 240, 40));
+    Quarters(160, 120, Rgb(220, 30, 30), Rgb(30, 200, 30), Rgb(30, 30, 220), Rgb(240, 240, 40));
 
 // --- Packages written byte by byte ------------------------------------------------
 

@@ -16,17 +16,13 @@
 
 namespace lmv::player_test {
 
-// A pixel of these red, green and blue values. (Written so that the RGB macro
-// of <windows.h>, which makes a COLORREF, is not used.)
-constexpr Pixel Colour(int r, int g, int b) { return (RGB)(r, g, b); }
-
 // A picture of four coloured quarters, so that a wrong orientation or a
 // misplaced copy shows.
 inline Bitmap Quarters(int w, int h, Pixel topLeft, Pixel topRight, Pixel bottomLeft, Pixel bottomRight) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      b.setPixel(x, y, y < h / 2 ? (x < w / 2 ? topLeft : topRight) : (x < w / 2 ? bottomLeft : bottomRight));
+      b.SetPixel(x, y, y < h / 2 ? (x < w / 2 ? topLeft : topRight) : (x < w / 2 ? bottomLeft : bottomRight));
   return b;
 }
 
@@ -34,28 +30,28 @@ inline std::string ToString(const test::Bytes& b) { return std::string(b.begin()
 
 // A 24-bit bottom-up BMP file.
 inline std::string EncodeBmp(const Bitmap& b) {
-  const int stride = (b.width() * 3 + 3) / 4 * 4;
+  const int stride = (b.Width() * 3 + 3) / 4 * 4;
   test::ByteWriter w;
-  const std::uint32_t dataSize = static_cast<std::uint32_t>(stride * b.height());
+  const std::uint32_t dataSize = static_cast<std::uint32_t>(stride * b.Height());
   w.text("BM").u32(54 + dataSize).u32(0).u32(54);
-  w.u32(40).u32(static_cast<std::uint32_t>(b.width())).u32(static_cast<std::uint32_t>(b.height()));
+  w.u32(40).u32(static_cast<std::uint32_t>(b.Width())).u32(static_cast<std::uint32_t>(b.Height()));
   w.u16(1).u16(24).u32(0).u32(dataSize).u32(2835).u32(2835).u32(0).u32(0);
-  for (int y = b.height() - 1; y >= 0; --y) {
-    for (int x = 0; x < b.width(); ++x) {
-      const Pixel p = b.pixel(x, y);
+  for (int y = b.Height() - 1; y >= 0; --y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      const Pixel p = b.PixelAt(x, y);
       w.u8(BlueOf(p)).u8(GreenOf(p)).u8(RedOf(p));
     }
-    for (int pad = b.width() * 3; pad < stride; ++pad) w.u8(0);
+    for (int pad = b.Width() * 3; pad < stride; ++pad) w.u8(0);
   }
   return ToString(w.take());
 }
 
 inline std::vector<test::Bytes> RgbRows(const Bitmap& b) {
   std::vector<test::Bytes> rows;
-  for (int y = 0; y < b.height(); ++y) {
+  for (int y = 0; y < b.Height(); ++y) {
     test::Bytes row;
-    for (int x = 0; x < b.width(); ++x) {
-      const Pixel p = b.pixel(x, y);
+    for (int x = 0; x < b.Width(); ++x) {
+      const Pixel p = b.PixelAt(x, y);
       row.insert(row.end(), {static_cast<std::uint8_t>(RedOf(p)), static_cast<std::uint8_t>(GreenOf(p)),
                              static_cast<std::uint8_t>(BlueOf(p))});
     }
@@ -66,16 +62,16 @@ inline std::vector<test::Bytes> RgbRows(const Bitmap& b) {
 
 inline std::string EncodePng(const Bitmap& b) {
   test::PngSource s;
-  s.width = b.width();
-  s.height = b.height();
+  s.width = b.Width();
+  s.height = b.Height();
   s.rows = RgbRows(b);
   return ToString(test::EncodePng(s));
 }
 
 inline std::string EncodeJpeg(const Bitmap& b) {
   test::JpegSource s;
-  s.width = b.width();
-  s.height = b.height();
+  s.width = b.Width();
+  s.height = b.Height();
   for (const auto& row : RgbRows(b)) s.samples.insert(s.samples.end(), row.begin(), row.end());
   return ToString(test::EncodeJpeg(s));
 }

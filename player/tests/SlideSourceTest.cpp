@@ -98,7 +98,7 @@ void FillShow(TQLAFile& a) {
   for (const char* name : {"interval.txt", "regim.txt", "timeeffect.txt", "passtext.txt"}) a.AddItem(name, "");
 }
 
-int IndexOf(const Bitmap& b) { return static_cast<int>(b.pixel(0, 0)); }
+int IndexOf(const Bitmap& b) { return static_cast<int>(b.PixelAt(0, 0)); }
 
 struct Show {
   TQLAFile archive;
@@ -246,7 +246,7 @@ struct View {
   PictureSize Prepared() {
     const Rect r = view.PictureRect();
     view.Stop();
-    return {r.width(), r.height()};
+    return {r.Width(), r.Height()};
   }
 };
 

@@ -26,16 +26,15 @@
 namespace lmv {
 namespace {
 
-using player_test::Colour;
 using player_test::Package;
 using player_test::Quarters;
 using win::ScriptedPrompts;
 using win::test::WaitUntil;
 
 const Bitmap kFirst =
-    Quarters(64, 48, Colour(220, 30, 30), Colour(30, 200, 30), Colour(30, 30, 220), Colour(240, 240, 40));
+    Quarters(64, 48, Rgb(220, 30, 30), Rgb(30, 200, 30), Rgb(30, 30, 220), Rgb(240, 240, 40));
 const Bitmap kSecond =
-    Quarters(40, 30, Colour(250, 140, 0), Colour(0, 160, 160), Colour(160, 0, 160), Colour(250, 250, 250));
+    Quarters(40, 30, Rgb(250, 140, 0), Rgb(0, 160, 160), Rgb(160, 0, 160), Rgb(250, 250, 250));
 
 std::vector<player_test::Item> TwoPictures() {
   return {{"first.bmp", player_test::EncodeBmp(kFirst)}, {"second.png", player_test::EncodePng(kSecond)}};
@@ -78,7 +77,7 @@ class PlayerWindow : public ::testing::Test {
 
   // Waits until the control has finished its transition.
   bool TransitionDone(TForm1& form) {
-    return WaitUntil([&] { return !form.quorvex.view().Busy() && !form.quorvex.view().ScreenBitmap().isEmpty(); },
+    return WaitUntil([&] { return !form.quorvex.view().Busy() && !form.quorvex.view().ScreenBitmap().IsEmpty(); },
                      20000);
   }
 
@@ -134,14 +133,14 @@ TEST_F(PlayerWindow, WithoutPasswordTheWindowFillsTheScreenInBlackAndShowsTheFir
   EXPECT_EQ(view.ScreenBitmap(), kFirst);
   const RECT client = form.quorvex.ClientRectPx();
   const Rect shown = view.DisplayRect();
-  EXPECT_EQ(shown.left, (client.right - kFirst.width()) / 2) << "centred, natural size";
-  EXPECT_EQ(shown.top, (client.bottom - kFirst.height()) / 2);
-  EXPECT_EQ(shown.width(), kFirst.width());
+  EXPECT_EQ(shown.left, (client.right - kFirst.Width()) / 2) << "centred, natural size";
+  EXPECT_EQ(shown.top, (client.bottom - kFirst.Height()) / 2);
+  EXPECT_EQ(shown.Width(), kFirst.Width());
 }
 
 TEST_F(PlayerWindow, EachPictureKindIsShownWhateverTheCaseOfItsExtension) {
   const Bitmap third =
-      Quarters(48, 32, Colour(10, 10, 10), Colour(200, 200, 200), Colour(200, 60, 60), Colour(60, 60, 200));
+      Quarters(48, 32, Rgb(10, 10, 10), Rgb(200, 200, 200), Rgb(200, 60, 60), Rgb(60, 60, 200));
   Package p;
   p.pictures = {{"one.BMP", player_test::EncodeBmp(kFirst)},
                 {"two.Png", player_test::EncodePng(kSecond)},
@@ -162,10 +161,10 @@ TEST_F(PlayerWindow, PicturesLargerThanTheScreenComeReducedToTheSizeTheyAreShown
   const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
   // Wider than the screen, then taller: the first quarter-coloured, the
   // second a JPEG decoded at a smaller scale first.
-  const Bitmap wide = Quarters(2 * sw + 3, sh / 2, Colour(220, 30, 30), Colour(30, 200, 30), Colour(30, 30, 220),
-                               Colour(240, 240, 40));
-  const Bitmap tall = Quarters(sw / 3, 3 * sh + 1, Colour(10, 10, 10), Colour(200, 200, 200), Colour(200, 60, 60),
-                               Colour(60, 60, 200));
+  const Bitmap wide = Quarters(2 * sw + 3, sh / 2, Rgb(220, 30, 30), Rgb(30, 200, 30), Rgb(30, 30, 220),
+                               Rgb(240, 240, 40));
+  const Bitmap tall = Quarters(sw / 3, 3 * sh + 1, Rgb(10, 10, 10), Rgb(200, 200, 200), Rgb(200, 60, 60),
+                               Rgb(60, 60, 200));
   Package p;
   p.pictures = {{"wide.bmp", player_test::EncodeBmp(wide)}, {"tall.jpg", player_test::EncodeJpeg(tall)}};
   p.step = "50";
@@ -175,20 +174,20 @@ TEST_F(PlayerWindow, PicturesLargerThanTheScreenComeReducedToTheSizeTheyAreShown
     SCOPED_TRACE(picture == &wide ? "wide" : "tall");
     ASSERT_TRUE(TransitionDone(form));
     const TSlideView& view = form.quorvex.view();
-    const PictureSize shown = ShownSize(picture->width(), picture->height(), client.right, client.bottom);
-    EXPECT_EQ(view.ScreenBitmap().width(), shown.width);
-    EXPECT_EQ(view.ScreenBitmap().height(), shown.height);
+    const PictureSize shown = ShownSize(picture->Width(), picture->Height(), client.right, client.bottom);
+    EXPECT_EQ(view.ScreenBitmap().Width(), shown.width);
+    EXPECT_EQ(view.ScreenBitmap().Height(), shown.height);
     const Rect r = view.DisplayRect();
-    EXPECT_EQ(r, Rect::fromSize((client.right - shown.width) / 2, (client.bottom - shown.height) / 2, shown.width,
+    EXPECT_EQ(r, Rect::FromSize((client.right - shown.width) / 2, (client.bottom - shown.height) / 2, shown.width,
                                 shown.height))
         << "where the whole picture would have been shown";
     // The quarters keep their colours away from the lines between them.
     const Bitmap& b = view.ScreenBitmap();
-    EXPECT_EQ(test::Difference(Bitmap(1, 1, b.pixel(b.width() / 4, b.height() / 4)),
-                               Bitmap(1, 1, picture->pixel(picture->width() / 4, picture->height() / 4)), 8),
+    EXPECT_EQ(test::Difference(Bitmap(1, 1, b.PixelAt(b.Width() / 4, b.Height() / 4)),
+                               Bitmap(1, 1, picture->PixelAt(picture->Width() / 4, picture->Height() / 4)), 8),
               "");
-    EXPECT_EQ(test::Difference(Bitmap(1, 1, b.pixel(3 * b.width() / 4, 3 * b.height() / 4)),
-                               Bitmap(1, 1, picture->pixel(3 * picture->width() / 4, 3 * picture->height() / 4)), 8),
+    EXPECT_EQ(test::Difference(Bitmap(1, 1, b.PixelAt(3 * b.Width() / 4, 3 * b.Height() / 4)),
+                               Bitmap(1, 1, picture->PixelAt(3 * picture->Width() / 4, 3 * picture->Height() / 4)), 8),
               "");
     form.quorvexClick();
   }
@@ -246,7 +245,7 @@ TEST_F(PlayerWindow, APasswordOpensTheSmallPrompt) {
   EXPECT_NEAR(window.top, (GetSystemMetrics(SM_CYSCREEN) - (window.bottom - window.top)) / 2, 1);
   EXPECT_EQ(cursorHides_, 0) << "the cursor stays visible";
   EXPECT_TRUE(WaitUntil([&] { return form.passedit.Focused(); })) << "typing goes to the entry";
-  EXPECT_TRUE(form.quorvex.view().ScreenBitmap().isEmpty()) << "nothing is shown yet";
+  EXPECT_TRUE(form.quorvex.view().ScreenBitmap().IsEmpty()) << "nothing is shown yet";
 }
 
 // Each entry sent both ways: a click on "Принять", and Enter in the entry,
@@ -510,7 +509,7 @@ TEST_F(PlayerWindow, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
 
 TEST_F(PlayerWindow, PicturesThatCannotBeDecodedArePassedOver) {
   const Bitmap third =
-      Quarters(48, 32, Colour(10, 10, 10), Colour(200, 200, 200), Colour(200, 60, 60), Colour(60, 60, 200));
+      Quarters(48, 32, Rgb(10, 10, 10), Rgb(200, 200, 200), Rgb(200, 60, 60), Rgb(60, 60, 200));
   std::string cutPng = player_test::EncodePng(kSecond);
   cutPng.resize(cutPng.size() / 2);
   for (const char* mode : {"0", "1"}) {
@@ -548,7 +547,7 @@ TEST_F(PlayerWindow, AnUnknownModeShowsABlackScreenUntilEsc) {
   EXPECT_FALSE(form.Timer1.Enabled());
   form.quorvexClick();
   win::test::Pump();
-  EXPECT_TRUE(form.quorvex.view().ScreenBitmap().isEmpty()) << "nothing shown";
+  EXPECT_TRUE(form.quorvex.view().ScreenBitmap().IsEmpty()) << "nothing shown";
   PostKey(form.hwnd(), VK_ESCAPE);
   EXPECT_TRUE(WaitUntil([&] { return Closed(); }));
 }

@@ -26,7 +26,7 @@ Colour Mix(Colour a, Colour b, double t) {
 }
 Pixel ToPixel(Colour c) {
   auto ch = [](double v) { return static_cast<int>(std::clamp(v, 0.0, 255.0) + 0.5); };
-  return RGB(ch(c.r), ch(c.g), ch(c.b));
+  return Rgb(ch(c.r), ch(c.g), ch(c.b));
 }
 
 // A sun low over the sea, an island on the left.
@@ -115,11 +115,11 @@ Bitmap ReadImage(const std::filesystem::path& path) {
 }
 
 void WritePng(const std::filesystem::path& path, const Bitmap& bitmap) {
-  std::vector<png_byte> rows(static_cast<std::size_t>(bitmap.width()) * bitmap.height() * 3);
+  std::vector<png_byte> rows(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() * 3);
   png_byte* d = rows.data();
-  for (int y = 0; y < bitmap.height(); ++y) {
-    const Pixel* s = bitmap.scanLine(y);
-    for (int x = 0; x < bitmap.width(); ++x) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const Pixel* s = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
       *d++ = static_cast<png_byte>(RedOf(s[x]));
       *d++ = static_cast<png_byte>(GreenOf(s[x]));
       *d++ = static_cast<png_byte>(BlueOf(s[x]));
@@ -128,8 +128,8 @@ void WritePng(const std::filesystem::path& path, const Bitmap& bitmap) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(bitmap.width());
-  image.height = static_cast<png_uint_32>(bitmap.height());
+  image.width = static_cast<png_uint_32>(bitmap.Width());
+  image.height = static_cast<png_uint_32>(bitmap.Height());
   image.format = PNG_FORMAT_RGB;
   if (!png_image_write_to_file(&image, path.string().c_str(), 0, rows.data(), 0, nullptr))
     throw ImageError(path.string() + ": " + image.message);
@@ -150,18 +150,18 @@ Bitmap MakePattern(std::string_view input, int width, int height) {
   }
   Bitmap b(width, height);
   for (int y = 0; y < height; ++y) {
-    Pixel* d = b.scanLine(y);
+    Pixel* d = b.ScanLine(y);
     for (int x = 0; x < width; ++x) {
       if (name == "grid") {
         // Light lines every 16 pixels on dark blue, every 64th line red.
         const bool major = x % 64 == 0 || y % 64 == 0;
         const bool minor = x % 16 == 0 || y % 16 == 0;
-        d[x] = major ? RGB(230, 40, 40) : minor ? RGB(220, 220, 220) : RGB(20, 30, 90);
+        d[x] = major ? Rgb(230, 40, 40) : minor ? Rgb(220, 220, 220) : Rgb(20, 30, 90);
       } else if (name == "gradient") {
         // Red grows to the right, green downwards.
-        d[x] = RGB(width > 1 ? x * 255 / (width - 1) : 0, height > 1 ? y * 255 / (height - 1) : 0, 128);
+        d[x] = Rgb(width > 1 ? x * 255 / (width - 1) : 0, height > 1 ? y * 255 / (height - 1) : 0, 128);
       } else if (name == "checker") {
-        d[x] = ((x / 32) + (y / 32)) % 2 ? RGB(250, 250, 250) : RGB(10, 10, 10);
+        d[x] = ((x / 32) + (y / 32)) % 2 ? Rgb(250, 250, 250) : Rgb(10, 10, 10);
       } else if (name == "sunset" || name == "meadow") {
         const double u = (x + 0.5) / width, v = (y + 0.5) / height, aspect = static_cast<double>(width) / height;
         d[x] = ToPixel(name == "sunset" ? Sunset(u, v, aspect) : Meadow(u, v, aspect));

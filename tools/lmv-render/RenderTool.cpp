@@ -51,9 +51,9 @@ Bitmap Load(const std::string& input, const std::optional<PictureSize>& size) {
   if (IsPattern(input))
     return MakePattern(input, size ? size->width : kDefaultPatternWidth, size ? size->height : kDefaultPatternHeight);
   Bitmap b = ReadImage(input);
-  if (size && (b.width() != size->width || b.height() != size->height)) {
+  if (size && (b.Width() != size->width || b.Height() != size->height)) {
     Bitmap scaled(size->width, size->height);
-    StretchCopy(scaled, 0, 0, size->width, size->height, b, 0, 0, b.width(), b.height());
+    StretchCopy(scaled, 0, 0, size->width, size->height, b, 0, 0, b.Width(), b.Height());
     return scaled;
   }
   return b;
@@ -134,11 +134,11 @@ Bitmap ComposeFrame(const Bitmap& old, const Bitmap& picture, int style, int pro
 
 Pictures LoadPictures(const RenderOptions& options) {
   Pictures p{Load(options.from, options.size), Load(options.to, options.size)};
-  if (p.old.width() != p.picture.width() || p.old.height() != p.picture.height())
-    throw UsageError("the two pictures differ in size (" + std::to_string(p.old.width()) + "x" +
-                     std::to_string(p.old.height()) + " and " + std::to_string(p.picture.width()) + "x" +
-                     std::to_string(p.picture.height()) + "); give --size");
-  p.picture.setIdentity(options.seed);
+  if (p.old.Width() != p.picture.Width() || p.old.Height() != p.picture.Height())
+    throw UsageError("the two pictures differ in size (" + std::to_string(p.old.Width()) + "x" +
+                     std::to_string(p.old.Height()) + " and " + std::to_string(p.picture.Width()) + "x" +
+                     std::to_string(p.picture.Height()) + "); give --size");
+  p.picture.SetIdentity(options.seed);
   return p;
 }
 
@@ -161,7 +161,7 @@ std::vector<std::filesystem::path> RenderFrames(const RenderOptions& options) {
 
 Bitmap RenderSheet(const Pictures& pictures, const std::vector<int>& progress) {
   constexpr int kGap = 2, kMargin = 8, kLabel = kGlyphHeight + 4;
-  const int W = pictures.old.width(), H = pictures.old.height();
+  const int W = pictures.old.Width(), H = pictures.old.Height();
   const int frames = static_cast<int>(progress.size());
   const std::int64_t cellW = std::int64_t{frames} * W + std::int64_t{frames - 1} * kGap;
   const std::int64_t cellH = kLabel + std::int64_t{H};
@@ -174,7 +174,7 @@ Bitmap RenderSheet(const Pictures& pictures, const std::vector<int>& progress) {
   const std::int64_t sheetH = rows * (cellH + kMargin) + kMargin;
   if (sheetW > Bitmap::kMaxSide || sheetH > Bitmap::kMaxSide || sheetW * sheetH > Bitmap::kMaxPixels)
     throw UsageError("the sheet would be too large; give a smaller --size or fewer progress values");
-  Bitmap sheet(static_cast<int>(sheetW), static_cast<int>(sheetH), RGB(48, 48, 48));
+  Bitmap sheet(static_cast<int>(sheetW), static_cast<int>(sheetH), Rgb(48, 48, 48));
   const std::size_t maxChars = static_cast<std::size_t>(cellW / kGlyphAdvance);
   for (int n = 1; n <= kEffectCount; ++n) {
     const int column = (n - 1) % columns, row = (n - 1) / columns;
@@ -183,7 +183,7 @@ Bitmap RenderSheet(const Pictures& pictures, const std::vector<int>& progress) {
     std::string label = std::to_string(n) + " " + Effects[n].Name;
     if (label.size() > maxChars) label.resize(maxChars);
     // Effects whose family is not built yet are labelled in grey.
-    DrawText(sheet, x0, y0, label, Effects[n].Proc ? RGB(240, 240, 240) : RGB(120, 120, 120));
+    DrawText(sheet, x0, y0, label, Effects[n].Proc ? Rgb(240, 240, 240) : Rgb(120, 120, 120));
     for (int i = 0; i < frames; ++i) {
       const Bitmap frame = ComposeFrame(pictures.old, pictures.picture, n, progress[i]);
       BlockCopy(sheet, x0 + i * (W + kGap), y0 + kLabel, W, H, frame, 0, 0);

@@ -71,8 +71,8 @@ void DrawText(Bitmap& target, int x, int y, std::string_view text, Pixel color) 
       for (int row = 0; row < kGlyphHeight; ++row)
         for (int col = 0; col < kGlyphWidth; ++col) {
           const int px = x + col, py = y + row;
-          if ((g->rows[row] >> (kGlyphWidth - 1 - col) & 1) && target.bounds().contains(px, py))
-            target.setPixel(px, py, color);
+          if ((g->rows[row] >> (kGlyphWidth - 1 - col) & 1) && target.Bounds().Contains(px, py))
+            target.SetPixel(px, py, color);
         }
     }
     x += kGlyphAdvance;

@@ -158,22 +158,22 @@ Bitmap Screenshot() {
   BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
   GdiFlush();
   Bitmap out(w, h);
-  std::memcpy(out.run(), bits, out.pixelCount() * sizeof(Pixel));
+  std::memcpy(out.PixelRun(), bits, out.PixelCount() * sizeof(Pixel));
   SelectObject(mem, old);
   DeleteObject(dib);
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
-  for (std::size_t i = 0; i < out.pixelCount(); ++i) out.run()[i] &= 0xFFFFFF;
+  for (std::size_t i = 0; i < out.PixelCount(); ++i) out.PixelRun()[i] &= 0xFFFFFF;
   return out;
 }
 
 std::string CentredOnBlack(const Bitmap& screen, const Bitmap& picture, int tolerance) {
-  const int left = (screen.width() - picture.width()) / 2, top = (screen.height() - picture.height()) / 2;
-  for (int y = 0; y < screen.height(); ++y) {
-    for (int x = 0; x < screen.width(); ++x) {
-      const bool inside = x >= left && x < left + picture.width() && y >= top && y < top + picture.height();
-      const Pixel want = inside ? picture.pixel(x - left, y - top) : 0;
-      const Pixel got = screen.pixel(x, y);
+  const int left = (screen.Width() - picture.Width()) / 2, top = (screen.Height() - picture.Height()) / 2;
+  for (int y = 0; y < screen.Height(); ++y) {
+    for (int x = 0; x < screen.Width(); ++x) {
+      const bool inside = x >= left && x < left + picture.Width() && y >= top && y < top + picture.Height();
+      const Pixel want = inside ? picture.PixelAt(x - left, y - top) : 0;
+      const Pixel got = screen.PixelAt(x, y);
       const int d = std::max({std::abs(RedOf(got) - RedOf(want)), std::abs(GreenOf(got) - GreenOf(want)),
                               std::abs(BlueOf(got) - BlueOf(want))});
       if (d > tolerance) {
@@ -188,8 +188,8 @@ std::string CentredOnBlack(const Bitmap& screen, const Bitmap& picture, int tole
 }
 
 bool ScreenIsBlack(const Bitmap& screen) {
-  const Pixel* p = screen.run();
-  return std::all_of(p, p + screen.pixelCount(), [](Pixel x) { return (x & 0xFFFFFF) == 0; });
+  const Pixel* p = screen.PixelRun();
+  return std::all_of(p, p + screen.PixelCount(), [](Pixel x) { return (x & 0xFFFFFF) == 0; });
 }
 
 // --- Figures -----------------------------------------------------------------------

@@ -9,7 +9,6 @@
 // process's GDI handle table, and the USER objects are its windows.
 #pragma once
 
-// The engine's headers come before <windows.h>, whose RGB macro would clash.
 #include "engine/raster/Bitmap.h"
 
 #include <windows.h>

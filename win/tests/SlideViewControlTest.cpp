@@ -27,7 +27,7 @@ constexpr Pixel kOldTag = 0xA00000, kNewTag = 0x500000;
 Bitmap Picture(int w, int h, Pixel tag) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.setPixel(x, y, tag | static_cast<Pixel>(y) << 12 | static_cast<Pixel>(x));
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, tag | static_cast<Pixel>(y) << 12 | static_cast<Pixel>(x));
   return b;
 }
 
@@ -103,12 +103,12 @@ Bitmap ReadBack(HWND hwnd) {
   BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
   GdiFlush();
   Bitmap out(w, h);
-  std::memcpy(out.run(), bits, static_cast<std::size_t>(w) * h * 4);
+  std::memcpy(out.PixelRun(), bits, static_cast<std::size_t>(w) * h * 4);
   SelectObject(mem, old);
   DeleteObject(dib);
   DeleteDC(mem);
   ReleaseDC(hwnd, screen);
-  for (std::size_t i = 0; i < out.pixelCount(); ++i) out.run()[i] &= 0xFFFFFF;
+  for (std::size_t i = 0; i < out.PixelCount(); ++i) out.PixelRun()[i] &= 0xFFFFFF;
   return out;
 }
 
@@ -117,14 +117,14 @@ void SaveBmp(const char* name, const Bitmap& b) {
   std::ofstream f(name, std::ios::binary);
   auto put32 = [&f](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
   auto put16 = [&f](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  const std::uint32_t size = static_cast<std::uint32_t>(b.pixelCount() * 4);
+  const std::uint32_t size = static_cast<std::uint32_t>(b.PixelCount() * 4);
   f.write("BM", 2);
   put32(54 + size);
   put32(0);
   put32(54);
   put32(40);
-  put32(static_cast<std::uint32_t>(b.width()));
-  put32(static_cast<std::uint32_t>(b.height()));
+  put32(static_cast<std::uint32_t>(b.Width()));
+  put32(static_cast<std::uint32_t>(b.Height()));
   put16(1);
   put16(32);
   put32(0);
@@ -133,7 +133,7 @@ void SaveBmp(const char* name, const Bitmap& b) {
   put32(2835);
   put32(0);
   put32(0);
-  f.write(reinterpret_cast<const char*>(b.run()), size);
+  f.write(reinterpret_cast<const char*>(b.PixelRun()), size);
 }
 
 struct Events {
@@ -182,7 +182,7 @@ TEST(SlideViewControl, AThreadedTransitionRunsToTheEndAndShowsThePicture) {
   SaveBmp("slideview-threaded.bmp", shot);
   int wrong = 0;
   for (int y = 0; y < 150; ++y)
-    for (int x = 0; x < 200; ++x) wrong += shot.pixel(x, y) != picture.pixel(x, y);
+    for (int x = 0; x < 200; ++x) wrong += shot.PixelAt(x, y) != picture.PixelAt(x, y);
   EXPECT_EQ(wrong, 0);
 }
 
@@ -248,10 +248,10 @@ TEST(SlideViewControl, AnInlineTransitionEndsWhenATimerStopsIt) {
 // Compares a screenshot with expected(x, y); reports the first differences.
 void ExpectShot(const Bitmap& shot, const std::function<Pixel(int, int)>& expected) {
   int wrong = 0;
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      if (shot.pixel(x, y) != expected(x, y) && ++wrong <= 5)
-        ADD_FAILURE() << "(" << x << ", " << y << ") is " << std::hex << shot.pixel(x, y) << ", expected "
+  for (int y = 0; y < shot.Height(); ++y)
+    for (int x = 0; x < shot.Width(); ++x)
+      if (shot.PixelAt(x, y) != expected(x, y) && ++wrong <= 5)
+        ADD_FAILURE() << "(" << x << ", " << y << ") is " << std::hex << shot.PixelAt(x, y) << ", expected "
                       << expected(x, y);
   EXPECT_EQ(wrong, 0);
 }
@@ -282,11 +282,11 @@ TEST(SlideViewControl, TheScreenShowsFrameBorderAndBackgroundAndTheStretchedFram
   Bitmap shot = ReadBack(control.hwnd());
   SaveBmp("slideview-screenshot.bmp", shot);
   ExpectShot(shot, [&](int x, int y) {
-    if (display.contains(x, y)) {
+    if (display.Contains(x, y)) {
       const int px = x - display.left, py = y - display.top;
-      return (px < 100 ? second : first).pixel(px, py);
+      return (px < 100 ? second : first).PixelAt(px, py);
     }
-    return band.contains(x, y) ? kFrame : kColor;
+    return band.Contains(x, y) ? kFrame : kColor;
   });
 
   // Stretched twice over the whole control; the next frame takes the
@@ -299,7 +299,7 @@ TEST(SlideViewControl, TheScreenShowsFrameBorderAndBackgroundAndTheStretchedFram
   ASSERT_EQ(view.DisplayRect(), (Rect{0, 0, 400, 300}));
   shot = ReadBack(control.hwnd());
   SaveBmp("slideview-stretched.bmp", shot);
-  ExpectShot(shot, [&](int x, int y) { return (x / 2 < 120 ? second : first).pixel(x / 2, y / 2); });
+  ExpectShot(shot, [&](int x, int y) { return (x / 2 < 120 ? second : first).PixelAt(x / 2, y / 2); });
   view.Stop();
 }
 

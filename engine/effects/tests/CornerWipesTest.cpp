@@ -78,38 +78,38 @@ TEST(CornerWipes, WorkedExamples) {
   // 43 at 400 x 300, Progress 50 (X = 200, Y = 150): the top-left 200 by 150
   // pixels are new, the rest old.
   Bitmap f = Frame(43, 400, 300, 50);
-  EXPECT_EQ(f.pixel(0, 0), kNew);
-  EXPECT_EQ(f.pixel(199, 149), kNew | 149 << 12 | 199);
-  EXPECT_EQ(f.pixel(200, 149), kOld | 149 << 12 | 200);
-  EXPECT_EQ(f.pixel(199, 150), kOld | 150 << 12 | 199);
+  EXPECT_EQ(f.PixelAt(0, 0), kNew);
+  EXPECT_EQ(f.PixelAt(199, 149), kNew | 149 << 12 | 199);
+  EXPECT_EQ(f.PixelAt(200, 149), kOld | 149 << 12 | 200);
+  EXPECT_EQ(f.PixelAt(199, 150), kOld | 150 << 12 | 199);
 
   // 41 at the same values: the picture's bottom-right quarter (columns
   // 200..399, rows 150..299) in the top-left quarter.
   f = Frame(41, 400, 300, 50);
-  EXPECT_EQ(f.pixel(0, 0), kNew | 150 << 12 | 200);
-  EXPECT_EQ(f.pixel(199, 149), kNew | 299 << 12 | 399);
-  EXPECT_EQ(TagOf(f.pixel(200, 0)), kOld);
-  EXPECT_EQ(TagOf(f.pixel(0, 150)), kOld);
+  EXPECT_EQ(f.PixelAt(0, 0), kNew | 150 << 12 | 200);
+  EXPECT_EQ(f.PixelAt(199, 149), kNew | 299 << 12 | 399);
+  EXPECT_EQ(TagOf(f.PixelAt(200, 0)), kOld);
+  EXPECT_EQ(TagOf(f.PixelAt(0, 150)), kOld);
 
   // 53 at W = 401, H = 301, X = 100, Y = 75: the new box at (150, 113), 100 by 75.
   ASSERT_EQ(EffectExtents(401, 301, 25).X, 100);
   ASSERT_EQ(EffectExtents(401, 301, 25).Y, 75);
   f = Frame(53, 401, 301, 25);
-  EXPECT_EQ(f.pixel(150, 113), kNew | 113 << 12 | 150);
-  EXPECT_EQ(f.pixel(249, 187), kNew | 187 << 12 | 249);
+  EXPECT_EQ(f.PixelAt(150, 113), kNew | 113 << 12 | 150);
+  EXPECT_EQ(f.PixelAt(249, 187), kNew | 187 << 12 | 249);
   for (Point old : {Point{149, 113}, Point{150, 112}, Point{250, 187}, Point{249, 188}})
-    EXPECT_EQ(TagOf(f.pixel(old.x, old.y)), kOld) << old.x << ", " << old.y;
+    EXPECT_EQ(TagOf(f.PixelAt(old.x, old.y)), kOld) << old.x << ", " << old.y;
 
   // 51 at 400 x 300, Progress 20 (X = 80, Y = 60): the box (160, 120, 80, 60)
   // stretched 13 times over (-320, -240, 1040, 780): the frame shows about
   // the middle 31 by 23 pixels of the picture, and nothing old.
   f = Frame(51, 400, 300, 20);
   for (int y = 0; y < 300; ++y)
-    for (int x = 0; x < 400; ++x) ASSERT_EQ(TagOf(f.pixel(x, y)), kNew) << x << ", " << y;
-  EXPECT_NEAR(XOf(f.pixel(0, 0)), 184, 1);
-  EXPECT_NEAR(YOf(f.pixel(0, 0)), 138, 1);
-  EXPECT_NEAR(XOf(f.pixel(399, 299)), 215, 1);
-  EXPECT_NEAR(YOf(f.pixel(399, 299)), 161, 1);
+    for (int x = 0; x < 400; ++x) ASSERT_EQ(TagOf(f.PixelAt(x, y)), kNew) << x << ", " << y;
+  EXPECT_NEAR(XOf(f.PixelAt(0, 0)), 184, 1);
+  EXPECT_NEAR(YOf(f.PixelAt(0, 0)), 138, 1);
+  EXPECT_NEAR(XOf(f.PixelAt(399, 299)), 215, 1);
+  EXPECT_NEAR(YOf(f.PixelAt(399, 299)), 161, 1);
 }
 
 TEST(CornerWipes, SquarePicturesGrowEvenly) {
@@ -118,8 +118,8 @@ TEST(CornerWipes, SquarePicturesGrowEvenly) {
     const Bitmap f = Frame(45, 50, 50, progress);
     int across = 0, down = 0;
     for (int i = 0; i < 50; ++i) {
-      across += TagOf(f.pixel(i, 49)) == kNew;
-      down += TagOf(f.pixel(49, i)) == kNew;
+      across += TagOf(f.PixelAt(i, 49)) == kNew;
+      down += TagOf(f.PixelAt(49, i)) == kNew;
     }
     EXPECT_EQ(across, down) << progress;
   }

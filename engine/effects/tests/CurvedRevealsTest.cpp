@@ -34,10 +34,10 @@ std::vector<int> FrontFromTop(const Region& f, int W, int H) {
 
 // The last new column of each row, -1 when the row has none.
 std::vector<int> LastNewColumn(const Bitmap& f) {
-  std::vector<int> last(f.height(), -1);
-  for (int y = 0; y < f.height(); ++y)
-    for (int x = 0; x < f.width(); ++x)
-      if (TagOf(f.pixel(x, y)) == kNew) last[y] = x;
+  std::vector<int> last(f.Height(), -1);
+  for (int y = 0; y < f.Height(); ++y)
+    for (int x = 0; x < f.Width(); ++x)
+      if (TagOf(f.PixelAt(x, y)) == kNew) last[y] = x;
   return last;
 }
 
@@ -50,10 +50,10 @@ TEST(CurvedFronts, CurvedRevealsFromTheSidesHaveAConvexFrontWithTheMiddleRowLead
     bool seenOld = false;
     for (int x = 0; x < 400; ++x) {
       // Each row is new from column 0 to its front, then old.
-      const bool isNew = TagOf(f.pixel(x, y)) == kNew;
+      const bool isNew = TagOf(f.PixelAt(x, y)) == kNew;
       ASSERT_FALSE(isNew && seenOld) << x << ", " << y;
       seenOld |= !isNew;
-      ASSERT_EQ(f.pixel(x, y) & 0xFFFFFF, static_cast<Pixel>(y) << 12 | x) << "picture pixels stay in place";
+      ASSERT_EQ(f.PixelAt(x, y) & 0xFFFFFF, static_cast<Pixel>(y) << 12 | x) << "picture pixels stay in place";
     }
   }
   const std::vector<int> last = LastNewColumn(f);
@@ -70,7 +70,7 @@ TEST(CurvedFronts, CurvedRevealsFromTheSidesHaveAConvexFrontWithTheMiddleRowLead
   for (int y : {0, 75, 150, 225, 299}) {
     int firstNew = 400;
     for (int x = 399; x >= 0; --x)
-      if (TagOf(g.pixel(x, y)) == kNew) firstNew = x;
+      if (TagOf(g.PixelAt(x, y)) == kNew) firstNew = x;
     EXPECT_NEAR(firstNew, last[y] < 0 ? 400 : 399 - last[y], 1) << y;
   }
 

@@ -40,7 +40,7 @@ struct Copy {
 };
 // (left, top, width, height) <- (left, top, width, height)
 inline Copy Stretch(int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, Pixel tag = kNew) {
-  return {Rect::fromSize(dx, dy, dw, dh), Rect::fromSize(sx, sy, sw, sh), tag};
+  return {Rect::FromSize(dx, dy, dw, dh), Rect::FromSize(sx, sy, sw, sh), tag};
 }
 // (left, top, width, height) <- (left, top)
 inline Copy Block(int dx, int dy, int w, int h, int sx, int sy, Pixel tag = kNew) {
@@ -62,29 +62,29 @@ inline bool MayShow(int shown, int i, int d, int from, int s) {
 // copy covers an earlier one); pixels no copy reaches keep the old frame.
 // Copies read only inside their source bitmap, the size of the frame.
 inline ::testing::AssertionResult FrameShows(const Bitmap& frame, const std::vector<Copy>& copies) {
-  const int W = frame.width(), H = frame.height();
+  const int W = frame.Width(), H = frame.Height();
   int wrong = 0;
   std::ostringstream first;
   for (int y = 0; y < H; ++y) {
     for (int x = 0; x < W; ++x) {
-      const Pixel p = frame.pixel(x, y);
+      const Pixel p = frame.PixelAt(x, y);
       bool ok = p == (kOld | static_cast<Pixel>(y) << 12 | static_cast<Pixel>(x));
       std::string want = "the old pixel";
       for (auto c = copies.rbegin(); c != copies.rend(); ++c) {
-        if (!c->to.contains(x, y) || c->from.isEmpty()) continue;  // an empty source copies nothing
+        if (!c->to.Contains(x, y) || c->from.IsEmpty()) continue;  // an empty source copies nothing
         const int i = x - c->to.left, j = y - c->to.top;
-        if (c->to.width() == c->from.width() && c->to.height() == c->from.height()) {
+        if (c->to.Width() == c->from.Width() && c->to.Height() == c->from.Height()) {
           const int sx = c->from.left + i, sy = c->from.top + j;
           if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;  // nothing to copy from
           ok = p == (c->tag | static_cast<Pixel>(sy) << 12 | static_cast<Pixel>(sx));
           want = Describe(c->tag | static_cast<Pixel>(sy) << 12 | static_cast<Pixel>(sx));
         } else {
           ok = TagOf(p) == c->tag &&
-               detail::MayShow(XOf(p), i, c->to.width(), c->from.left, c->from.width()) &&
-               detail::MayShow(YOf(p), j, c->to.height(), c->from.top, c->from.height());
+               detail::MayShow(XOf(p), i, c->to.Width(), c->from.left, c->from.Width()) &&
+               detail::MayShow(YOf(p), j, c->to.Height(), c->from.top, c->from.Height());
           want = "a stretched pixel of tag " + std::to_string(c->tag >> 24) + " near x " +
-                 std::to_string(c->from.left + (i + 0.5) * c->from.width() / c->to.width()) + " y " +
-                 std::to_string(c->from.top + (j + 0.5) * c->from.height() / c->to.height());
+                 std::to_string(c->from.left + (i + 0.5) * c->from.Width() / c->to.Width()) + " y " +
+                 std::to_string(c->from.top + (j + 0.5) * c->from.Height() / c->to.Height());
         }
         break;
       }

@@ -27,7 +27,7 @@ constexpr Pixel kNew = 0x20000000;
 inline Bitmap Frame(int style, int W, int H, int progress, std::uint32_t identity = 0) {
   Bitmap screen = Pattern(W, H, kOld);
   Bitmap picture = Pattern(W, H, kNew);
-  picture.setIdentity(identity);
+  picture.SetIdentity(identity);
   DrawTransitionStep(screen, picture, style, progress);
   return screen;
 }
@@ -38,12 +38,12 @@ inline Bitmap Frame(int style, int W, int H, int progress, std::uint32_t identit
 inline Region NewPixels(const Bitmap& f) {
   std::vector<Rect> runs;
   int misplaced = 0;
-  for (int y = 0; y < f.height(); ++y) {
+  for (int y = 0; y < f.Height(); ++y) {
     int start = -1;
-    for (int x = 0; x <= f.width(); ++x) {
-      const bool isNew = x < f.width() && TagOf(f.pixel(x, y)) == kNew;
-      if (x < f.width()) {
-        const Pixel p = f.pixel(x, y);
+    for (int x = 0; x <= f.Width(); ++x) {
+      const bool isNew = x < f.Width() && TagOf(f.PixelAt(x, y)) == kNew;
+      if (x < f.Width()) {
+        const Pixel p = f.PixelAt(x, y);
         const bool inPlace = (TagOf(p) == kOld || TagOf(p) == kNew) && XOf(p) == x && YOf(p) == y;
         if (!inPlace && ++misplaced <= 3) ADD_FAILURE() << "(" << x << ", " << y << ") shows " << Describe(p);
       }
@@ -60,7 +60,7 @@ inline Region NewPixels(const Bitmap& f) {
 
 inline std::int64_t Area(const Region& r) {
   std::int64_t a = 0;
-  r.ForEachRect([&](const Rect& q) { a += std::int64_t{q.width()} * q.height(); });
+  r.ForEachRect([&](const Rect& q) { a += std::int64_t{q.Width()} * q.Height(); });
   return a;
 }
 

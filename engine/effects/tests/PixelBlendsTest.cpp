@@ -67,10 +67,10 @@ TEST(Fade, WorkedValues) {
   for (const auto& c : cases) {
     // Each channel on its own, with the fourth byte left alone.
     for (int ch = 0; ch < 3; ++ch) {
-      Bitmap screen(1, 1, WithChannel(0xAB000000u | RGB(9, 9, 9), ch, c.from));
-      const Bitmap picture(1, 1, WithChannel(0x12000000u | RGB(9, 9, 9), ch, c.to));
+      Bitmap screen(1, 1, WithChannel(0xAB000000u | Rgb(9, 9, 9), ch, c.from));
+      const Bitmap picture(1, 1, WithChannel(0x12000000u | Rgb(9, 9, 9), ch, c.to));
       DrawTransitionStep(screen, picture, 119, c.progress);
-      EXPECT_EQ(screen.pixel(0, 0), WithChannel(0xAB000000u | RGB(9, 9, 9), ch, c.want))
+      EXPECT_EQ(screen.PixelAt(0, 0), WithChannel(0xAB000000u | Rgb(9, 9, 9), ch, c.want))
           << c.from << " -> " << c.to << " at " << c.progress << ", channel " << ch;
     }
   }
@@ -85,9 +85,9 @@ TEST(Fade, AgreesWithTheBlendStepOnEveryPixel) {
     for (int progress = 1; progress <= 99; ++progress) {
       const int f = MulDiv(256, progress, 100);
       Bitmap want = old;
-      for (std::size_t i = 0; i < want.pixelCount(); ++i)
+      for (std::size_t i = 0; i < want.PixelCount(); ++i)
         for (int c = 2; c >= 0; --c)
-          want.run()[i] = WithChannel(want.run()[i], c, BlendStep(Channel(old.run()[i], c), Channel(picture.run()[i], c), f));
+          want.PixelRun()[i] = WithChannel(want.PixelRun()[i], c, BlendStep(Channel(old.PixelRun()[i], c), Channel(picture.PixelRun()[i], c), f));
       Bitmap screen = old;
       DrawTransitionStep(screen, picture, 119, progress);
       ASSERT_TRUE(screen == want) << size.W << " x " << size.H << " at " << progress;
@@ -120,7 +120,7 @@ TEST(ChannelMix, ChangesOneChannelAfterAnother) {
     orders.insert({c1, c2, c3});
     const Bitmap old = Noise(9, 4, id), picture = [&] {
       Bitmap p = Noise(9, 4, id + 100);
-      p.setIdentity(id);
+      p.SetIdentity(id);
       return p;
     }();
     for (int progress = 1; progress <= 99; ++progress) {
@@ -130,10 +130,10 @@ TEST(ChannelMix, ChangesOneChannelAfterAnother) {
       const int f = MulDiv(256, progress - 33 * phase, 33);
       const int order[3] = {c1, c2, c3};
       Bitmap want = old;
-      for (std::size_t i = 0; i < want.pixelCount(); ++i) {
-        for (int k = 0; k < phase; ++k) want.run()[i] = WithChannel(want.run()[i], order[k], Channel(picture.run()[i], order[k]));
+      for (std::size_t i = 0; i < want.PixelCount(); ++i) {
+        for (int k = 0; k < phase; ++k) want.PixelRun()[i] = WithChannel(want.PixelRun()[i], order[k], Channel(picture.PixelRun()[i], order[k]));
         const int c = order[phase];
-        want.run()[i] = WithChannel(want.run()[i], c, BlendStep(Channel(old.run()[i], c), Channel(picture.run()[i], c), f));
+        want.PixelRun()[i] = WithChannel(want.PixelRun()[i], c, BlendStep(Channel(old.PixelRun()[i], c), Channel(picture.PixelRun()[i], c), f));
       }
       Bitmap screen = old;
       DrawTransitionStep(screen, picture, 172, progress);
@@ -144,21 +144,21 @@ TEST(ChannelMix, ChangesOneChannelAfterAnother) {
 }
 
 TEST(ChannelMix, AtThirtyThreeAndThirtyFour) {
-  Bitmap picture(1, 1, 0x55000000u | RGB(200, 150, 100));
-  picture.setIdentity(7);
+  Bitmap picture(1, 1, 0x55000000u | Rgb(200, 150, 100));
+  picture.SetIdentity(7);
   const auto [c1, c2, c3] = ChannelOrder(7);
-  const Pixel old = 0x66000000u | RGB(0, 50, 255);
+  const Pixel old = 0x66000000u | Rgb(0, 50, 255);
   // 33: c1 is the picture's, c2 and c3 the old ones.
   Bitmap s(1, 1, old);
   DrawTransitionStep(s, picture, 172, 33);
-  EXPECT_EQ(s.pixel(0, 0), WithChannel(old, c1, Channel(picture.pixel(0, 0), c1)));
+  EXPECT_EQ(s.PixelAt(0, 0), WithChannel(old, c1, Channel(picture.PixelAt(0, 0), c1)));
   // 34: c1 copied, c2 moved with weight 8, c3 old.
   s = Bitmap(1, 1, old);
   DrawTransitionStep(s, picture, 172, 34);
   EXPECT_EQ(MulDiv(256, 1, 33), 8);
-  const int moved = BlendStep(Channel(old, c2), Channel(picture.pixel(0, 0), c2), 8);
-  EXPECT_EQ(s.pixel(0, 0), WithChannel(WithChannel(old, c1, Channel(picture.pixel(0, 0), c1)), c2, moved));
-  EXPECT_EQ(Channel(s.pixel(0, 0), c3), Channel(old, c3));
+  const int moved = BlendStep(Channel(old, c2), Channel(picture.PixelAt(0, 0), c2), 8);
+  EXPECT_EQ(s.PixelAt(0, 0), WithChannel(WithChannel(old, c1, Channel(picture.PixelAt(0, 0), c1)), c2, moved));
+  EXPECT_EQ(Channel(s.PixelAt(0, 0), c3), Channel(old, c3));
 }
 
 // ---------------------------------------------------------------------------
@@ -173,10 +173,10 @@ TEST(Pixelate, SwitchesSourceAndBlendsAroundTheMiddle) {
   } cases[] = {{1, 0},    {40, 0},    {41, 200 * MulDiv(256, 5, 100) / 256}, {50, 100},
                {59, 189}, {60, 200},  {99, 200}};
   for (const auto& c : cases) {
-    Bitmap screen(800, 600, RGB(0, 0, 0));
-    DrawTransitionStep(screen, Bitmap(800, 600, RGB(200, 200, 200)), 168, c.progress);
+    Bitmap screen(800, 600, Rgb(0, 0, 0));
+    DrawTransitionStep(screen, Bitmap(800, 600, Rgb(200, 200, 200)), 168, c.progress);
     for (Point at : {Point{0, 0}, Point{400, 300}, Point{799, 599}, Point{123, 456}})
-      EXPECT_EQ(screen.pixel(at.x, at.y), RGB(c.want, c.want, c.want)) << c.progress;
+      EXPECT_EQ(screen.PixelAt(at.x, at.y), Rgb(c.want, c.want, c.want)) << c.progress;
   }
   EXPECT_EQ(200 * MulDiv(256, 5, 100) / 256, 10);
 }
@@ -190,25 +190,25 @@ TEST(Pixelate, WorkedGeometryOnEightHundredBySixHundred) {
     const Bitmap f = Frame(168, 800, 600, progress);
     const Pixel tag = progress == 25 ? kOld : kNew;
     for (int y = 0; y < 600; y += 7)
-      for (int x = 0; x < 800; x += 7) ASSERT_EQ(TagOf(f.pixel(x, y)), tag) << x << ", " << y;
-    EXPECT_NEAR(XOf(f.pixel(400, 300)), 400, 1);
-    EXPECT_NEAR(YOf(f.pixel(400, 300)), 300, 1);
-    EXPECT_NEAR(XOf(f.pixel(0, 0)), 278 + 71, 1);
-    EXPECT_NEAR(YOf(f.pixel(0, 0)), 209 + 53, 1);
-    EXPECT_NEAR(XOf(f.pixel(799, 599)), 278 + 172, 1);
-    EXPECT_NEAR(YOf(f.pixel(799, 599)), 209 + 128, 1);
+      for (int x = 0; x < 800; x += 7) ASSERT_EQ(TagOf(f.PixelAt(x, y)), tag) << x << ", " << y;
+    EXPECT_NEAR(XOf(f.PixelAt(400, 300)), 400, 1);
+    EXPECT_NEAR(YOf(f.PixelAt(400, 300)), 300, 1);
+    EXPECT_NEAR(XOf(f.PixelAt(0, 0)), 278 + 71, 1);
+    EXPECT_NEAR(YOf(f.PixelAt(0, 0)), 209 + 53, 1);
+    EXPECT_NEAR(XOf(f.PixelAt(799, 599)), 278 + 172, 1);
+    EXPECT_NEAR(YOf(f.PixelAt(799, 599)), 209 + 128, 1);
     // Blocks of 7 or 8 pixels: the scale 1912 / 244.
     int changes = 0;
-    for (int x = 1; x < 800; ++x) changes += XOf(f.pixel(x, 300)) != XOf(f.pixel(x - 1, 300));
+    for (int x = 1; x < 800; ++x) changes += XOf(f.PixelAt(x, 300)) != XOf(f.PixelAt(x - 1, 300));
     EXPECT_NEAR(changes, 800 * 244 / 1912, 1) << progress;
   }
   // At 50 the source is 16 x 12 at (392, 294): blocks of 148 pixels.
   Bitmap old(800, 600), picture(800, 600, 0);
   for (int x = 0; x < 800; ++x)
-    for (int y = 0; y < 600; ++y) old.setPixel(x, y, RGB((2 * x) & 0xFF, (2 * y) & 0xFF, 0));
+    for (int y = 0; y < 600; ++y) old.SetPixel(x, y, Rgb((2 * x) & 0xFF, (2 * y) & 0xFF, 0));
   DrawTransitionStep(old, picture, 168, 50);
   std::set<Pixel> columns;
-  for (int x = 0; x < 800; ++x) columns.insert(old.pixel(x, 0));
+  for (int x = 0; x < 800; ++x) columns.insert(old.PixelAt(x, 0));
   EXPECT_EQ(columns.size(), 6u);  // dest columns 784..1583 of 2368: source columns 5..10
 }
 
@@ -218,36 +218,36 @@ TEST(Pixelate, WorkedGeometryOnEightHundredBySixHundred) {
 // The literal rules, one Random(100) per pixel, row, column or cell.
 Bitmap DissolveRule(const Bitmap& old, const Bitmap& picture, int progress) {
   Bitmap want = old;
-  SetRandSeed(picture.identity());
-  for (std::size_t i = 0; i < want.pixelCount(); ++i)
-    if (Random(100) < progress) want.run()[i] = picture.run()[i];
+  SetRandSeed(picture.Identity());
+  for (std::size_t i = 0; i < want.PixelCount(); ++i)
+    if (Random(100) < progress) want.PixelRun()[i] = picture.PixelRun()[i];
   return want;
 }
 Bitmap BarsHorizontalRule(const Bitmap& old, const Bitmap& picture, int progress) {
   Bitmap want = old;
-  SetRandSeed(picture.identity());
-  for (int y = want.height() - 1; y >= 0; --y)
+  SetRandSeed(picture.Identity());
+  for (int y = want.Height() - 1; y >= 0; --y)
     if (Random(100) < progress)
-      for (int x = 0; x < want.width(); ++x) want.setPixel(x, y, picture.pixel(x, y));
+      for (int x = 0; x < want.Width(); ++x) want.SetPixel(x, y, picture.PixelAt(x, y));
   return want;
 }
 Bitmap BarsVerticalRule(const Bitmap& old, const Bitmap& picture, int progress) {
   Bitmap want = old;
-  SetRandSeed(picture.identity());
-  for (int x = 0; x < want.width(); ++x)
+  SetRandSeed(picture.Identity());
+  for (int x = 0; x < want.Width(); ++x)
     if (Random(100) < progress)
-      for (int y = 0; y < want.height(); ++y) want.setPixel(x, y, picture.pixel(x, y));
+      for (int y = 0; y < want.Height(); ++y) want.SetPixel(x, y, picture.PixelAt(x, y));
   return want;
 }
 Bitmap SquaresRule(const Bitmap& old, const Bitmap& picture, int progress) {
   Bitmap want = old;
-  const int W = want.width(), H = want.height(), s = std::min(W, H) / 50 + 1;
-  SetRandSeed(picture.identity());
+  const int W = want.Width(), H = want.Height(), s = std::min(W, H) / 50 + 1;
+  SetRandSeed(picture.Identity());
   for (int x = s; x - s < W; x += 2 * s)
     for (int y = s; y - s < H; y += 2 * s)
       if (Random(100) < progress)
         for (int v = y - s; v < std::min(y + s, H); ++v)
-          for (int u = x - s; u < std::min(x + s, W); ++u) want.setPixel(u, v, picture.pixel(u, v));
+          for (int u = x - s; u < std::min(x + s, W); ++u) want.SetPixel(u, v, picture.PixelAt(u, v));
   return want;
 }
 
@@ -269,7 +269,7 @@ TEST(SeededEffects, FollowTheirRuleExactly) {
       const Bitmap old = Pattern(size.W, size.H, kOld);
       Bitmap picture = Pattern(size.W, size.H, kNew);
       for (std::uint32_t id : {0u, 1u, 0x9E3779B9u}) {
-        picture.setIdentity(id);
+        picture.SetIdentity(id);
         for (int progress = 1; progress <= 99; progress += size.everyProgress ? 1 : 7) {
           const Bitmap want = e.rule(old, picture, progress);
           Bitmap screen = old;
@@ -284,8 +284,8 @@ TEST(SeededEffects, FollowTheirRuleExactly) {
 
 // Which pixels of a frame show the new picture.
 std::vector<bool> NewPixels(const Bitmap& f) {
-  std::vector<bool> isNew(f.pixelCount());
-  for (std::size_t i = 0; i < isNew.size(); ++i) isNew[i] = TagOf(f.run()[i]) == kNew;
+  std::vector<bool> isNew(f.PixelCount());
+  for (std::size_t i = 0; i < isNew.size(); ++i) isNew[i] = TagOf(f.PixelRun()[i]) == kNew;
   return isNew;
 }
 
@@ -313,8 +313,8 @@ TEST(SeededEffects, WhatIsShownStaysShown) {
 TEST(SeededEffects, AnotherPictureGivesAnotherPattern) {
   for (const Seeded& e : kSeeded) {
     Bitmap a = Pattern(120, 90, kNew), b = Pattern(120, 90, kNew);
-    a.setIdentity(0x1234);
-    b.setIdentity(0x1235);
+    a.SetIdentity(0x1234);
+    b.SetIdentity(0x1235);
     Bitmap fa = Pattern(120, 90, kOld), fb = fa;
     DrawTransitionStep(fa, a, e.style, 50);
     DrawTransitionStep(fb, b, e.style, 50);
@@ -376,11 +376,11 @@ TEST(RandomSquares, CellsOfTwentySixOnEightHundredBySixHundred) {
   for (int cy = 0; cy < 600; cy += 26)
     for (int cx = 0; cx < 800; cx += 26) {
       ++cells;
-      const Pixel tag = TagOf(f.pixel(cx, cy));
+      const Pixel tag = TagOf(f.PixelAt(cx, cy));
       shown += tag == kNew;
       for (int y = cy; y < std::min(cy + 26, 600); ++y)
         for (int x = cx; x < std::min(cx + 26, 800); ++x)
-          ASSERT_EQ(TagOf(f.pixel(x, y)), tag) << "cell at " << cx << ", " << cy << " is not whole";
+          ASSERT_EQ(TagOf(f.PixelAt(x, y)), tag) << "cell at " << cx << ", " << cy << " is not whole";
     }
   EXPECT_EQ(cells, 31 * 24);
   EXPECT_GT(shown, cells / 3);
@@ -388,11 +388,11 @@ TEST(RandomSquares, CellsOfTwentySixOnEightHundredBySixHundred) {
   // Nothing chosen at all: nothing drawn.
   Bitmap one = Pattern(1, 1, kOld), picture = Pattern(1, 1, kNew);
   for (std::uint32_t id = 0; id < 400; ++id) {
-    picture.setIdentity(id);
+    picture.SetIdentity(id);
     SetRandSeed(id);
     if (Random(100) >= 1) {
       DrawTransitionStep(one, picture, 128, 1);
-      EXPECT_EQ(one.pixel(0, 0), kOld);
+      EXPECT_EQ(one.PixelAt(0, 0), kOld);
       break;
     }
   }

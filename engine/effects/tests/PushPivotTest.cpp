@@ -52,7 +52,7 @@ TEST(Pushes, PushRightAtHalfway) {
     for (int x = 0; x < 800; ++x) {
       const Pixel want = x < 400 ? kNew | static_cast<Pixel>(y) << 12 | static_cast<Pixel>(x + 400)
                                  : kOld | static_cast<Pixel>(y) << 12 | static_cast<Pixel>(x - 400);
-      ASSERT_EQ(f.pixel(x, y), want) << x << ", " << y;
+      ASSERT_EQ(f.PixelAt(x, y), want) << x << ", " << y;
     }
 }
 
@@ -67,8 +67,8 @@ TEST(Pushes, SqueezeKeepsTheWholeOldFrameVisible) {
     const int kept = 150 - Y, drop = (150 + kept - 1) / kept;  // old lines per shown line, rounded up
     std::vector<int> rows, columns;
     for (int i = Y; i < 150; ++i) {
-      rows.push_back(YOf(down.pixel(3, i)));
-      columns.push_back(XOf(right.pixel(i, 3)));
+      rows.push_back(YOf(down.PixelAt(3, i)));
+      columns.push_back(XOf(right.PixelAt(i, 3)));
     }
     for (const std::vector<int>& lines : {rows, columns}) {
       EXPECT_LE(lines.front(), drop) << progress;
@@ -109,14 +109,14 @@ TEST(Pivots, AtNinetyNineTheTurnIsPiOverTwoHundred) {
         const long long dx = x + 1 - CX, dy = (H - 1 - row) + 1 - CY;
         const long long u = CX + FloorDiv(dx * c - dy * p.s, 65536), v = CY + FloorDiv(dx * p.s + dy * c, 65536);
         if (u >= 0 && u < W && v >= 0 && v < H)
-          want.setPixel(x, row, kNew | static_cast<Pixel>(H - 1 - v) << 12 | static_cast<Pixel>(u));
+          want.SetPixel(x, row, kNew | static_cast<Pixel>(H - 1 - v) << 12 | static_cast<Pixel>(u));
       }
     const Bitmap f = Frame(p.style, W, H, 99);
     EXPECT_TRUE(f == want) << "effect " << p.style;
     // Almost, not quite, in place.
     int stillOld = 0;
     for (int row = 0; row < H; ++row)
-      for (int x = 0; x < W; ++x) stillOld += TagOf(f.pixel(x, row)) == kOld;
+      for (int x = 0; x < W; ++x) stillOld += TagOf(f.PixelAt(x, row)) == kOld;
     EXPECT_GT(stillOld, 0) << p.style;
     EXPECT_LT(stillOld, W * H / 50) << p.style;
   }
@@ -144,7 +144,7 @@ TEST(Pivots, EveryPixelTakesThePixelTurnedBackAboutThePivot) {
             const long long dx = x + 1 - CX, dy = (H - 1 - row) + 1 - CY;
             const long long u = CX + FloorDiv(dx * c - dy * s, 65536), v = CY + FloorDiv(dx * s + dy * c, 65536);
             if (u >= 0 && u < W && v >= 0 && v < H)
-              want.setPixel(x, row, picture.pixel(static_cast<int>(u), H - 1 - static_cast<int>(v)));
+              want.SetPixel(x, row, picture.PixelAt(static_cast<int>(u), H - 1 - static_cast<int>(v)));
           }
         Bitmap screen = Pattern(W, H, kOld);
         DrawTransitionStep(screen, picture, p.style, progress);
@@ -167,7 +167,7 @@ TEST(Pivots, EachEntersThroughTheCornerItIsNamedAfter) {
     int quadrant[2][2] = {};  // [right][bottom]
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x)
-        if (TagOf(f.pixel(x, y)) == kNew) ++quadrant[x >= W / 2][y >= H / 2];
+        if (TagOf(f.PixelAt(x, y)) == kNew) ++quadrant[x >= W / 2][y >= H / 2];
     const int named = quadrant[k.right][!k.top], sameSide = quadrant[k.right][k.top];
     EXPECT_GT(named, 1000) << k.style;
     EXPECT_GT(named, 2 * sameSide) << k.style;

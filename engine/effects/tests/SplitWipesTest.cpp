@@ -68,7 +68,7 @@ TEST(SplitWipes, BuildUpExamples) {
   Bitmap f = Frame(16, 400, 30, 50);
   for (int x = 0; x < 400; ++x) {
     const int want = x < 200 ? x : 200 + (x - 200) / 5;
-    ASSERT_EQ(f.pixel(x, 7), kNew | 7 << 12 | static_cast<Pixel>(want)) << x;
+    ASSERT_EQ(f.PixelAt(x, 7), kNew | 7 << 12 | static_cast<Pixel>(want)) << x;
   }
   // 17 at X = 390 on W = 400: W - X = 10, s = 0: columns 0..9 one to one, the
   // rest exact, so the whole frame is the picture.
@@ -82,16 +82,16 @@ TEST(SplitWipes, QuartersSlideInExample) {
   // (-100, 0), the top-right at (200, -75), the bottom-right at (300, 150),
   // the bottom-left at (0, 225).
   const Bitmap f = Frame(57, 400, 300, 50);
-  EXPECT_EQ(f.pixel(0, 0), kNew | 0 << 12 | 100);       // top-left quarter, picture (100, 0)
-  EXPECT_EQ(f.pixel(99, 149), kNew | 149 << 12 | 199);
-  EXPECT_EQ(f.pixel(200, 0), kNew | 75 << 12 | 200);    // top-right quarter, picture (200, 75)
-  EXPECT_EQ(f.pixel(399, 74), kNew | 149 << 12 | 399);
-  EXPECT_EQ(f.pixel(300, 150), kNew | 150 << 12 | 200);  // bottom-right quarter, picture (200, 150)
-  EXPECT_EQ(f.pixel(399, 299), kNew | 299 << 12 | 299);
-  EXPECT_EQ(f.pixel(0, 225), kNew | 150 << 12 | 0);      // bottom-left quarter, picture (0, 150)
-  EXPECT_EQ(f.pixel(199, 299), kNew | 224 << 12 | 199);
+  EXPECT_EQ(f.PixelAt(0, 0), kNew | 0 << 12 | 100);       // top-left quarter, picture (100, 0)
+  EXPECT_EQ(f.PixelAt(99, 149), kNew | 149 << 12 | 199);
+  EXPECT_EQ(f.PixelAt(200, 0), kNew | 75 << 12 | 200);    // top-right quarter, picture (200, 75)
+  EXPECT_EQ(f.PixelAt(399, 74), kNew | 149 << 12 | 399);
+  EXPECT_EQ(f.PixelAt(300, 150), kNew | 150 << 12 | 200);  // bottom-right quarter, picture (200, 150)
+  EXPECT_EQ(f.PixelAt(399, 299), kNew | 299 << 12 | 299);
+  EXPECT_EQ(f.PixelAt(0, 225), kNew | 150 << 12 | 0);      // bottom-left quarter, picture (0, 150)
+  EXPECT_EQ(f.PixelAt(199, 299), kNew | 224 << 12 | 199);
   for (Point old : {Point{100, 0}, Point{199, 149}, Point{200, 75}, Point{299, 224}, Point{200, 150}, Point{0, 224}})
-    EXPECT_EQ(TagOf(f.pixel(old.x, old.y)), kOld) << old.x << ", " << old.y;
+    EXPECT_EQ(TagOf(f.PixelAt(old.x, old.y)), kOld) << old.x << ", " << old.y;
 }
 
 // An unroll, line by line along its axis. The pictures are a flat grey whose
@@ -120,13 +120,13 @@ const Unroll kUnrolls[] = {
     {32, true, 95, 20, 399, 10, 10, 19},
 };
 
-constexpr Pixel kGrey = RGB(128, 128, 128);
-constexpr Pixel kOldColour = RGB(1, 2, 3);
+constexpr Pixel kGrey = Rgb(128, 128, 128);
+constexpr Pixel kOldColour = Rgb(1, 2, 3);
 
 Bitmap Sheet(int W, int H, bool vertical) {
   Bitmap b(W, H);
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) b.setPixel(x, y, kGrey | static_cast<Pixel>((vertical ? y : x) & 0xFF) << 24);
+    for (int x = 0; x < W; ++x) b.SetPixel(x, y, kGrey | static_cast<Pixel>((vertical ? y : x) & 0xFF) << 24);
   return b;
 }
 
@@ -145,12 +145,12 @@ TEST(SplitWipes, UnrollsShowTheFlippedRollShaded) {
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
         const int line = u.vertical ? y : x;
-        const Pixel p = f.pixel(x, y);
+        const Pixel p = f.PixelAt(x, y);
         Pixel want = kOldColour;
         if (line >= u.exactFirst && line <= u.exactLast)
           want = kGrey | static_cast<Pixel>(line & 0xFF) << 24;
         else if (line >= u.rollFirst && line < u.rollFirst + u.rollCount)
-          want = (shade.pixel(x, y) & 0xFFFFFF) | static_cast<Pixel>((u.mirrorSum - line) & 0xFF) << 24;
+          want = (shade.PixelAt(x, y) & 0xFFFFFF) | static_cast<Pixel>((u.mirrorSum - line) & 0xFF) << 24;
         ASSERT_EQ(p, want) << "(" << x << ", " << y << ")";
       }
   }
@@ -160,15 +160,15 @@ TEST(SplitWipes, RollShadingIsSixtyFourDeepAtTheEdges) {
   // 14 at X = 100: the band 100..139 climbs by 3 from -64 to -4 at its middle.
   Bitmap f(400, 10, kOldColour);
   DrawTransitionStep(f, Sheet(400, 10, false), 14, 25);
-  EXPECT_EQ(f.pixel(100, 5) & 0xFFFFFF, RGB(64, 64, 64));
-  EXPECT_EQ(f.pixel(120, 5) & 0xFFFFFF, RGB(124, 124, 124));
-  EXPECT_EQ(f.pixel(139, 5) & 0xFFFFFF, RGB(67, 67, 67));
+  EXPECT_EQ(f.PixelAt(100, 5) & 0xFFFFFF, Rgb(64, 64, 64));
+  EXPECT_EQ(f.PixelAt(120, 5) & 0xFFFFFF, Rgb(124, 124, 124));
+  EXPECT_EQ(f.PixelAt(139, 5) & 0xFFFFFF, Rgb(67, 67, 67));
   // 31 at Y = 100: the band 100..139 stepped from its bottom row up.
   Bitmap g(10, 400, kOldColour);
   DrawTransitionStep(g, Sheet(10, 400, true), 31, 25);
-  EXPECT_EQ(g.pixel(5, 139) & 0xFFFFFF, RGB(64, 64, 64));
-  EXPECT_EQ(g.pixel(5, 120) & 0xFFFFFF, RGB(121, 121, 121));
-  EXPECT_EQ(g.pixel(5, 100) & 0xFFFFFF, RGB(61, 61, 61));
+  EXPECT_EQ(g.PixelAt(5, 139) & 0xFFFFFF, Rgb(64, 64, 64));
+  EXPECT_EQ(g.PixelAt(5, 120) & 0xFFFFFF, Rgb(121, 121, 121));
+  EXPECT_EQ(g.PixelAt(5, 100) & 0xFFFFFF, Rgb(61, 61, 61));
 }
 
 TEST(SplitWipes, UnrollsDrawNothingAtZeroAndOnlyTheExactPartWhenNarrow) {

@@ -12,7 +12,7 @@ namespace {
 Bitmap Numbered(int w, int h, Pixel base) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.setPixel(x, y, base + static_cast<Pixel>(y * 1000 + x));
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, base + static_cast<Pixel>(y * 1000 + x));
   return b;
 }
 
@@ -32,10 +32,10 @@ void NaiveStretch(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src
   for (int i = 0; i < adh; ++i)
     for (int k = 0; k < adw; ++k) {
       const int x = dx + xd * k, y = dy + yd * i;
-      if (!dst.bounds().contains(x, y) || (clip && !clip->Contains(x, y))) continue;
+      if (!dst.Bounds().Contains(x, y) || (clip && !clip->Contains(x, y))) continue;
       const long long u = sx + xs * Map(k, adw, asw, false), v = sy + ys * Map(i, adh, ash, true);
-      if (u < 0 || v < 0 || u >= src.width() || v >= src.height()) continue;
-      dst.setPixel(x, y, src.pixel(static_cast<int>(u), static_cast<int>(v)));
+      if (u < 0 || v < 0 || u >= src.Width() || v >= src.Height()) continue;
+      dst.SetPixel(x, y, src.PixelAt(static_cast<int>(u), static_cast<int>(v)));
     }
 }
 
@@ -77,7 +77,7 @@ TEST(BlockCopy, ClipLimitsTheWrittenPixels) {
   Bitmap dst(30, 20, 1);
   BlockCopy(dst, 0, 0, 30, 20, src, 0, 0, &clip);
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 30; ++x) ASSERT_EQ(dst.pixel(x, y), clip.Contains(x, y) ? src.pixel(x, y) : 1u) << x << "," << y;
+    for (int x = 0; x < 30; ++x) ASSERT_EQ(dst.PixelAt(x, y), clip.Contains(x, y) ? src.PixelAt(x, y) : 1u) << x << "," << y;
 }
 
 TEST(StretchCopy, PixelChoicesPinnedFromGdi) {
@@ -98,29 +98,29 @@ TEST(StretchCopy, PixelChoicesPinnedFromGdi) {
       {0, 5, 0, 64, {12, 25, 37, 50, 63}},
   };
   Bitmap src(64, 1);
-  for (int x = 0; x < 64; ++x) src.setPixel(x, 0, static_cast<Pixel>(x));
+  for (int x = 0; x < 64; ++x) src.SetPixel(x, 0, static_cast<Pixel>(x));
   for (const Case& c : cases) {
     Bitmap dst(64, 1, 0xFFFFFF);
     StretchCopy(dst, c.dx, 0, c.dw, 1, src, c.sx, 0, c.sw, 1);
     for (std::size_t i = 0; i < c.want.size(); ++i)
-      EXPECT_EQ(dst.pixel(static_cast<int>(i), 0), c.want[i] < 0 ? 0xFFFFFFu : static_cast<Pixel>(c.want[i]))
+      EXPECT_EQ(dst.PixelAt(static_cast<int>(i), 0), c.want[i] < 0 ? 0xFFFFFFu : static_cast<Pixel>(c.want[i]))
           << c.dx << " " << c.dw << " <- " << c.sx << " " << c.sw << " at " << i;
   }
   // An enlarging centre that falls exactly on a source pixel edge takes the pixel before it.
   Bitmap dst(300, 1);
   StretchCopy(dst, 0, 0, 222, 1, src, 0, 0, 200, 1);
   Bitmap wide(256, 1);
-  for (int x = 0; x < 256; ++x) wide.setPixel(x, 0, static_cast<Pixel>(x));
+  for (int x = 0; x < 256; ++x) wide.SetPixel(x, 0, static_cast<Pixel>(x));
   StretchCopy(dst, 0, 0, 222, 1, wide, 0, 0, 200, 1);
-  EXPECT_EQ(dst.pixel(55, 0), 49u);
-  EXPECT_EQ(dst.pixel(166, 0), 149u);
+  EXPECT_EQ(dst.PixelAt(55, 0), 49u);
+  EXPECT_EQ(dst.PixelAt(166, 0), 149u);
   // Shrinking down the rows rounds from the start of each share, not from its end.
   Bitmap column(1, 150);
-  for (int y = 0; y < 150; ++y) column.setPixel(0, y, static_cast<Pixel>(y));
+  for (int y = 0; y < 150; ++y) column.SetPixel(0, y, static_cast<Pixel>(y));
   Bitmap rows(1, 43);
   StretchCopy(rows, 0, 0, 1, 43, column, 0, 0, 1, 150);
   const Pixel firstRows[] = {0, 3, 7, 10, 14};
-  for (int y = 0; y < 5; ++y) EXPECT_EQ(rows.pixel(0, y), firstRows[y]) << y;
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(rows.PixelAt(0, y), firstRows[y]) << y;
 }
 
 TEST(StretchCopy, AgreesWithThePerPixelRule) {
@@ -222,7 +222,7 @@ TEST(RowStretch, DrawsOnARowWhatTheStretchOfThatRowDraws) {
   for (const Case& c : cases) {
     Bitmap dst(180, 1, 0xC0FFEE), want = dst;
     NaiveStretch(want, c.dx, 0, c.dw, 1, src, c.sx, 0, c.sw, 1, nullptr);
-    RowStretch(c.dx, c.dw, c.sx, c.sw, dst.width(), src.width()).Copy(dst.scanLine(0), src.scanLine(0));
+    RowStretch(c.dx, c.dw, c.sx, c.sw, dst.Width(), src.Width()).Copy(dst.ScanLine(0), src.ScanLine(0));
     EXPECT_EQ(dst, want) << c.dx << " " << c.dw << " <- " << c.sx << " " << c.sw;
   }
 }
@@ -251,13 +251,13 @@ TEST(FillRect, FillsTheRectangleInsideBitmapAndClip) {
   Bitmap bm(10, 8, 0);
   FillRect(bm, Rect{-2, 3, 5, 20}, 9);
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 10; ++x) ASSERT_EQ(bm.pixel(x, y), (x < 5 && y >= 3) ? 9u : 0u);
+    for (int x = 0; x < 10; ++x) ASSERT_EQ(bm.PixelAt(x, y), (x < 5 && y >= 3) ? 9u : 0u);
   const Region clip = ClipExcluding(bm, Rect{2, 2, 8, 6});
-  FillRect(bm, bm.bounds(), 4, &clip);
+  FillRect(bm, bm.Bounds(), 4, &clip);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 10; ++x) {
       const bool hole = x >= 2 && x < 8 && y >= 2 && y < 6;
-      ASSERT_EQ(bm.pixel(x, y), hole ? ((x < 5 && y >= 3) ? 9u : 0u) : 4u) << x << "," << y;
+      ASSERT_EQ(bm.PixelAt(x, y), hole ? ((x < 5 && y >= 3) ? 9u : 0u) : 4u) << x << "," << y;
     }
 }
 
@@ -269,7 +269,7 @@ TEST(ClipExcluding, IsTheBitmapLessTheRectangle) {
   EXPECT_FALSE(r.Contains(349, 262));
   EXPECT_TRUE(r.Contains(350, 262));
   EXPECT_TRUE(r.Contains(49, 100));
-  EXPECT_EQ(ClipExcluding(bm, Rect{200, 150, 200, 150}), Region(bm.bounds()));  // an empty box excludes nothing
+  EXPECT_EQ(ClipExcluding(bm, Rect{200, 150, 200, 150}), Region(bm.Bounds()));  // an empty box excludes nothing
 }
 
 }  // namespace

@@ -15,16 +15,16 @@ namespace {
 // A picture from rows of grey levels, top row first.
 Bitmap Grey(const std::vector<std::vector<int>>& rows) {
   Bitmap b(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
-  for (int y = 0; y < b.height(); ++y)
-    for (int x = 0; x < b.width(); ++x) b.setPixel(x, y, RGB(rows[y][x], rows[y][x], rows[y][x]));
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) b.SetPixel(x, y, Rgb(rows[y][x], rows[y][x], rows[y][x]));
   return b;
 }
 
 std::vector<std::vector<int>> GreyOf(const Bitmap& b) {
-  std::vector<std::vector<int>> rows(b.height(), std::vector<int>(b.width()));
-  for (int y = 0; y < b.height(); ++y)
-    for (int x = 0; x < b.width(); ++x) {
-      const Pixel p = b.pixel(x, y);
+  std::vector<std::vector<int>> rows(b.Height(), std::vector<int>(b.Width()));
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      const Pixel p = b.PixelAt(x, y);
       EXPECT_TRUE(RedOf(p) == BlueOf(p) && GreenOf(p) == BlueOf(p)) << "grey stays grey at " << x << ", " << y;
       rows[y][x] = BlueOf(p);
     }
@@ -55,25 +55,25 @@ TEST(BoxDownscale, SmallPicturesGiveTheirExactAverages) {
   };
   for (const Case& c : cases) {
     const Bitmap out = BoxDownscale(Grey(c.source), c.dw, c.dh);
-    ASSERT_EQ(out.width(), c.dw) << c.what;
-    ASSERT_EQ(out.height(), c.dh) << c.what;
+    ASSERT_EQ(out.Width(), c.dw) << c.what;
+    ASSERT_EQ(out.Height(), c.dh) << c.what;
     EXPECT_EQ(GreyOf(out), c.expected) << c.what;
   }
 }
 
 TEST(BoxDownscale, ChannelsStaySeparateAndTheFourthByteIsZero) {
   Bitmap b(3, 1);
-  b.setPixel(0, 0, 0xFF0000FFu);  // blue, fourth byte set
-  b.setPixel(1, 0, 0xFF00FF00u);  // green
-  b.setPixel(2, 0, 0xFFFF0000u);  // red
+  b.SetPixel(0, 0, 0xFF0000FFu);  // blue, fourth byte set
+  b.SetPixel(1, 0, 0xFF00FF00u);  // green
+  b.SetPixel(2, 0, 0xFFFF0000u);  // red
   const Bitmap out = BoxDownscale(b, 1, 1);
-  EXPECT_EQ(out.pixel(0, 0), RGB(85, 85, 85));
+  EXPECT_EQ(out.PixelAt(0, 0), Rgb(85, 85, 85));
 }
 
 // The average of each destination pixel's area computed the long way: every
 // source pixel's overlap with the destination pixel, in exact integers.
 Bitmap Reference(const Bitmap& src, int dw, int dh) {
-  const std::int64_t sw = src.width(), sh = src.height();
+  const std::int64_t sw = src.Width(), sh = src.Height();
   Bitmap out(dw, dh);
   for (int y = 0; y < dh; ++y)
     for (int x = 0; x < dw; ++x) {
@@ -85,13 +85,13 @@ Bitmap Reference(const Bitmap& src, int dw, int dh) {
         for (int i = 0; i < sw; ++i) {
           const std::int64_t ox = std::max<std::int64_t>(
               0, std::min<std::int64_t>((i + 1) * dw, (x + 1) * sw) - std::max<std::int64_t>(i * dw, x * sw));
-          const Pixel p = src.pixel(i, j);
+          const Pixel p = src.PixelAt(i, j);
           for (int c = 0; c < 3; ++c) sum[c] += ox * oy * (p >> (8 * c) & 0xFF);
         }
       }
       Pixel p = 0;
       for (int c = 0; c < 3; ++c) p |= static_cast<Pixel>((2 * sum[c] + sw * sh) / (2 * sw * sh)) << (8 * c);
-      out.setPixel(x, y, p);
+      out.SetPixel(x, y, p);
     }
   return out;
 }
@@ -108,7 +108,7 @@ TEST(BoxDownscale, MatchesTheAreaAverageForAnyRatio) {
   for (const Case& c : cases) {
     Bitmap src(c.sw, c.sh);
     // Extremes often, so that sums and rounding reach their limits.
-    for (std::size_t i = 0; i < src.pixelCount(); ++i) src.run()[i] = rng() % 3 == 0 ? 0x00FFFFFFu : rng() & 0xFFFFFF;
+    for (std::size_t i = 0; i < src.PixelCount(); ++i) src.PixelRun()[i] = rng() % 3 == 0 ? 0x00FFFFFFu : rng() & 0xFFFFFF;
     const Bitmap out = BoxDownscale(src, c.dw, c.dh);
     EXPECT_TRUE(out == Reference(src, c.dw, c.dh))
         << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh;
@@ -119,13 +119,13 @@ TEST(BoxDownscale, LargePicturesSumWithoutOverflow) {
   // 4100 x 4100 pixels of 255 sum past 32 bits: alternate black and white
   // columns average to 127.5, which rounds up.
   Bitmap big(4100, 4100);
-  for (int y = 0; y < big.height(); ++y) {
-    Pixel* row = big.scanLine(y);
-    for (int x = 0; x < big.width(); ++x) row[x] = x % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+  for (int y = 0; y < big.Height(); ++y) {
+    Pixel* row = big.ScanLine(y);
+    for (int x = 0; x < big.Width(); ++x) row[x] = x % 2 ? Rgb(255, 255, 255) : Rgb(0, 0, 0);
   }
-  EXPECT_EQ(BoxDownscale(big, 1, 1).pixel(0, 0), RGB(128, 128, 128));
+  EXPECT_EQ(BoxDownscale(big, 1, 1).PixelAt(0, 0), Rgb(128, 128, 128));
   const Bitmap pairs = BoxDownscale(big, 2050, 1);
-  for (int x = 0; x < pairs.width(); ++x) ASSERT_EQ(pairs.pixel(x, 0), RGB(128, 128, 128)) << x;
+  for (int x = 0; x < pairs.Width(); ++x) ASSERT_EQ(pairs.PixelAt(x, 0), Rgb(128, 128, 128)) << x;
 }
 
 TEST(BoxDownscale, ReadsOnlyThePictureThroughEitherStride) {
@@ -153,20 +153,20 @@ TEST(BoxReducer, WritesEachRowAsSoonAsItsSourceRowsHaveCome) {
   constexpr Pixel kUnwritten = 0xABCDEFu;
   std::vector<Pixel> out(2, kUnwritten);
   BoxReducer reducer(1, 5, 1, 2, out.data(), 1);
-  const Pixel rows[5] = {RGB(10, 10, 10), RGB(20, 20, 20), RGB(30, 30, 30), RGB(40, 40, 40), RGB(50, 50, 50)};
+  const Pixel rows[5] = {Rgb(10, 10, 10), Rgb(20, 20, 20), Rgb(30, 30, 30), Rgb(40, 40, 40), Rgb(50, 50, 50)};
   reducer.AddRow(&rows[0]);
   reducer.AddRow(&rows[1]);
   EXPECT_EQ(out[0], kUnwritten);
   reducer.AddRow(&rows[2]);
-  EXPECT_EQ(out[0], RGB(18, 18, 18)) << "(2*10 + 2*20 + 1*30) / 5";
+  EXPECT_EQ(out[0], Rgb(18, 18, 18)) << "(2*10 + 2*20 + 1*30) / 5";
   EXPECT_EQ(out[1], kUnwritten);
   EXPECT_FALSE(reducer.Done());
   reducer.AddRow(&rows[3]);
   reducer.AddRow(&rows[4]);
-  EXPECT_EQ(out[1], RGB(42, 42, 42)) << "(1*30 + 2*40 + 2*50) / 5";
+  EXPECT_EQ(out[1], Rgb(42, 42, 42)) << "(1*30 + 2*40 + 2*50) / 5";
   EXPECT_TRUE(reducer.Done());
   reducer.AddRow(&rows[0]);
-  EXPECT_EQ(out[1], RGB(42, 42, 42)) << "rows past the last change nothing";
+  EXPECT_EQ(out[1], Rgb(42, 42, 42)) << "rows past the last change nothing";
 }
 
 TEST(BoxDownscale, RefusesSizesThatAreNotReductions) {
@@ -196,18 +196,18 @@ TEST(ShownSize, IsWhatAProportionalViewShows) {
 }
 
 TEST(FitForShow, ReducesOnlyPicturesLargerThanTheArea) {
-  Bitmap small(3, 2, RGB(1, 2, 3));
-  small.setPixel(2, 1, RGB(200, 0, 0));
+  Bitmap small(3, 2, Rgb(1, 2, 3));
+  small.SetPixel(2, 1, Rgb(200, 0, 0));
   const Bitmap original = small;
-  const std::uint32_t identity = small.identity();
+  const std::uint32_t identity = small.Identity();
   const Bitmap kept = FitForShow(std::move(small), 3, 2);
-  EXPECT_EQ(kept.identity(), identity) << "a picture that fits is handed on as it is, not copied";
+  EXPECT_EQ(kept.Identity(), identity) << "a picture that fits is handed on as it is, not copied";
   EXPECT_TRUE(kept == original);
 
-  const Bitmap reduced = FitForShow(Bitmap(8, 6, RGB(10, 20, 30)), 4, 4);
-  EXPECT_EQ(reduced.width(), 4);
-  EXPECT_EQ(reduced.height(), 3);
-  EXPECT_EQ(reduced.pixel(3, 2), RGB(10, 20, 30));
+  const Bitmap reduced = FitForShow(Bitmap(8, 6, Rgb(10, 20, 30)), 4, 4);
+  EXPECT_EQ(reduced.Width(), 4);
+  EXPECT_EQ(reduced.Height(), 3);
+  EXPECT_EQ(reduced.PixelAt(3, 2), Rgb(10, 20, 30));
 }
 
 }  // namespace

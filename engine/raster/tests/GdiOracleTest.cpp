@@ -2,6 +2,7 @@
 // and copies made both ways must give the same pixels. A failing random case
 // is printed as code ready to paste into a regression table.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,9 +15,6 @@
 
 #include "engine/raster/Blit.h"
 #include "engine/raster/Region.h"
-
-// After our headers: windows.h defines RGB as a macro.
-#include <windows.h>
 
 namespace lmv {
 namespace {
@@ -50,7 +48,7 @@ GdiRects RectsOf(HRGN h) {
   const RECT b = d->rdh.rcBound;
   for (DWORD i = 0; i < d->rdh.nCount; ++i) {
     const Rect r{rc[i].left, rc[i].top, rc[i].right, rc[i].bottom};
-    if (r.isEmpty()) continue;
+    if (r.IsEmpty()) continue;
     if (r.left < b.left || r.right > b.right || r.top < b.top || r.bottom > b.bottom) out.sane = false;
     out.rects.push_back(r);
   }
@@ -87,7 +85,7 @@ HRGN GdiFromRects(const std::vector<Rect>& rs) {
 // Pixels in one region and not the other.
 long long DiffPixels(const Region& a, const Region& b) {
   long long n = 0;
-  (a ^ b).ForEachRect([&](const Rect& r) { n += static_cast<long long>(r.width()) * r.height(); });
+  (a ^ b).ForEachRect([&](const Rect& r) { n += static_cast<long long>(r.Width()) * r.Height(); });
   return n;
 }
 
@@ -135,13 +133,13 @@ class Surface {
   void load(const Bitmap& b) {
     GdiFlush();
     for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) bits_[(h_ - 1 - y) * w_ + x] = b.pixel(x, y);
+      for (int x = 0; x < w_; ++x) bits_[(h_ - 1 - y) * w_ + x] = b.PixelAt(x, y);
   }
   Bitmap read() const {
     GdiFlush();
     Bitmap b(w_, h_);
     for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) b.setPixel(x, y, bits_[(h_ - 1 - y) * w_ + x]);
+      for (int x = 0; x < w_; ++x) b.SetPixel(x, y, bits_[(h_ - 1 - y) * w_ + x]);
     return b;
   }
 
@@ -156,14 +154,14 @@ class Surface {
 Bitmap Numbered(int w, int h, Pixel base) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.setPixel(x, y, (base + static_cast<Pixel>(y * 4096 + x)) & 0xFFFFFF);
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, (base + static_cast<Pixel>(y * 4096 + x)) & 0xFFFFFF);
   return b;
 }
 
 long long DiffPixels(const Bitmap& a, const Bitmap& b) {
   long long n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) n += a.PixelAt(x, y) != b.PixelAt(x, y);
   return n;
 }
 
@@ -353,7 +351,7 @@ TEST(GdiOracle, RandomShapesAndOperationsAgree) {
     for (const auto& [shape, gdi] : {std::pair{&a, &ra}, std::pair{&b, &rb}}) {
       const long long d = DiffPixels(shape->ours, Region::FromRects(gdi->rects));
       const bool round = shape->code.rfind("Region::RoundRect", 0) == 0;
-      if (round && d <= 2LL * (shape->ours.Bounds().height() + 1)) {
+      if (round && d <= 2LL * (shape->ours.Bounds().Height() + 1)) {
         roundDiff += d;
         continue;
       }
@@ -451,15 +449,15 @@ TEST(GdiOracle, StretchCopiesMatch) {
     std::ostringstream first;
     for (int y = 0; y < H && d && first.str().empty(); ++y)
       for (int x = 0; x < W; ++x)
-        if (ours.pixel(x, y) != theirs.pixel(x, y)) {
+        if (ours.PixelAt(x, y) != theirs.PixelAt(x, y)) {
           auto where = [&](Pixel p) {
             std::ostringstream o;
             if (p >= 0x800000) o << "old";
             else o << "(" << ((p - 0x10000) & 4095) << "," << ((p - 0x10000) >> 12) << ")";
             return o.str();
           };
-          first << " first at (" << x << "," << y << "): ours " << where(ours.pixel(x, y)) << " gdi "
-                << where(theirs.pixel(x, y));
+          first << " first at (" << x << "," << y << "): ours " << where(ours.PixelAt(x, y)) << " gdi "
+                << where(theirs.PixelAt(x, y));
           break;
         }
     if (d != 0 && ++failures <= 10)

@@ -184,7 +184,7 @@ TEST(Region, EllipseFacts) {
   for (int y = 0; y < 23; ++y)
     for (int x = 0; x < 36; ++x) ASSERT_EQ(big.Contains(x, y), big.Contains(35 - x, 22 - y)) << x << "," << y;
   Region moved = big;
-  moved.Offset(-100, 40);
+  moved.Translate(-100, 40);
   EXPECT_EQ(moved, Region::Ellipse(Rect{-100, 40, -63, 64}));
 }
 
@@ -286,7 +286,7 @@ TEST(Region, OffsetMovesEveryPixel) {
     std::vector<Rect> rs;
     const Region a = RandomRegion(rng, &rs);
     Region b = a;
-    b.Offset(3, -4);
+    b.Translate(3, -4);
     for (int y = Mask::kLo; y < Mask::kHi; ++y)
       for (int x = Mask::kLo; x < Mask::kHi; ++x) ASSERT_EQ(a.Contains(x, y), b.Contains(x + 3, y - 4));
   }

@@ -66,22 +66,22 @@ TEST(RenderToolBmp, ReadsTheUsualLayouts) {
   const std::string rows24 = std::string("\x01\x02\x03" "\x04\x05\x06" "\x07\x08\x09" "\0\0\0", 12) +
                              std::string("\x0a\x0b\x0c" "\x0d\x0e\x0f" "\x10\x11\x12" "\0\0\0", 12);
   Bitmap b = DecodeImageBytes(Bmp(3, 2, 24, "", rows24));
-  ASSERT_EQ(b.width(), 3);
-  ASSERT_EQ(b.height(), 2);
-  EXPECT_EQ(b.pixel(0, 1), RGB(3, 2, 1));  // the first stored row is the bottom one
-  EXPECT_EQ(b.pixel(2, 0), RGB(0x12, 0x11, 0x10));
+  ASSERT_EQ(b.Width(), 3);
+  ASSERT_EQ(b.Height(), 2);
+  EXPECT_EQ(b.PixelAt(0, 1), Rgb(3, 2, 1));  // the first stored row is the bottom one
+  EXPECT_EQ(b.PixelAt(2, 0), Rgb(0x12, 0x11, 0x10));
 
   // 32 bits, top-down (negative height).
   const std::string rows32("\x01\x02\x03\xff" "\x04\x05\x06\xff", 8);
   b = DecodeImageBytes(Bmp(1, -2, 32, "", rows32));
-  EXPECT_EQ(b.pixel(0, 0), RGB(3, 2, 1));
-  EXPECT_EQ(b.pixel(0, 1), RGB(6, 5, 4));
+  EXPECT_EQ(b.PixelAt(0, 0), Rgb(3, 2, 1));
+  EXPECT_EQ(b.PixelAt(0, 1), Rgb(6, 5, 4));
 
   // 8 bits with a palette of two colours.
   const std::string palette("\x00\x00\xff\x00" "\x00\xff\x00\x00", 8);
   b = DecodeImageBytes(Bmp(2, 1, 8, palette, std::string("\x01\x00\0\0", 4)));
-  EXPECT_EQ(b.pixel(0, 0), RGB(0, 255, 0));
-  EXPECT_EQ(b.pixel(1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(b.PixelAt(0, 0), Rgb(0, 255, 0));
+  EXPECT_EQ(b.PixelAt(1, 0), Rgb(255, 0, 0));
 }
 
 TEST(RenderToolBmp, RejectsDamagedFiles) {
@@ -102,18 +102,18 @@ TEST(RenderToolFiles, PngRoundTripAndPatterns) {
   WritePng(dir.path() / "grid.png", grid);
   const Bitmap back = ReadImage(dir.path() / "grid.png");
   EXPECT_TRUE(back == grid);
-  EXPECT_EQ(MakePattern("pattern:solid:0a0B0c", 2, 2).pixel(1, 1), RGB(10, 11, 12));
-  EXPECT_EQ(MakePattern("pattern:gradient", 256, 2).pixel(255, 0), RGB(255, 0, 128));
+  EXPECT_EQ(MakePattern("pattern:solid:0a0B0c", 2, 2).PixelAt(1, 1), Rgb(10, 11, 12));
+  EXPECT_EQ(MakePattern("pattern:gradient", 256, 2).PixelAt(255, 0), Rgb(255, 0, 128));
   // The two scenes: a sun over a dark sea; a blue sky over green grass.
   const Bitmap sunset = MakePattern("pattern:sunset", 160, 120);
-  EXPECT_GT(RedOf(sunset.pixel(109, 66)), 240);
-  EXPECT_GT(GreenOf(sunset.pixel(109, 66)), 180);
-  EXPECT_LT(RedOf(sunset.pixel(10, 115)), 60);
+  EXPECT_GT(RedOf(sunset.PixelAt(109, 66)), 240);
+  EXPECT_GT(GreenOf(sunset.PixelAt(109, 66)), 180);
+  EXPECT_LT(RedOf(sunset.PixelAt(10, 115)), 60);
   const Bitmap meadow = MakePattern("pattern:meadow", 160, 120);
-  EXPECT_GT(BlueOf(meadow.pixel(80, 2)), RedOf(meadow.pixel(80, 2)));
-  EXPECT_GT(GreenOf(meadow.pixel(3, 117)), RedOf(meadow.pixel(3, 117)));
+  EXPECT_GT(BlueOf(meadow.PixelAt(80, 2)), RedOf(meadow.PixelAt(80, 2)));
+  EXPECT_GT(GreenOf(meadow.PixelAt(3, 117)), RedOf(meadow.PixelAt(3, 117)));
   EXPECT_TRUE(MakePattern("pattern:meadow", 160, 120) == meadow);
-  EXPECT_EQ(MakePattern("pattern:sunset", 1, 1).width(), 1);
+  EXPECT_EQ(MakePattern("pattern:sunset", 1, 1).Width(), 1);
   EXPECT_THROW(MakePattern("pattern:nothing", 2, 2), ImageError);
   EXPECT_THROW(MakePattern("pattern:solid:12345", 2, 2), ImageError);
   std::ofstream(dir.path() / "text.png") << "hello";
@@ -181,32 +181,32 @@ TEST(RenderToolFrames, PicturesOfDifferentSizesNeedSize) {
   o.size = PictureSize{20, 10};
   o.seed = 77;
   const Pictures p = LoadPictures(o);
-  EXPECT_EQ(p.picture.width(), 20);
+  EXPECT_EQ(p.picture.Width(), 20);
   // Scaled by nearest pixel: the last pixel comes from the last two of each line.
   const Bitmap large = MakePattern("pattern:gradient", 40, 20);
-  const Pixel last = p.picture.pixel(19, 9);
-  EXPECT_TRUE(last == large.pixel(38, 18) || last == large.pixel(39, 19) || last == large.pixel(38, 19) ||
-              last == large.pixel(39, 18));
-  EXPECT_EQ(p.picture.identity(), 77u);
+  const Pixel last = p.picture.PixelAt(19, 9);
+  EXPECT_TRUE(last == large.PixelAt(38, 18) || last == large.PixelAt(39, 19) || last == large.PixelAt(38, 19) ||
+              last == large.PixelAt(39, 18));
+  EXPECT_EQ(p.picture.Identity(), 77u);
   EXPECT_EQ(Main({"--effect", "1", "--from", "pattern:grid", "--to", (dir.path() / "large.png").string(),
                   "--progress", "50", "--out", dir.path().string()}),
             2);
 }
 
 TEST(RenderToolSheet, HasALabelledCellPerEffect) {
-  Pictures p{Bitmap(16, 12, RGB(0, 0, 255)), Bitmap(16, 12, RGB(255, 0, 0))};
+  Pictures p{Bitmap(16, 12, Rgb(0, 0, 255)), Bitmap(16, 12, Rgb(255, 0, 0))};
   const Bitmap sheet = RenderSheet(p, {0, 100});
   // The first cell: its label at the top left, then the old and the new frame.
   bool labelled = false;
   for (int y = 8; y < 15; ++y)
-    for (int x = 8; x < 30; ++x) labelled |= sheet.pixel(x, y) == RGB(240, 240, 240);
+    for (int x = 8; x < 30; ++x) labelled |= sheet.PixelAt(x, y) == Rgb(240, 240, 240);
   EXPECT_TRUE(labelled);
-  EXPECT_EQ(sheet.pixel(8, 8 + 11), RGB(0, 0, 255));
-  EXPECT_EQ(sheet.pixel(8 + 16 + 2, 8 + 11), RGB(255, 0, 0));
+  EXPECT_EQ(sheet.PixelAt(8, 8 + 11), Rgb(0, 0, 255));
+  EXPECT_EQ(sheet.PixelAt(8 + 16 + 2, 8 + 11), Rgb(255, 0, 0));
   // 172 cells of 34 x 23 (with margins of 8) in a grid about 4:3.
-  const int cells = (sheet.width() - 8) / (34 + 8) * ((sheet.height() - 8) / (23 + 8));
+  const int cells = (sheet.Width() - 8) / (34 + 8) * ((sheet.Height() - 8) / (23 + 8));
   EXPECT_GE(cells, 172);
-  EXPECT_LT(cells, 172 + (sheet.width() - 8) / (34 + 8));
+  EXPECT_LT(cells, 172 + (sheet.Width() - 8) / (34 + 8));
 }
 
 }  // namespace
