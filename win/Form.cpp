@@ -282,6 +282,15 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE) Application::Instance().activeForm_ = this;
       break;
+    case WM_COMMAND:
+      // Esc, as the dialog manager reports it when no control has the id
+      // IDCANCEL: the cancel button is pressed.
+      if (LOWORD(wp) == IDCANCEL && HIWORD(wp) == 0 && lp == 0 && cancelButton_ && cancelButton_->hwnd() &&
+          IsWindowEnabled(cancelButton_->hwnd()) && IsWindowVisible(cancelButton_->hwnd())) {
+        SendMessageW(cancelButton_->hwnd(), BM_CLICK, 0, 0);
+        return 0;
+      }
+      break;
     default:
       break;
   }

@@ -81,6 +81,11 @@ class Form : public Window {
   // Tool tips for the form's windows; false keeps them from showing.
   void SetShowHints(bool show);
 
+  // The button that Esc presses, as a dialog's Cancel button (Button's
+  // `cancel`); null for none. The default button is the one with the id
+  // IDOK, which Enter presses.
+  void SetCancelButton(Window* button) { cancelButton_ = button; }
+
   std::function<void()> onClose;
   std::function<void()> onDestroy;
   std::function<void()> onShow;  // each time the form becomes visible
@@ -109,6 +114,7 @@ class Form : public Window {
   FormPosition position_ = FormPosition::Default;
   MainMenu* menu_ = nullptr;
   HWND tooltip_ = nullptr;
+  Window* cancelButton_ = nullptr;
   IconHandle bigIcon_, smallIcon_;
   std::wstring iconName_;
 };
