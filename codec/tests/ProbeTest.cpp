@@ -22,15 +22,18 @@ Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes Cut(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); }
 
-test::JpegSource Stripes(int width, int height, int components = 3) {
-  test::JpegSource s;
-  s.width = width;
-  s.height = height;
-  s.components = components;
-  s.input = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  s.stored = components == 1 ? JCS_GRAYSCALE : JCS_YCbCr;
+// A picture of diagonal stripes, in colour or grey.
+test::JpegSource Stripes(int width, int height, bool grey = false) {
+  Bitmap b(width, height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width * components; ++x) s.samples.push_back(static_cast<std::uint8_t>((x / 3 + y) * 7));
+    for (int x = 0; x < width; ++x) b.setPixel(x, y, (x + y) % 8 < 4 ? RGB(200, 90, 20) : RGB(20, 90, 200));
+  }
+  test::JpegSource s = test::RgbSource(b);
+  if (grey) {
+    s.components = 1;
+    s.input = s.stored = JCS_GRAYSCALE;
+    for (std::size_t i = 0; i < s.samples.size() / 3; ++i) s.samples[i] = s.samples[i * 3];
+    s.samples.resize(s.samples.size() / 3);
   }
   return s;
 }
@@ -160,7 +163,7 @@ TEST(ProbePicture, TableOfFiles) {
       {"BMP too large for a bitmap", PictureKind::Bmp, huge, std::nullopt},
       {"BMP of 15 bits per pixel", PictureKind::Bmp, Bmp(6, 4, 15), std::nullopt},
       {"baseline JPEG", PictureKind::Jpeg, jpeg, PictureSize{40, 24}},
-      {"greyscale JPEG", PictureKind::Jpeg, test::EncodeJpeg(Stripes(17, 9, 1)), PictureSize{17, 9}},
+      {"greyscale JPEG", PictureKind::Jpeg, test::EncodeJpeg(Stripes(17, 9, true)), PictureSize{17, 9}},
       {"progressive JPEG", PictureKind::Jpeg, Jpeg(33, 20, [](test::JpegSource& s) { s.progressive = true; }),
        PictureSize{33, 20}},
       {"arithmetic-coded JPEG", PictureKind::Jpeg, Jpeg(16, 16, [](test::JpegSource& s) { s.arithmetic = true; }),

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <set>
 
@@ -383,34 +382,17 @@ TEST(PictureList, ThePaneFollowsTheSelectionMovedWithTheKeys) {
 // list's background.
 bool LooksLike(HWND hwnd, const RECT& part, const std::function<void(HDC, const RECT&)>& draw) {
   const int w = part.right - part.left, h = part.bottom - part.top;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* shownBits = nullptr;
-  void* drawnBits = nullptr;
-  HDC window = GetDC(hwnd);
-  HDC shown = CreateCompatibleDC(window), drawn = CreateCompatibleDC(window);
-  HBITMAP shownDib = CreateDIBSection(window, &bi, DIB_RGB_COLORS, &shownBits, nullptr, 0);
-  HBITMAP drawnDib = CreateDIBSection(window, &bi, DIB_RGB_COLORS, &drawnBits, nullptr, 0);
-  HGDIOBJ oldShown = SelectObject(shown, shownDib), oldDrawn = SelectObject(drawn, drawnDib);
-  BitBlt(shown, 0, 0, w, h, window, part.left, part.top, SRCCOPY);
-  RECT all{0, 0, w, h};
-  FillRect(drawn, &all, GetSysColorBrush(COLOR_WINDOW));
-  draw(drawn, all);
-  GdiFlush();
-  const bool same = std::memcmp(shownBits, drawnBits, static_cast<std::size_t>(w) * h * 4) == 0;
-  SelectObject(shown, oldShown);
-  SelectObject(drawn, oldDrawn);
-  DeleteObject(shownDib);
-  DeleteObject(drawnDib);
-  DeleteDC(shown);
-  DeleteDC(drawn);
-  ReleaseDC(hwnd, window);
-  return same;
+  const auto shown = DrawnPixels(w, h, [&](HDC dc) {
+    HDC window = GetDC(hwnd);
+    BitBlt(dc, 0, 0, w, h, window, part.left, part.top, SRCCOPY);
+    ReleaseDC(hwnd, window);
+  });
+  const auto drawn = DrawnPixels(w, h, [&](HDC dc) {
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+    draw(dc, all);
+  });
+  return shown == drawn;
 }
 
 // Long folders do not hide the names: each item begins with its file's
