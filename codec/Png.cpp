@@ -32,6 +32,25 @@ constexpr png_alloc_size_t kChunkMemoryLimit = 8u * 1024 * 1024;
 // its bitmap is allocated.
 constexpr std::int64_t kPixelsPerByte = 16384;
 
+// The probe reads the signature and the header chunk: its length (13), its
+// type "IHDR", width, height, bit depth, colour type, compression, filter and
+// interlace method, and its CRC.
+constexpr std::size_t kHeaderBytes = 8 + 4 + 4 + 13 + 4;
+// The smallest file that holds a header, a picture data chunk and the end chunk.
+constexpr std::uint64_t kSmallestFile = kHeaderBytes + 12 + 12;
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Whether the chunk after the signature is the header chunk, as the format
+// requires: libpng would pass over unknown chunks before it, which no
+// encoder writes, and a file is either a picture to both the decoder and the
+// probe or to neither.
+bool HeaderChunkFirst(std::span<const std::uint8_t> bytes) {
+  return bytes.size() < 16 || std::memcmp(&bytes[12], "IHDR", 4) == 0;
+}
+
 struct PngDecoder {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -100,6 +119,7 @@ void ReadStep(PngDecoder* d) {
 
 Bitmap DecodePngPicture(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) throw DecodeError("the PNG file is empty");
+  if (!HeaderChunkFirst(bytes)) throw DecodeError("the PNG file does not begin with its header chunk");
   PngDecoder d;
   d.bytes = bytes;
   d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, OnError, OnWarning);
@@ -126,17 +146,6 @@ Bitmap DecodePngPicture(std::span<const std::uint8_t> bytes) {
   return picture;
 }
 
-// The probe reads the signature and the header chunk: its length (13), its
-// type "IHDR", width, height, bit depth, colour type, compression, filter and
-// interlace method, and its CRC.
-constexpr std::size_t kHeaderBytes = 8 + 4 + 4 + 13 + 4;
-// The smallest file that holds a header, a picture data chunk and the end chunk.
-constexpr std::uint64_t kSmallestFile = kHeaderBytes + 12 + 12;
-
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
 // The bit depths each colour type allows.
 bool ValidDepth(int colorType, int depth) {
   switch (colorType) {
@@ -156,9 +165,8 @@ PictureSize PngPictureSize(ByteSource& source) {
   if (h.empty()) throw DecodeError("the PNG file is empty");
   if (PictureKindOfBytes(h) != PictureKind::Png) throw DecodeError("not a PNG file");
   if (h.size() < kHeaderBytes) throw DecodeError("the PNG file ends inside its header");
-  if (BigEndian32(&h[8]) != 13 || std::memcmp(&h[12], "IHDR", 4) != 0) {
-    throw DecodeError("the PNG file does not begin with its header chunk");
-  }
+  if (!HeaderChunkFirst(h)) throw DecodeError("the PNG file does not begin with its header chunk");
+  if (BigEndian32(&h[8]) != 13) throw DecodeError("the PNG header chunk has the wrong length");
   if (crc32(crc32(0, nullptr, 0), &h[12], 4 + 13) != BigEndian32(&h[29])) {
     throw DecodeError("the PNG header chunk is damaged (its CRC does not match)");
   }

@@ -136,6 +136,11 @@ TEST(ProbePicture, TableOfFiles) {
   badCrc[30] ^= 0x40;
   Bytes noRows = Bmp(6, 4);
   noRows.resize(noRows.size() - 30);
+  // An unknown chunk before the header chunk, which the format forbids.
+  Bytes chunkFirst(png.begin(), png.begin() + 8);
+  const std::uint8_t unknown[] = {0, 0, 0, 2, 'x', 'x', 'X', 'x', 1, 2, 0, 0, 0, 0};
+  chunkFirst.insert(chunkFirst.end(), std::begin(unknown), std::end(unknown));
+  chunkFirst.insert(chunkFirst.end(), png.begin() + 8, png.end());
   Bytes huge = Bmp(6, 4);
   huge[18] = 0xFF, huge[19] = 0xFF, huge[20] = 0x0F;  // about a million pixels wide
   struct Case {
@@ -158,6 +163,7 @@ TEST(ProbePicture, TableOfFiles) {
       {"PNG cut inside its header", PictureKind::Png, Cut(png, 20), std::nullopt},
       {"PNG with nothing after its header", PictureKind::Png, Cut(png, 33), std::nullopt},
       {"PNG header with a wrong CRC", PictureKind::Png, badCrc, std::nullopt},
+      {"PNG with a chunk before its header", PictureKind::Png, chunkFirst, std::nullopt},
       {"BMP cut inside its header", PictureKind::Bmp, Cut(bmp, 30), std::nullopt},
       {"BMP whose rows are cut short", PictureKind::Bmp, noRows, std::nullopt},
       {"BMP too large for a bitmap", PictureKind::Bmp, huge, std::nullopt},
@@ -180,6 +186,8 @@ TEST(ProbePicture, TableOfFiles) {
       {"OS/2 BMP with a palette", PictureKind::Bmp, Bmp(10, 2, 8, 12), PictureSize{10, 2}},
       {"run-length coded BMP", PictureKind::Bmp, Bmp(4, 1, 8, 40, 1), PictureSize{4, 1}},
   };
+  // libpng itself would pass over the chunk; the decoder refuses it as the probe does.
+  EXPECT_THROW(DecodePng(chunkFirst), DecodeError);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
