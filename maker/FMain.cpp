@@ -406,14 +406,14 @@ void TFrmMain::AddFiles2Click() { AddFiles(); }
 void TFrmMain::AddFolder() {
   LastFolder = BrowseFolder(kChooseFolder);
   if (!LastFolder.empty()) {
+    std::vector<PictureProblem> refused;
     try {
-      std::vector<PictureProblem> refused;
       AddPictures(FolderPictures(LastFolder), refused);
       ListBox1.SetItemIndex(0);
       ListBox1Click();
-      ReportNotAdded(refused);
     } catch (...) {
     }
+    ReportNotAdded(refused);
   }
   UpdateCount();
 }

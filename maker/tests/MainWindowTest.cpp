@@ -587,16 +587,26 @@ TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
     EXPECT_FALSE(m.SlideView1.view().ScreenBitmap().isEmpty());
   }
   // Only refused files: nothing is added, the message comes all the same.
-  m.ListBox1.Clear();
-  ScriptedPrompts prompts;
-  prompts.AnswerOpenFiles({dir / L"empty.jpg"});
-  prompts.AnswerMessageBox(IDOK);
-  m.AddFiles2Click();
-  EXPECT_EQ(m.ListBox1.Count(), 0);
-  ASSERT_EQ(prompts.Calls().size(), 2u);
-  EXPECT_EQ(prompts.Calls()[1].text.rfind(L"Этот файл не добавлен в список картинок:\n\nempty.jpg — файл пуст\n", 0),
-            0u)
-      << ToUtf8(prompts.Calls()[1].text);
+  TempFolder onlyEmpty(L"add-refused-only");
+  WriteText(onlyEmpty / L"empty.jpg", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", nothing to add");
+    m.ListBox1.Clear();
+    ScriptedPrompts prompts;
+    if (c.command == &TFrmMain::AddFiles1Click) {
+      prompts.AnswerOpenFiles({onlyEmpty / L"empty.jpg"});
+    } else {
+      prompts.AnswerBrowseFolder(onlyEmpty.path());
+    }
+    prompts.AnswerMessageBox(IDOK);
+    (m.*c.command)();
+    EXPECT_EQ(m.ListBox1.Count(), 0);
+    EXPECT_EQ(CountText(m), L"Кол-во: 0");
+    ASSERT_EQ(prompts.Calls().size(), 2u);
+    EXPECT_EQ(prompts.Calls()[1].text.rfind(L"Этот файл не добавлен в список картинок:\n\nempty.jpg — файл пуст\n", 0),
+              0u)
+        << ToUtf8(prompts.Calls()[1].text);
+  }
 }
 
 TEST(PictureList, CancelledFolderDialogEmptiesLastFolderAndStillCounts) {
