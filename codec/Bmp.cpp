@@ -16,6 +16,7 @@
 // - an RLE run or literal that reaches past the right edge is cut there;
 // - the last row may lack its padding; any other shortfall is an error.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -86,9 +87,17 @@ struct BmpHeader {
   std::uint32_t masks[3] = {};
   std::vector<Pixel> palette;
   std::size_t pixelOffset = 0;
+  // Where the palette starts, its length as the header gives it (0: all
+  // entries), and whether its entries are 3-byte ones (OS/2 core header).
+  std::size_t paletteStart = 0;
+  std::uint32_t colorsUsed = 0;
+  bool core = false;
 };
 
-BmpHeader ReadHeader(std::span<const std::uint8_t> bytes) {
+// The headers' fields and their checks, from the first bytes of a file of
+// `fileSize` bytes (all of them, or as many as the longest headers take);
+// the palette is left to ReadHeader.
+BmpHeader ReadHeaderFields(std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
   if (bytes.empty()) throw DecodeError("the BMP file is empty");
   const LittleEndian le(bytes);
   if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') throw DecodeError("not a BMP file");
@@ -96,13 +105,14 @@ BmpHeader ReadHeader(std::span<const std::uint8_t> bytes) {
   h.pixelOffset = le.u32(10);
   const std::uint32_t headerSize = le.u32(14);
   const bool core = headerSize == 12;
+  h.core = core;
   if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124) {
     throw DecodeError("unsupported BMP header of " + std::to_string(headerSize) + " bytes");
   }
   if (bytes.size() < 14 + std::size_t{headerSize}) Truncated();
 
-  std::uint32_t colorsUsed = 0;
-  std::size_t paletteStart = 14 + std::size_t{headerSize};
+  std::size_t& paletteStart = h.paletteStart;
+  paletteStart = 14 + std::size_t{headerSize};
   if (core) {
     h.width = le.u16(18);
     h.height = le.u16(20);
@@ -112,7 +122,7 @@ BmpHeader ReadHeader(std::span<const std::uint8_t> bytes) {
     h.height = le.i32(22);
     h.bitsPerPixel = le.u16(28);
     h.compression = le.u32(30);
-    colorsUsed = le.u32(46);
+    h.colorsUsed = le.u32(46);
     if (h.height < 0) {
       h.topDown = true;
       h.height = -h.height;
@@ -147,19 +157,25 @@ BmpHeader ReadHeader(std::span<const std::uint8_t> bytes) {
   }
 
   CheckPictureSize(h.width, h.height);
-  if (h.pixelOffset < paletteStart || h.pixelOffset > bytes.size()) {
+  if (h.pixelOffset < paletteStart || h.pixelOffset > fileSize) {
     throw DecodeError("the BMP pixel data offset " + std::to_string(h.pixelOffset) + " is out of place");
   }
+  return h;
+}
+
+BmpHeader ReadHeader(std::span<const std::uint8_t> bytes) {
+  BmpHeader h = ReadHeaderFields(bytes, bytes.size());
+  const unsigned bpp = h.bitsPerPixel;
 
   if (bpp <= 8) {
-    const std::size_t entrySize = core ? 3 : 4;
+    const std::size_t entrySize = h.core ? 3 : 4;
     std::size_t count = std::size_t{1} << bpp;
-    if (colorsUsed != 0 && colorsUsed < count) count = colorsUsed;
-    const std::size_t room = (h.pixelOffset - paletteStart) / entrySize;
+    if (h.colorsUsed != 0 && h.colorsUsed < count) count = h.colorsUsed;
+    const std::size_t room = (h.pixelOffset - h.paletteStart) / entrySize;
     if (room < count) count = room;
     h.palette.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t at = paletteStart + i * entrySize;
+      const std::size_t at = h.paletteStart + i * entrySize;
       h.palette[i] = Rgb(bytes[at + 2], bytes[at + 1], bytes[at]);
     }
   }
@@ -172,12 +188,27 @@ Pixel PaletteColor(const std::vector<Pixel>& palette, unsigned index) {
 
 std::size_t RowStride(const BmpHeader& h) { return (static_cast<std::size_t>(h.width) * h.bitsPerPixel + 31) / 32 * 4; }
 
-// Uncompressed rows must all be in the file (the last one may lack its
-// padding); checked before the bitmap is allocated.
-void CheckRowsPresent(std::span<const std::uint8_t> bytes, const BmpHeader& h) {
-  const std::size_t lastRow = (static_cast<std::size_t>(h.width) * h.bitsPerPixel + 7) / 8;
-  const std::size_t available = bytes.size() - h.pixelOffset;
-  if (available < lastRow || (available - lastRow) / RowStride(h) < static_cast<std::size_t>(h.height - 1)) Truncated();
+// Uncompressed rows must all be in a file of `fileSize` bytes (the last one
+// may lack its padding); checked before the bitmap is allocated.
+void CheckRowsPresent(std::uint64_t fileSize, const BmpHeader& h) {
+  const std::uint64_t lastRow = (static_cast<std::uint64_t>(h.width) * h.bitsPerPixel + 7) / 8;
+  const std::uint64_t available = fileSize - h.pixelOffset;
+  if (available < lastRow || (available - lastRow) / RowStride(h) < static_cast<std::uint64_t>(h.height - 1)) {
+    Truncated();
+  }
+}
+
+// The checks made before the pixels are decoded that need only the headers
+// and the file's size: the rows of an uncompressed picture are all there, a
+// run-length coded one can hold the pixels it declares.
+void CheckDataSize(std::uint64_t fileSize, const BmpHeader& h) {
+  if (h.compression == kRle8 || h.compression == kRle4) {
+    CheckPixelsForFileSize(h.width, h.height,
+                           static_cast<std::size_t>(std::min<std::uint64_t>(fileSize - h.pixelOffset, SIZE_MAX)),
+                           kRlePixelsPerByte, kRlePixelsAlwaysAllowed);
+  } else {
+    CheckRowsPresent(fileSize, h);
+  }
 }
 
 void DecodeRows(std::span<const std::uint8_t> bytes, const BmpHeader& h, Bitmap& picture) {
@@ -275,12 +306,7 @@ void DecodeRle(std::span<const std::uint8_t> bytes, const BmpHeader& h, Bitmap& 
 Bitmap DecodeBmpPicture(std::span<const std::uint8_t> bytes) {
   const BmpHeader h = ReadHeader(bytes);
   const bool rle = h.compression == kRle8 || h.compression == kRle4;
-  if (rle) {
-    CheckPixelsForFileSize(h.width, h.height, bytes.size() - h.pixelOffset, kRlePixelsPerByte,
-                           kRlePixelsAlwaysAllowed);
-  } else {
-    CheckRowsPresent(bytes, h);
-  }
+  CheckDataSize(bytes.size(), h);
   // Pixels an RLE picture leaves out stay at the fill, black.
   Bitmap picture(static_cast<int>(h.width), static_cast<int>(h.height), Rgb(0, 0, 0));
   if (rle) {
@@ -291,7 +317,19 @@ Bitmap DecodeBmpPicture(std::span<const std::uint8_t> bytes) {
   return picture;
 }
 
+// The longest headers the probe reads: the file header, a 124-byte bitmap
+// header, and the masks that may follow a 40-byte one.
+constexpr std::size_t kLongestHeaders = 14 + 124 + 16;
+
 }  // namespace
+
+PictureSize BmpPictureSize(ByteSource& source) {
+  const std::vector<std::uint8_t> head = ReadHead(source, kLongestHeaders);
+  const std::uint64_t fileSize = source.Size();
+  const BmpHeader h = ReadHeaderFields(head, fileSize);
+  CheckDataSize(fileSize, h);
+  return {static_cast<int>(h.width), static_cast<int>(h.height)};
+}
 
 Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
   return RunDecoder([&] { return DecodeBmpPicture(bytes); });

@@ -8,6 +8,7 @@
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "codec/Picture.h"
 
@@ -27,6 +28,9 @@ void CheckPictureSize(std::int64_t width, std::int64_t height);
 // have no such limit (arithmetic-coded JPEG, RLE bitmaps that skip pixels).
 void CheckPixelsForFileSize(std::int64_t width, std::int64_t height, std::size_t fileBytes,
                             std::int64_t pixelsPerByte, std::int64_t pixelsAlwaysAllowed = 0);
+
+// Up to `count` bytes from the start of `source`: fewer when the file is shorter.
+std::vector<std::uint8_t> ReadHead(ByteSource& source, std::size_t count);
 
 // Runs a decoder so that only DecodeError leaves it: running out of memory or
 // a size the Bitmap refuses becomes a DecodeError with a plain message.

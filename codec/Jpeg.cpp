@@ -7,11 +7,14 @@
 // object (the bitmap, buffers, the decoder itself) lives in the frame of
 // DecodeJpegPicture, which the jump never leaves.
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -52,9 +55,11 @@ struct JpegDecoder {
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX + 64];
 
-  // Open step: the file's bytes. Read step: where the rows go.
+  // Open step: the file's bytes, or a source to read them from on demand.
+  // Read step: where the rows go.
   const unsigned char* data;
   unsigned long size;
+  struct SourceReader* reader;
   Bitmap* picture;
   std::uint8_t* cmykRow;
   // When set, the rows go through it (reduced on the way into `picture`)
@@ -68,6 +73,7 @@ struct JpegDecoder {
     message[0] = '\0';
     data = nullptr;
     size = 0;
+    reader = nullptr;
     picture = nullptr;
     cmykRow = nullptr;
     reducer = nullptr;
@@ -116,10 +122,82 @@ bool Guarded(JpegDecoder* d, void (*step)(JpegDecoder*)) {
   return true;
 }
 
+// libjpeg's source manager over a ByteSource: the bytes come in blocks as
+// libjpeg asks for them, and markers it skips are passed over unread. A
+// failure of the source is kept and rethrown once libjpeg has been left.
+struct SourceReader {
+  jpeg_source_mgr pub;  // first, so that cinfo.src points at the whole struct
+  JpegDecoder* owner;
+  ByteSource* source;
+  std::uint64_t offset;  // of the next block
+  std::uint8_t* block;
+  std::size_t blockSize;
+  std::exception_ptr failure;
+};
+
+SourceReader* ReaderOf(j_decompress_ptr cinfo) { return reinterpret_cast<SourceReader*>(cinfo->src); }
+
+void StartSource(j_decompress_ptr) {}
+void EndSource(j_decompress_ptr) {}
+
+boolean FillFromSource(j_decompress_ptr cinfo) {
+  SourceReader* r = ReaderOf(cinfo);
+  std::size_t got = 0;
+  bool failed = false;
+  try {
+    got = r->source->Read(r->offset, {r->block, r->blockSize});
+  } catch (...) {
+    r->failure = std::current_exception();
+    failed = true;
+  }
+  if (failed) {
+    std::snprintf(r->owner->message, sizeof r->owner->message, "the file cannot be read");
+    Fail(r->owner);
+  }
+  if (got == 0) {
+    // As libjpeg's own sources do at the end of the data: a fake end marker
+    // and a warning, which OnMessage turns into an error.
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    r->pub.next_input_byte = kEnd;
+    r->pub.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  r->offset += got;
+  r->pub.next_input_byte = r->block;
+  r->pub.bytes_in_buffer = got;
+  return TRUE;
+}
+
+void SkipInSource(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  SourceReader* r = ReaderOf(cinfo);
+  const auto n = static_cast<std::size_t>(count);
+  if (n <= r->pub.bytes_in_buffer) {
+    r->pub.next_input_byte += n;
+    r->pub.bytes_in_buffer -= n;
+    return;
+  }
+  r->offset += n - r->pub.bytes_in_buffer;
+  r->pub.bytes_in_buffer = 0;
+}
+
 void OpenStep(JpegDecoder* d) {
   jpeg_create_decompress(&d->cinfo);
   d->cinfo.mem->max_memory_to_use = kMemoryLimit;
-  jpeg_mem_src(&d->cinfo, d->data, d->size);
+  if (d->reader) {
+    SourceReader* r = d->reader;
+    r->pub.init_source = StartSource;
+    r->pub.fill_input_buffer = FillFromSource;
+    r->pub.skip_input_data = SkipInSource;
+    r->pub.resync_to_restart = jpeg_resync_to_restart;
+    r->pub.term_source = EndSource;
+    r->pub.next_input_byte = nullptr;
+    r->pub.bytes_in_buffer = 0;
+    d->cinfo.src = &r->pub;
+  } else {
+    jpeg_mem_src(&d->cinfo, d->data, d->size);
+  }
   jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&d->cinfo, TRUE);
 }
@@ -196,6 +274,12 @@ int OrientationOf(const jpeg_decompress_struct& c) {
     return ExifOrientation({m->data + sizeof kExif, m->data_length - sizeof kExif});
   }
   return 1;
+}
+
+// The picture's size as it is meant to be seen, after the orientation.
+PictureSize SeenSize(const JpegDecoder& d) {
+  const int w = static_cast<int>(d.cinfo.image_width), h = static_cast<int>(d.cinfo.image_height);
+  return OrientationOf(d.cinfo) >= 5 ? PictureSize{h, w} : PictureSize{w, h};
 }
 
 // `shown` (as seen, after the orientation), when not empty: the size to
@@ -280,8 +364,34 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, int scale, PictureSize sh
 PictureSize JpegPictureSize(std::span<const std::uint8_t> bytes) {
   JpegDecoder d;
   OpenJpeg(d, bytes);
-  const int w = static_cast<int>(d.cinfo.image_width), h = static_cast<int>(d.cinfo.image_height);
-  return OrientationOf(d.cinfo) >= 5 ? PictureSize{h, w} : PictureSize{w, h};
+  return SeenSize(d);
+}
+
+PictureSize JpegPictureSize(ByteSource& source) {
+  const std::uint64_t size = source.Size();
+  if (size == 0) throw DecodeError("the JPEG file is empty");
+  // Markers are read in blocks of this size; most headers fit in one.
+  std::vector<std::uint8_t> block(4096);
+  SourceReader reader{};
+  JpegDecoder d;
+  reader.owner = &d;
+  reader.source = &source;
+  reader.block = block.data();
+  reader.blockSize = block.size();
+  d.reader = &reader;
+  d.cinfo.err = jpeg_std_error(&d.err.pub);
+  d.err.pub.error_exit = OnError;
+  d.err.pub.emit_message = OnMessage;
+  d.err.owner = &d;
+  if (!Guarded(&d, OpenStep)) {
+    if (reader.failure) std::rethrow_exception(reader.failure);
+    throw Damaged(d);
+  }
+  CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+  CheckPixelsForFileSize(d.cinfo.image_width, d.cinfo.image_height,
+                         static_cast<std::size_t>(std::min<std::uint64_t>(size, SIZE_MAX)), kPixelsPerByte,
+                         d.cinfo.arith_code ? kArithmeticPixelsAlwaysAllowed : 0);
+  return SeenSize(d);
 }
 
 }  // namespace lmv

@@ -1,5 +1,6 @@
 #include "codec/Picture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "codec/DecodeSupport.h"
@@ -38,6 +39,45 @@ Bitmap DecodePicture(std::span<const std::uint8_t> bytes, PictureKind kind) {
     case PictureKind::None: break;
   }
   throw DecodeError("not a picture kind that can be decoded");
+}
+
+std::size_t MemoryByteSource::Read(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (offset >= bytes_.size()) return 0;
+  const std::size_t n = std::min<std::uint64_t>(out.size(), bytes_.size() - offset);
+  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
+  return n;
+}
+
+std::vector<std::uint8_t> ReadHead(ByteSource& source, std::size_t count) {
+  std::vector<std::uint8_t> head(count);
+  head.resize(source.Read(0, head));
+  return head;
+}
+
+PictureKind PictureKindOfBytes(std::span<const std::uint8_t> head) {
+  static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto startsWith = [&](std::span<const std::uint8_t> signature) {
+    return head.size() >= signature.size() && std::equal(signature.begin(), signature.end(), head.begin());
+  };
+  if (startsWith(std::span(kPng))) return PictureKind::Png;
+  if (head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return PictureKind::Jpeg;
+  if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') return PictureKind::Bmp;
+  return PictureKind::None;
+}
+
+PictureSize ProbePicture(ByteSource& source, PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Jpeg: return JpegPictureSize(source);
+    case PictureKind::Bmp: return BmpPictureSize(source);
+    case PictureKind::Png: return PngPictureSize(source);
+    case PictureKind::None: break;
+  }
+  throw DecodeError("not a picture kind that can be probed");
+}
+
+PictureSize ProbePicture(std::span<const std::uint8_t> bytes, PictureKind kind) {
+  MemoryByteSource source(bytes);
+  return ProbePicture(source, kind);
 }
 
 void CheckPictureSize(std::int64_t width, std::int64_t height) {

@@ -14,6 +14,7 @@
 // than its declared size justifies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -50,6 +51,50 @@ Bitmap DecodePicture(std::span<const std::uint8_t> bytes, PictureKind kind);
 // that is still at least that size, and averaged down from there.
 Bitmap DecodePictureForShow(std::span<const std::uint8_t> bytes, PictureKind kind, int areaWidth, int areaHeight);
 
+// ---- Checking a picture without decoding it.
+
+// The bytes of a file as a header probe asks for them, so that a probe reads
+// only the few bytes a header takes, however large the picture.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // The length of the whole file, in bytes.
+  virtual std::uint64_t Size() = 0;
+  // Copies the bytes from `offset` on into `out` and returns how many there
+  // were: fewer than out.size() only at the end of the file.
+  virtual std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+};
+
+// A ByteSource over bytes in memory.
+class MemoryByteSource : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::uint64_t Size() override { return bytes_.size(); }
+  std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> out) override;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// The kind that a file's first bytes announce (the JPEG, PNG or BMP
+// signature), whatever the file is called; None for anything else.
+PictureKind PictureKindOfBytes(std::span<const std::uint8_t> head);
+
+// The size of a picture of `kind` as it is meant to be seen (a JPEG picture
+// after its EXIF orientation), read from its header without decoding it:
+// a PNG file's first 33 bytes, a BMP file's headers, a JPEG file's markers up
+// to the picture data (long ones other than EXIF skipped unread).
+//
+// Throws DecodeError when the bytes are not a picture of that kind, when the
+// header is damaged, cut short or of a variant the decoders do not read, when
+// the picture is too large for a Bitmap, or when the file is too short for
+// the picture its header declares. Every picture DecodePicture reads passes,
+// with the size it decodes to; a picture whose data past the header is
+// damaged passes too, and fails only when it is decoded. Exceptions thrown by
+// `source` leave unchanged.
+PictureSize ProbePicture(ByteSource& source, PictureKind kind);
+PictureSize ProbePicture(std::span<const std::uint8_t> bytes, PictureKind kind);
+
 // Baseline, progressive and arithmetic-coded JPEG with 8-bit samples:
 // greyscale, YCbCr, RGB, CMYK and YCCK. The EXIF orientation (tag 0x0112) is
 // applied, so the result is the picture as it is meant to be seen; a damaged
@@ -66,15 +111,21 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, int scale, PictureSize sh
 // orientation), from its header alone; fails as DecodeJpeg would on a header
 // it cannot read.
 PictureSize JpegPictureSize(std::span<const std::uint8_t> bytes);
+// The same read from a source (the probe of a JPEG file).
+PictureSize JpegPictureSize(ByteSource& source);
 
 // Every PNG colour type and bit depth, interlaced or not. 16-bit samples are
 // scaled to 8 bits; gamma and colour-profile chunks are not applied.
 Bitmap DecodePng(std::span<const std::uint8_t> bytes);
+// The size of a PNG picture from its header chunk (the probe of a PNG file).
+PictureSize PngPictureSize(ByteSource& source);
 
 // Windows and OS/2 bitmaps (12, 40, 52, 56, 108 and 124-byte headers) with 1,
 // 2, 4, 8, 16, 24 or 32 bits per pixel, uncompressed, RLE4, RLE8 or with bit
 // fields; bottom-up or top-down. Pixels that an RLE picture leaves unset and
 // palette indices past the end of the palette are black.
 Bitmap DecodeBmp(std::span<const std::uint8_t> bytes);
+// The size of a BMP picture from its headers (the probe of a BMP file).
+PictureSize BmpPictureSize(ByteSource& source);
 
 }  // namespace lmv

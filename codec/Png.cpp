@@ -6,13 +6,17 @@
 // functions below, which hold no object with a destructor; the bitmap and the
 // row table live in the frame of DecodePngPicture.
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "codec/DecodeSupport.h"
 
@@ -27,6 +31,25 @@ constexpr png_alloc_size_t kChunkMemoryLimit = 8u * 1024 * 1024;
 // pixels per byte of the file. A picture declaring more is refused before
 // its bitmap is allocated.
 constexpr std::int64_t kPixelsPerByte = 16384;
+
+// The probe reads the signature and the header chunk: its length (13), its
+// type "IHDR", width, height, bit depth, colour type, compression, filter and
+// interlace method, and its CRC.
+constexpr std::size_t kHeaderBytes = 8 + 4 + 4 + 13 + 4;
+// The smallest file that holds a header, a picture data chunk and the end chunk.
+constexpr std::uint64_t kSmallestFile = kHeaderBytes + 12 + 12;
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Whether the chunk after the signature is the header chunk, as the format
+// requires: libpng would pass over unknown chunks before it, which no
+// encoder writes, and a file is either a picture to both the decoder and the
+// probe or to neither.
+bool HeaderChunkFirst(std::span<const std::uint8_t> bytes) {
+  return bytes.size() < 16 || std::memcmp(&bytes[12], "IHDR", 4) == 0;
+}
 
 struct PngDecoder {
   png_structp png = nullptr;
@@ -96,6 +119,7 @@ void ReadStep(PngDecoder* d) {
 
 Bitmap DecodePngPicture(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) throw DecodeError("the PNG file is empty");
+  if (!HeaderChunkFirst(bytes)) throw DecodeError("the PNG file does not begin with its header chunk");
   PngDecoder d;
   d.bytes = bytes;
   d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, OnError, OnWarning);
@@ -122,7 +146,42 @@ Bitmap DecodePngPicture(std::span<const std::uint8_t> bytes) {
   return picture;
 }
 
+// The bit depths each colour type allows.
+bool ValidDepth(int colorType, int depth) {
+  switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case PNG_COLOR_TYPE_PALETTE: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+    case PNG_COLOR_TYPE_RGB_ALPHA: return depth == 8 || depth == 16;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+PictureSize PngPictureSize(ByteSource& source) {
+  const std::vector<std::uint8_t> h = ReadHead(source, kHeaderBytes);
+  if (h.empty()) throw DecodeError("the PNG file is empty");
+  if (PictureKindOfBytes(h) != PictureKind::Png) throw DecodeError("not a PNG file");
+  if (h.size() < kHeaderBytes) throw DecodeError("the PNG file ends inside its header");
+  if (!HeaderChunkFirst(h)) throw DecodeError("the PNG file does not begin with its header chunk");
+  if (BigEndian32(&h[8]) != 13) throw DecodeError("the PNG header chunk has the wrong length");
+  if (crc32(crc32(0, nullptr, 0), &h[12], 4 + 13) != BigEndian32(&h[29])) {
+    throw DecodeError("the PNG header chunk is damaged (its CRC does not match)");
+  }
+  const std::uint32_t width = BigEndian32(&h[16]), height = BigEndian32(&h[20]);
+  CheckPictureSize(width, height);
+  if (!ValidDepth(h[25], h[24])) {
+    throw DecodeError("invalid PNG colour type " + std::to_string(h[25]) + " with bit depth " + std::to_string(h[24]));
+  }
+  if (h[26] != 0 || h[27] != 0 || h[28] > 1) throw DecodeError("unsupported PNG compression, filter or interlace method");
+  const std::uint64_t size = source.Size();
+  if (size < kSmallestFile) throw DecodeError("the PNG file ends before its picture data");
+  CheckPixelsForFileSize(width, height, static_cast<std::size_t>(std::min<std::uint64_t>(size, SIZE_MAX)),
+                         kPixelsPerByte);
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
 
 Bitmap DecodePng(std::span<const std::uint8_t> bytes) {
   return RunDecoder([&] { return DecodePngPicture(bytes); });

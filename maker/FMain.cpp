@@ -7,9 +7,11 @@
 
 #include "codec/Picture.h"
 #include "common/Text.h"
+#include "common/UserError.h"
 #include "crypto/PasswordRecord.h"
 #include "engine/raster/Random.h"
 #include "maker/GlyphPaint.h"
+#include "maker/PictureCheck.h"
 #include "maker/ProjectFile.h"
 #include "maker/Unit1.h"
 #include "maker/Unit2.h"
@@ -120,6 +122,14 @@ std::vector<std::wstring> FolderPictures(const std::wstring& folder) {
   return paths;
 }
 
+win::ListBox::ItemDisplay PictureListDisplay(const std::wstring& path) {
+  const auto cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return {path, {}};
+  // A folder at a drive's root keeps its backslash ("C:\").
+  const bool root = cut > 0 && path[cut - 1] == L':';
+  return {path.substr(cut + 1), path.substr(0, root ? cut + 1 : cut)};
+}
+
 // ---------------------------------------------------------------- creation
 
 TFrmMain::TFrmMain() {
@@ -201,7 +211,9 @@ void TFrmMain::CreateComponents() {
   SpinButton1.Create(&Panel2, {.bounds = {0, 0, 17, 0}, .align = win::Align::Right});
   SpinButton1.onUpClick = [this] { SpinButton1UpClick(); };
   SpinButton1.onDownClick = [this] { SpinButton1DownClick(); };
-  ListBox1.Create(&GroupBox1, {.align = win::Align::Client, .multiSelect = true});
+  // Each picture by its name first, its folder after it in grey: a long
+  // folder would otherwise push the names out of sight.
+  ListBox1.Create(&GroupBox1, {.align = win::Align::Client, .multiSelect = true, .display = PictureListDisplay});
   ListBox1.onClick = [this] { ListBox1Click(); };
   ListBox1.onKeyDown = [this](int& key, win::Shift shift) { ListBox1KeyDown(key, shift); };
   // Fonts wider than the designer's (Wine's, for one) need a wider panel for
@@ -218,6 +230,7 @@ void TFrmMain::CreateComponents() {
   view.SetProportional(true);
   SlideView1.onClick = [this] { SlideView1Click(); };
   SlideView1.onDblClick = [this] { SlideView1DblClick(); };
+  SlideView1.onKeyDown = [this](int& key, win::Shift shift) { SlideView1KeyDown(key, shift); };
 
   onClick = [this] { ListBox1Click(); };
   onShow = [this] {
@@ -337,9 +350,39 @@ std::wstring TFrmMain::BrowseFolder(const std::wstring& caption) {
   return win::CurrentPrompts().BrowseFolder(hwnd(), caption);
 }
 
-void TFrmMain::WMDropFiles(const std::vector<std::wstring>& paths) {
-  for (const std::wstring& p : paths) ListBox1.Add(p);
+int TFrmMain::AddPictures(const std::vector<std::wstring>& paths, std::vector<PictureProblem>& refused) {
+  const std::vector<std::wstring> pictures = CheckPictureFiles(paths, refused);
+  ListBox1.BeginUpdate();
+  try {
+    for (const std::wstring& p : pictures) ListBox1.Add(p);
+  } catch (...) {
+    ListBox1.EndUpdate();
+    throw;
+  }
+  ListBox1.EndUpdate();
   UpdateCount();
+  return static_cast<int>(pictures.size());
+}
+
+void TFrmMain::ReportNotAdded(const std::vector<PictureProblem>& refused) {
+  if (refused.empty()) return;
+  win::CurrentPrompts().MessageBox(hwnd(), NotAddedMessage(refused), kTitle, MB_OK | MB_ICONWARNING);
+}
+
+void TFrmMain::WMDropFiles(const std::vector<std::wstring>& paths) {
+  // A dropped folder brings its pictures, as "Добавить папку" does.
+  std::vector<std::wstring> files;
+  for (const std::wstring& p : paths) {
+    const DWORD attributes = GetFileAttributesW(p.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      for (std::wstring& f : FolderPictures(p)) files.push_back(std::move(f));
+    } else {
+      files.push_back(p);
+    }
+  }
+  std::vector<PictureProblem> refused;
+  AddPictures(files, refused);
+  ReportNotAdded(refused);
 }
 
 void TFrmMain::AddFiles() {
@@ -349,10 +392,12 @@ void TFrmMain::AddFiles() {
     options.multiSelect = true;
     std::vector<std::wstring> chosen = win::CurrentPrompts().OpenFiles(hwnd(), options);
     if (chosen.empty()) return;
-    for (const std::wstring& p : chosen) ListBox1.Add(p);
-    UpdateCount();
-    ListBox1.SetItemIndex(ListBox1.Count() - 1);
-    ListBox1Click();
+    std::vector<PictureProblem> refused;
+    if (AddPictures(chosen, refused) > 0) {
+      ListBox1.SetItemIndex(ListBox1.Count() - 1);
+      ListBox1Click();
+    }
+    ReportNotAdded(refused);
   } catch (...) {
   }
 }
@@ -363,12 +408,14 @@ void TFrmMain::AddFiles2Click() { AddFiles(); }
 void TFrmMain::AddFolder() {
   LastFolder = BrowseFolder(kChooseFolder);
   if (!LastFolder.empty()) {
+    std::vector<PictureProblem> refused;
     try {
-      for (const std::wstring& p : FolderPictures(LastFolder)) ListBox1.Add(p);
+      AddPictures(FolderPictures(LastFolder), refused);
       ListBox1.SetItemIndex(0);
       ListBox1Click();
     } catch (...) {
     }
+    ReportNotAdded(refused);
   }
   UpdateCount();
 }
@@ -377,14 +424,33 @@ void TFrmMain::AddFolder1Click() { AddFolder(); }
 void TFrmMain::AddFodler1Click() { AddFolder(); }
 
 void TFrmMain::ListBox1Click() {
+  const int current = ListBox1.ItemIndex();
+  if (current < 0) return;
+  ShowInPane(ListBox1.Item(current));
+}
+
+void TFrmMain::ShowInPane(const std::wstring& path) {
   try {
-    Bitmap picture = PreviewPicture(ListBox1.Item(ListBox1.ItemIndex()));
+    Bitmap picture = PreviewPicture(path);
     TSlideView& view = SlideView1.view();
+    // A transition still running (the selection moves on quickly with the
+    // keys) would keep the new picture from being shown.
+    view.Stop();
     view.Picture().SetGraphic(std::move(picture));
     view.SetStyle(Random(172));
     view.Execute();
+    shownPicture_ = path;
   } catch (...) {
+    // Gone or damaged since it was added: the pane shows no other picture
+    // in its place.
+    ClearPane();
   }
+}
+
+void TFrmMain::ClearPane() {
+  SlideView1.view().Stop();
+  SlideView1.view().Clear();
+  shownPicture_.clear();
 }
 
 void TFrmMain::DeleteSelected() {
@@ -394,20 +460,17 @@ void TFrmMain::DeleteSelected() {
   } else {
     if (win::CurrentPrompts().MessageBox(hwnd(), kConfirmDelete, title, MB_YESNO | MB_ICONQUESTION) == IDYES) {
       std::vector<int> selected = ListBox1.SelectedIndices();
+      ListBox1.BeginUpdate();
       for (auto it = selected.rbegin(); it != selected.rend(); ++it) ListBox1.Delete(*it);
+      ListBox1.EndUpdate();
     }
     UpdateCount();
-    try {
-      TSlideView& view = SlideView1.view();
-      view.Picture().SetGraphic(PreviewPicture(ListBox1.Item(ListBox1.Count() - 1)));
-      view.Execute();
-    } catch (...) {
-    }
+    // The pane keeps its picture while the list holds it; a picture taken
+    // out of the list leaves it.
+    const std::vector<std::wstring> items = ListBox1.Items();
+    if (!shownPicture_.empty() && std::find(items.begin(), items.end(), shownPicture_) == items.end()) ClearPane();
   }
-  if (ListBox1.Count() == 0) {
-    SlideView1.view().Stop();
-    SlideView1.view().Clear();
-  }
+  if (ListBox1.Count() == 0) ClearPane();
 }
 
 void TFrmMain::Delete1Click() { DeleteSelected(); }
@@ -696,18 +759,21 @@ void TFrmMain::ShowSlide(int index) {
   const std::wstring path = ListBox1.Item(index);
   const bool picture = HasExtension(path, L".jpg") || HasExtension(path, L".jpeg") || HasExtension(path, L".bmp") ||
                        HasExtension(path, L".png");
-  if (!picture) return;
+  if (!picture) throw DecodeError("not a picture file: " + ToUtf8(path));
   TSlideView& view = SlideView1.view();
   view.Picture().SetGraphic(PreviewPicture(path));
   view.SetStyle(Random(172));
   view.Execute();
+  shownPicture_ = path;
 }
 
 void TFrmMain::ShowFirstSlide() {
+  const std::wstring path = ListBox1.Item(0);
   TSlideView& view = SlideView1.view();
-  view.Picture().SetGraphic(PreviewPicture(ListBox1.Item(0)));
+  view.Picture().SetGraphic(PreviewPicture(path));
   view.SetStyle(Random(172));
   view.Execute();
+  shownPicture_ = path;
 }
 
 void TFrmMain::RepaintPreview() {
@@ -731,7 +797,16 @@ bool TFrmMain::HasMusic() { return !music.empty(); }
 void TFrmMain::StartMusic() {
   mp.SetFileName(music);
   mp.Open();
-  mp.Play();
+  try {
+    mp.Play();
+  } catch (...) {
+    // A device that cannot play is let go, so that the file is free.
+    try {
+      mp.Close();
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 void TFrmMain::StopMusic() { mp.Stop(); }
@@ -754,6 +829,12 @@ void TFrmMain::SlideView1DblClick() {
   ToggleFullScreen(SlideView1.GetAlign() == win::Align::Client);
 }
 
+void TFrmMain::SlideView1KeyDown(int& key, win::Shift) {
+  if (key != VK_ESCAPE || SlideView1.GetAlign() == win::Align::Client) return;
+  key = 0;
+  ToggleFullScreen(false);
+}
+
 void TFrmMain::ToggleFullScreen(bool docked) {
   TSlideView& view = SlideView1.view();
   if (docked) {
@@ -763,9 +844,15 @@ void TFrmMain::ToggleFullScreen(bool docked) {
     view.SetFrameWidth(0);
     SetShowHints(false);
     SlideView1.SetParentWindow(nullptr);
+    // Owned by the main window, which can then never come in front of it:
+    // not when a message box of the main window closes, nor when the user
+    // activates the main window.
+    SetWindowLongPtrW(SlideView1.hwnd(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hwnd()));
     const int w = win::ScreenWidth(), h = win::ScreenHeight();
     SlideView1.SetBoundsPx(0, 0, w, h);
     SetWindowPos(SlideView1.hwnd(), HWND_TOPMOST, 0, 0, w, h, SWP_SHOWWINDOW);
+    // The keys (Esc) go to the picture.
+    SlideView1.SetFocus();
     win::ShowMouseCursor(false);
   } else {
     SetWindowPos(SlideView1.hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -795,6 +882,11 @@ void TFrmMain::MakeSlideshow() {
     WarnNoPictures();
     return;
   }
+  // Pictures gone, unreadable or damaged since they were added stop the
+  // build before a name is asked for and anything is written.
+  std::vector<PictureProblem> problems;
+  CheckPictureFiles(ListBox1.Items(), problems);
+  if (!problems.empty()) throw UserError("pictures of the list cannot be used", ToUtf8(NotBuiltMessage(problems)));
   const std::wstring target = win::CurrentPrompts().SaveFile(hwnd(), SD_EXE);
   if (target.empty()) return;
   SD_EXE.fileName = target;
@@ -814,8 +906,12 @@ void TFrmMain::MakeSlideshow() {
   // The slideshow is written whole under a temporary name beside the target
   // and only then moved over it: a failure leaves no half-built program and
   // an older slideshow of that name as it was.
-  WriteSlideshow(ResourceBytes(kPlayerResourceType, kPlayerResourceName), pictures,
-                 music.empty() ? Path() : Path(music), settings, Path(TempDir), Path(target));
+  try {
+    WriteSlideshow(ResourceBytes(kPlayerResourceType, kPlayerResourceName), pictures,
+                   music.empty() ? Path() : Path(music), settings, Path(TempDir), Path(target));
+  } catch (const UserError& e) {
+    throw UserError(e.what(), "Слайдшоу не создано. " + e.UserText());
+  }
   win::CurrentPrompts().MessageBox(hwnd(), kBuildDone, kTitle, MB_OK | MB_ICONINFORMATION);
 }
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "maker/PictureCheck.h"
 #include "maker/PreviewLogic.h"
 #include "maker/UpdateCheck.h"
 #include "package/QuellorArchiver.h"
@@ -213,7 +214,18 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   void UpdateCount();
   void AddFiles();
   void AddFolder();
+  // Appends the pictures among `paths` to the list and returns how many; the
+  // others go to `refused` with their reasons, which ReportNotAdded names in
+  // one message.
+  int AddPictures(const std::vector<std::wstring>& paths, std::vector<PictureProblem>& refused);
+  void ReportNotAdded(const std::vector<PictureProblem>& refused);
   void DeleteSelected();
+  // Shows a picture file in the preview pane with a new style; a file that
+  // cannot be shown blanks the pane.
+  void ShowInPane(const std::wstring& path);
+  void ClearPane();
+  // The Esc key on the preview: out of full screen.
+  void SlideView1KeyDown(int& key, win::Shift shift);
   // Opens the options dialog on a page (0 "Слайд", 1 "Музыка").
   void ShowOptions(int page);
   void SaveProject();
@@ -264,6 +276,8 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   TForm1* Form1 = nullptr;
   TForm2* Form2 = nullptr;
   PreviewLogic preview_{*this};
+  // The picture file the preview pane shows; empty when it is blank.
+  std::wstring shownPicture_;
   std::unique_ptr<win::NamedEvent> instance_;
   bool shown_ = false;
   // The project's lines as last saved or opened; empty for a new project.
@@ -275,6 +289,9 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
 // every entry the system finds, folders and hidden files included, except
 // names that begin with "."; each as `folder` + "\" + name.
 std::vector<std::wstring> FolderPictures(const std::wstring& folder);
+
+// How the picture list shows a path: the file's name, then its folder.
+win::ListBox::ItemDisplay PictureListDisplay(const std::wstring& path);
 
 // Decodes a picture file by its extension (".jpg", ".jpeg", ".bmp", ".png").
 // Throws for an unknown extension, a file that cannot be read or a damaged picture.

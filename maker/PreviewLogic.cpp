@@ -1,15 +1,59 @@
 #include "maker/PreviewLogic.h"
 
-#include <exception>
-
 namespace lmv {
 
 void PreviewLogic::StartMusicQuietly() {
+  musicPlaying_ = false;
   if (!host_.HasMusic()) return;
   try {
     host_.StartMusic();
-  } catch (const std::exception&) {
-    // Music that cannot be opened does not stop the preview.
+    musicPlaying_ = true;
+  } catch (...) {
+    // Music that cannot be opened does not stop the preview, and is not
+    // tried again before the next start.
+  }
+}
+
+void PreviewLogic::CheckMusic() {
+  if (!musicPlaying_ || !host_.HasMusic()) return;
+  try {
+    if (host_.MusicAtEnd()) host_.StartMusic();
+  } catch (...) {
+    // The device or the file went away: the preview goes on silent.
+    StopMusicQuietly();
+  }
+}
+
+void PreviewLogic::StopMusicQuietly() {
+  if (!musicPlaying_) return;
+  musicPlaying_ = false;
+  try {
+    host_.StopMusic();
+  } catch (...) {
+  }
+}
+
+bool PreviewLogic::TryShow(int index) {
+  try {
+    host_.ShowSlide(index);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+int PreviewLogic::ShowFrom(int index) {
+  const int count = host_.ListCount();
+  while (index < count && !TryShow(index)) ++index;
+  return index;
+}
+
+int PreviewLogic::ShowFirst() {
+  try {
+    host_.ShowFirstSlide();
+    return 0;
+  } catch (...) {
+    return ShowFrom(1);
   }
 }
 
@@ -23,42 +67,36 @@ void PreviewLogic::Play() {
     PreviewIndex = -1;
     host_.EnableTimer(true);
     StartMusicQuietly();
-  } else {
-    host_.ShowFirstSlide();
-    PreviewIndex = 0;
-    host_.SetPlaying(true);
-    StartMusicQuietly();
+    return;
   }
+  const int first = ShowFirst();
+  PreviewIndex = first;
+  if (first >= host_.ListCount()) return;  // nothing in the list can be shown
+  host_.SetPlaying(true);
+  StartMusicQuietly();
 }
 
 void PreviewLogic::StopPlaying() {
   host_.SetPlaying(false);
   host_.EnableTimer(false);
-  if (host_.HasMusic()) {
-    try {
-      host_.StopMusic();
-    } catch (const std::exception&) {
-    }
-  }
+  StopMusicQuietly();
 }
 
 void PreviewLogic::Step() {
   try {
     host_.RepaintPreview();
     host_.ProcessMessages();
-    ++PreviewIndex;
-    if (PreviewIndex < host_.ListCount()) {
-      host_.ShowSlide(PreviewIndex);
-      if (host_.HasMusic() && host_.MusicAtEnd()) host_.StartMusic();
-    }
-  } catch (const std::exception&) {
-    // An entry that cannot be loaded is skipped; the position has moved on.
+  } catch (...) {
   }
-  if (PreviewIndex == host_.ListCount()) {
-    host_.SetPlaying(false);
-    host_.EnableTimer(false);
-    if (host_.HasMusic()) host_.StopMusic();
+  PreviewIndex = ShowFrom(PreviewIndex + 1);
+  if (PreviewIndex < host_.ListCount()) {
+    CheckMusic();
+    return;
   }
+  PreviewIndex = host_.ListCount();
+  host_.SetPlaying(false);
+  host_.EnableTimer(false);
+  StopMusicQuietly();
 }
 
 void PreviewLogic::Timer1Timer() {

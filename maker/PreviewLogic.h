@@ -15,8 +15,8 @@ class PreviewHost {
 
   virtual int ListCount() = 0;
   // Shows list entry `index` by its extension (".jpg", ".jpeg", ".bmp",
-  // ".png"; any other shows nothing) with a random style. Throws when the
-  // file cannot be loaded.
+  // ".png") with a random style. Throws when it cannot be shown: another
+  // extension, a file that is gone, unreadable or damaged.
   virtual void ShowSlide(int index) = 0;
   // Loads the first entry whatever its extension, draws a style and starts
   // the transition; throws when it cannot be loaded.
@@ -29,8 +29,9 @@ class PreviewHost {
   virtual void EnableTimer(bool enabled) = 0;  // `Timer1`
 
   virtual bool HasMusic() = 0;  // the `music` field is not empty
-  virtual void StartMusic() = 0;  // throws on failure
-  virtual void StopMusic() = 0;   // throws on failure
+  // The music's device; each may throw, and the preview goes on silent.
+  virtual void StartMusic() = 0;
+  virtual void StopMusic() = 0;
   virtual bool MusicAtEnd() = 0;  // length equals position
 
   virtual void WarnNoPictures() = 0;  // "Пожалуйста выберите картинки!"
@@ -43,22 +44,35 @@ class PreviewLogic {
   bool ClickMode = true;
   std::int32_t PreviewIndex = 0;
 
-  // playClick / plClick. A first picture that cannot be loaded in click mode
-  // leaves this function (the window reports it) with nothing changed.
+  // Nothing leaves these handlers. An entry that cannot be shown is passed
+  // over for the next one that can, and the music is silent when it fails:
+  // one that cannot be opened is not tried again before the next start.
+
+  // playClick / plClick. In click mode the first entry that can be shown
+  // comes at once; when none can, the preview does not start.
   void Play();
   // stopClick / sClick.
   void StopPlaying();
-  // Timer1Timer. Stopping the music at the natural end is not guarded: its
-  // failure leaves this function after the stopped state was set.
+  // Timer1Timer.
   void Timer1Timer();
   // SlideView1Click.
   void SlideViewClick();
 
  private:
   void Step();
+  // Shows entry `index`; false when it cannot be shown.
+  bool TryShow(int index);
+  // Shows the first entry from `index` on that can be shown and returns its
+  // index, or the list's count when none can.
+  int ShowFrom(int index);
+  // The same from the first entry, which loads whatever its extension.
+  int ShowFirst();
   void StartMusicQuietly();
+  void CheckMusic();
+  void StopMusicQuietly();
 
   PreviewHost& host_;
+  bool musicPlaying_ = false;
 };
 
 }  // namespace lmv

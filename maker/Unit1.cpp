@@ -16,6 +16,10 @@ namespace lmv {
 namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
+// The box as designed is 148 high; the row of the OK button under the
+// contacts adds 33.
+constexpr int kClientHeight = 148 + 33;
+constexpr int kButtonWidth = 75, kButtonHeight = 23, kButtonTop = 133;
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 // Tahoma in 16-pixel lines: 13-pixel characters.
 const win::FontSpec kLabelFont{.face = L"Tahoma", .size = 13, .pixels = true};
@@ -66,7 +70,7 @@ TForm1::TForm1(TFrmMain& main) : FrmMain(main) {
   Create({.caption = TFrmMain::kTitle,
           .owner = &main,
           .clientWidth = 269,
-          .clientHeight = 148,
+          .clientHeight = kClientHeight,
           .border = win::BorderStyle::Single,
           .minimizeBox = false,
           .maximizeBox = false,
@@ -102,6 +106,9 @@ TForm1::TForm1(TFrmMain& main) : FrmMain(main) {
   row(Label7, L"Home Page  - ", Label6, site.substr(site.find(L"//") + 2), 15, win::Cursor::Hand);
   row(Label8, L"EmailSupport-", Label9, TFrmMain::kSupportMail, 31, win::Cursor::Hand);
   row(Label10, L"ICQ Support - ", Label11, kIcqNumber, 47, win::Cursor::Default);
+  ok.Create(this, {.text = L"OK", .bounds = {0, kButtonTop, kButtonWidth, kButtonHeight},
+                   .defaultButton = true, .cancelButton = true});
+  ok.onClick = [this] { Close(); };
   FitTexts();
 
   Label6.onClick = [this] { Label6Click(); };
@@ -137,9 +144,27 @@ void TForm1::FitTexts() {
   }
   // Designed for Tahoma at 269 x 148; a system Tahoma that sets wider (Wine's,
   // for one) widens the box so that every text stands whole.
-  const int width = std::max({269, values + 6 + 8, std::max({right(Label1), right(Label2), right(Label3)}) + 6});
-  GroupBox2.SetBounds({4, 60, width - 8, 68});
-  SetClientSize(width, 148);
+  textWidth_ = std::max({269, values + 6 + 8, std::max({right(Label1), right(Label2), right(Label3)}) + 6});
+  SetClientSize(textWidth_, kClientHeight);
+  PlaceOnTheRight();
+}
+
+void TForm1::PlaceOnTheRight() {
+  const int width = ClientRectPx().right;
+  if (width < Scale(textWidth_) && !widening_) {
+    widening_ = true;
+    SetClientSize(textWidth_, kClientHeight);  // places them again, at the new size
+    widening_ = false;
+    return;
+  }
+  GroupBox2.SetBoundsPx(Scale(4), Scale(60), width - Scale(8), Scale(68));
+  // Under the group's right end, as a dialog's row of buttons.
+  ok.SetBoundsPx(width - Scale(4) - Scale(kButtonWidth), Scale(kButtonTop), Scale(kButtonWidth), Scale(kButtonHeight));
+}
+
+LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SIZE && ok.hwnd()) PlaceOnTheRight();
+  return Form::HandleMessage(msg, wp, lp);
 }
 
 void TForm1::ClearStatus() { st5.SetPanelText(0, L""); }

@@ -41,18 +41,28 @@ class TForm1 : public win::Form {
   win::Label Label7, Label6;   // "Home Page  - " and the web address
   win::Label Label8, Label9;   // "EmailSupport-" and the mail address
   win::Label Label10, Label11; // "ICQ Support - " and the number
+  // Closes the box; Enter and Esc press it.
+  win::Button ok;
   win::StatusBar st5;
 
  protected:
   void DpiChanged() override;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
   void ClearStatus();
+  // The contacts group and the OK button reach to the box's right edge,
+  // whatever width a change of DPI gives the box; a box made narrower than
+  // its texts need is widened again.
+  void PlaceOnTheRight();
   // Places the contact values after their captions and widens the box when
   // the texts need more room than the design gives them.
   void FitTexts();
   TFrmMain& FrmMain;
   win::IconHandle ownIcon_, ownSmallIcon_;
+  // The width (design units) the texts need, from FitTexts.
+  int textWidth_ = 269;
+  bool widening_ = false;
 };
 
 }  // namespace lmv

@@ -129,6 +129,16 @@ std::string ReadWholeFile(const Path& path);
 
 // A path as UTF-8 text, for messages.
 std::string PathToUtf8(const Path& path);
+// A path from wide text (UTF-16 on Windows, UTF-32 elsewhere), whatever the
+// locale: a path made from wide text elsewhere goes through the locale's
+// character set, which the C locale lacks for any letter beyond ASCII.
+inline Path WidePath(std::wstring_view text) {
+#ifdef _WIN32
+  return Path(text);
+#else
+  return Path(std::u32string(text.begin(), text.end()));
+#endif
+}
 
 // The last system error's code (GetLastError() on Windows, errno elsewhere).
 int LastSystemErrorCode();

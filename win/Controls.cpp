@@ -1,5 +1,7 @@
 #include "win/Controls.h"
 
+#include "win/Form.h"
+
 #include <uxtheme.h>
 #include <vsstyle.h>
 #include <vssym32.h>
@@ -51,6 +53,9 @@ void Button::Create(Window* parent, const CreateArgs& args) {
   Window::Create(spec);
   // The form finds its default button by this identifier (Form::DefaultButton).
   if (args.defaultButton) SetWindowLongPtrW(hwnd(), GWLP_ID, kDefaultButtonId);
+  if (args.cancelButton) {
+    if (auto* form = dynamic_cast<Form*>(Root())) form->SetCancelButton(this);
+  }
   if (!args.enabled) SetEnabled(false);
   if (!args.hint.empty()) SetHint(args.hint);
 }
@@ -135,19 +140,147 @@ bool Edit::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
 
 // ---------------------------------------------------------------- ListBox
 
+ListBox::~ListBox() {
+  if (tips_) DestroyWindow(tips_);
+}
+
 void ListBox::Create(Window* parent, const CreateArgs& args) {
+  display_ = args.display;
   CreateSpec spec;
   spec.parent = parent;
   spec.className = WC_LISTBOXW;
   spec.style = LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP |
-               (args.multiSelect ? LBS_EXTENDEDSEL : 0);
+               (args.multiSelect ? LBS_EXTENDEDSEL : 0) | (OwnerDrawn() ? LBS_OWNERDRAWFIXED | WS_HSCROLL : 0);
   spec.exStyle = WS_EX_CLIENTEDGE;
   spec.bounds = args.bounds;
   spec.align = args.align;
   spec.visible = args.visible;
   Window::Create(spec);
+  if (OwnerDrawn()) {
+    SetItemHeightForFont();
+    // One tool for the whole list, whose text is asked for when it shows:
+    // the item under the mouse at that moment.
+    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    if (tips_) {
+      TTTOOLINFOW ti{};
+      ti.cbSize = sizeof ti;
+      ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      ti.hwnd = hwnd();
+      ti.uId = reinterpret_cast<UINT_PTR>(hwnd());
+      ti.lpszText = LPSTR_TEXTCALLBACKW;
+      SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+      SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
+    }
+  }
   if (!args.enabled) SetEnabled(false);
   if (!args.hint.empty()) SetHint(args.hint);
+}
+
+void ListBox::SetItemHeightForFont() {
+  WindowDc dc(hwnd());
+  SelectObjectScope font(dc, FontHandleForDpi());
+  SendMessageW(hwnd(), LB_SETITEMHEIGHT, 0, TextHeight(dc) + Scale(2));
+}
+
+int ListBox::ItemWidth(HDC dc, const std::wstring& item) const {
+  const ItemDisplay shown = display_(item);
+  SIZE text{}, detail{};
+  GetTextExtentPoint32W(dc, shown.text.c_str(), static_cast<int>(shown.text.size()), &text);
+  int width = Scale(2) + text.cx + Scale(2);
+  if (!shown.detail.empty()) {
+    GetTextExtentPoint32W(dc, shown.detail.c_str(), static_cast<int>(shown.detail.size()), &detail);
+    width += Scale(8) + detail.cx;
+  }
+  return width;
+}
+
+void ListBox::SetExtent(int widest) {
+  widest_ = widest;
+  SendMessageW(hwnd(), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+}
+
+void ListBox::MeasureAll() {
+  WindowDc dc(hwnd());
+  SelectObjectScope font(dc, FontHandleForDpi());
+  int widest = 0;
+  for (int i = 0, n = Count(); i < n; ++i) widest = std::max(widest, ItemWidth(dc, Item(i)));
+  SetExtent(widest);
+}
+
+void ListBox::DpiChanged() {
+  if (!OwnerDrawn()) return;
+  SetItemHeightForFont();
+  MeasureAll();
+}
+
+int ListBox::ItemAt(POINT client) const {
+  const LRESULT r = SendMessageW(hwnd(), LB_ITEMFROMPOINT, 0, MAKELPARAM(client.x, client.y));
+  if (HIWORD(r) != 0) return -1;  // outside every item
+  const int index = LOWORD(r);
+  return index < Count() ? index : -1;
+}
+
+void ListBox::DrawItem(const DRAWITEMSTRUCT& item) {
+  const HDC dc = item.hDC;
+  const RECT& r = item.rcItem;
+  if (item.itemID == static_cast<UINT>(-1)) {
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+    return;
+  }
+  const bool selected = item.itemState & ODS_SELECTED;
+  const bool enabled = !(item.itemState & ODS_DISABLED) && Enabled();
+  FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const ItemDisplay shown = display_(Item(static_cast<int>(item.itemID)));
+  SavedDcState saved(dc);
+  SelectObject(dc, FontHandleForDpi());
+  SetBkMode(dc, TRANSPARENT);
+  RECT text = r;
+  text.left += Scale(2);
+  ::SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT;
+  DrawTextW(dc, shown.text.c_str(), static_cast<int>(shown.text.size()), &text, format);
+  if (!shown.detail.empty()) {
+    SIZE width{};
+    GetTextExtentPoint32W(dc, shown.text.c_str(), static_cast<int>(shown.text.size()), &width);
+    text.left += width.cx + Scale(8);
+    // Grey on the window colour; on the selection the highlight's text
+    // colour, which grey would not stand out from.
+    ::SetTextColor(dc, GetSysColor(selected && enabled ? COLOR_HIGHLIGHTTEXT : COLOR_GRAYTEXT));
+    DrawTextW(dc, shown.detail.c_str(), static_cast<int>(shown.detail.size()), &text, format);
+  }
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+}
+
+LRESULT ListBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (tips_) {
+    if (msg == WM_NOTIFY) {
+      auto* nm = reinterpret_cast<NMHDR*>(lp);
+      if (nm && nm->hwndFrom == tips_ && nm->code == TTN_GETDISPINFOW) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+        POINT at{};
+        GetCursorPos(&at);
+        ScreenToClient(hwnd(), &at);
+        tipItem_ = ItemAt(at);
+        tipText_ = tipItem_ >= 0 ? Item(tipItem_) : std::wstring();
+        info->lpszText = tipText_.data();
+        info->hinst = nullptr;
+        return 0;
+      }
+    } else if (msg == WM_MOUSEMOVE) {
+      // Another item under the mouse: the tip of the last one goes, and the
+      // tip comes again after its delay, with the new item.
+      POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      if (ItemAt(at) != tipItem_ && IsWindowVisible(tips_)) {
+        SendMessageW(tips_, TTM_POP, 0, 0);
+        MSG move{hwnd(), msg, wp, lp, static_cast<DWORD>(GetMessageTime()), {}};
+        GetCursorPos(&move.pt);
+        SendMessageW(tips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+      }
+    }
+  }
+  return Window::HandleMessage(msg, wp, lp);
 }
 
 void ListBox::CheckIndex(int index, int limit) const {
@@ -180,11 +313,25 @@ void ListBox::Insert(int index, std::wstring_view text) {
   std::wstring t(text);
   auto r = SendMessageW(hwnd(), LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(t.c_str()));
   if (r == LB_ERR || r == LB_ERRSPACE) throw std::runtime_error("Out of memory for the list");
+  if (OwnerDrawn()) {
+    WindowDc dc(hwnd());
+    SelectObjectScope font(dc, FontHandleForDpi());
+    const int width = ItemWidth(dc, t);
+    if (width > widest_) SetExtent(width);
+  }
 }
 
 void ListBox::Delete(int index) {
   CheckIndex(index, Count());
+  int width = 0;
+  if (OwnerDrawn()) {
+    WindowDc dc(hwnd());
+    SelectObjectScope font(dc, FontHandleForDpi());
+    width = ItemWidth(dc, Item(index));
+  }
   SendMessageW(hwnd(), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  // Only the widest item's going can make the list narrower.
+  if (OwnerDrawn() && width >= widest_) MeasureAll();
 }
 
 void ListBox::Move(int from, int to) {
@@ -204,7 +351,10 @@ void ListBox::Move(int from, int to) {
   EndUpdate();
 }
 
-void ListBox::Clear() { SendMessageW(hwnd(), LB_RESETCONTENT, 0, 0); }
+void ListBox::Clear() {
+  SendMessageW(hwnd(), LB_RESETCONTENT, 0, 0);
+  if (OwnerDrawn()) SetExtent(0);
+}
 
 bool ListBox::Selected(int index) const {
   CheckIndex(index, Count());
@@ -262,10 +412,15 @@ void ListBox::EndUpdate() {
   }
 }
 
-bool ListBox::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+bool ListBox::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   if (msg == WM_COMMAND && HIWORD(wp) == LBN_SELCHANGE) {
     if (onClick) onClick();
     result = 0;
+    return true;
+  }
+  if (msg == WM_DRAWITEM && OwnerDrawn()) {
+    DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+    result = TRUE;
     return true;
   }
   return false;

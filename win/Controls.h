@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,9 @@
 
 namespace lmv::win {
 
-// A push button. onClick runs on a click, Space, or BM_CLICK; on Enter too
-// for the default button of a form.
+// A push button. onClick runs on a click, Space, or BM_CLICK; on Enter as
+// well for the form's default button, on Esc for its cancel button (one
+// button may be both).
 class Button : public Window {
  public:
   struct CreateArgs {
@@ -31,6 +33,8 @@ class Button : public Window {
     // the focused control takes Enter itself or is a button (Enter presses
     // the focused button). One to a form.
     bool defaultButton = false;
+    // The form's cancel button: Esc presses it. One to a form.
+    bool cancelButton = false;
   };
   // The control identifier of a default button, by which the form names it
   // to the dialog manager; no other control or menu item has it.
@@ -96,8 +100,19 @@ class Edit : public Window {
 
 // An unsorted list box with extended multiple selection. onClick runs on a
 // click or a selection change by the user; onKeyDown sees keys such as Delete.
+//
+// With a display function the items are drawn as it says, each as a main
+// text followed by a detail in grey, while Item() and Items() still give
+// the items themselves; the list then scrolls sideways when an item is wider
+// than it, and the tool tip of the item under the mouse is the item itself.
 class ListBox : public Window {
  public:
+  struct ItemDisplay {
+    std::wstring text;    // in the list's text colour
+    std::wstring detail;  // after it, in grey; may be empty
+  };
+  using DisplayFunction = std::function<ItemDisplay(const std::wstring& item)>;
+
   struct CreateArgs {
     Bounds bounds;
     Align align = Align::None;
@@ -105,9 +120,11 @@ class ListBox : public Window {
     bool enabled = true;
     bool multiSelect = true;
     std::wstring hint;
+    DisplayFunction display;  // null: each item shows as its text
   };
   ListBox() = default;
   ListBox(Window* parent, const CreateArgs& args) { Create(parent, args); }
+  ~ListBox() override;
   void Create(Window* parent, const CreateArgs& args);
 
   int Count() const;
@@ -132,11 +149,26 @@ class ListBox : public Window {
   void EndUpdate();
 
  protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   bool HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+  void DpiChanged() override;
 
  private:
   void CheckIndex(int index, int limit) const;
+  bool OwnerDrawn() const { return static_cast<bool>(display_); }
+  void DrawItem(const DRAWITEMSTRUCT& item);
+  // Pixels an item takes when drawn, and the widest of them all.
+  int ItemWidth(HDC dc, const std::wstring& item) const;
+  void MeasureAll();
+  void SetItemHeightForFont();
+  void SetExtent(int widest);
+  int ItemAt(POINT client) const;
   int updates_ = 0;
+  DisplayFunction display_;
+  int widest_ = 0;
+  HWND tips_ = nullptr;
+  int tipItem_ = -1;
+  std::wstring tipText_;
 };
 
 // A group box: a frame with a caption that holds other controls. Children

@@ -292,6 +292,13 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // Enter's press of the focused or the default button comes to the form
       // itself, also when the button sits on a group box or a panel.
       if (HIWORD(wp) == BN_CLICKED && PressedByEnter(LOWORD(wp), reinterpret_cast<HWND>(lp))) return 0;
+      // Esc, as the dialog manager reports it (no control has the id
+      // IDCANCEL): the cancel button is pressed.
+      if (LOWORD(wp) == IDCANCEL && HIWORD(wp) == 0 && lp == 0 && cancelButton_ && cancelButton_->hwnd() &&
+          IsWindowEnabled(cancelButton_->hwnd()) && IsWindowVisible(cancelButton_->hwnd())) {
+        SendMessageW(cancelButton_->hwnd(), BM_CLICK, 0, 0);
+        return 0;
+      }
       break;
     case WM_CLOSE:
       Close();

@@ -85,6 +85,10 @@ class Form : public Window {
   // Asked before the form closes and before the Windows session ends; false
   // keeps the form open (and the session going).
   std::function<bool()> onCloseQuery;
+  // The button that Esc presses, as a dialog's Cancel button (Button's
+  // `cancelButton`); null for none.
+  void SetCancelButton(Window* button) { cancelButton_ = button; }
+
   std::function<void()> onClose;
   std::function<void()> onDestroy;
   std::function<void()> onShow;  // each time the form becomes visible
@@ -120,6 +124,7 @@ class Form : public Window {
   FormPosition position_ = FormPosition::Default;
   MainMenu* menu_ = nullptr;
   HWND tooltip_ = nullptr;
+  Window* cancelButton_ = nullptr;
   IconHandle bigIcon_, smallIcon_;
   std::wstring iconName_;
 };

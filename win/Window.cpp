@@ -106,7 +106,8 @@ void Window::Create(const CreateSpec& spec) {
   int w = spec.parent ? Scale(design_.w) : CW_USEDEFAULT;
   int h = spec.parent ? Scale(design_.h) : CW_USEDEFAULT;
   if ((style & WS_POPUP) && !spec.parent) x = y = w = h = 0;
-  HWND hwnd = CreateWindowExW(exStyle, cls, spec.text.c_str(), style, x, y, w, h, parentHwnd, nullptr,
+  HMENU id = spec.parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)) : nullptr;
+  HWND hwnd = CreateWindowExW(exStyle, cls, spec.text.c_str(), style, x, y, w, h, parentHwnd, id,
                               GetModuleHandleW(nullptr), this);
   if (!hwnd) throw std::runtime_error("CreateWindowEx failed (error " + std::to_string(GetLastError()) + ")");
   if (!hwnd_) Attach(hwnd);  // system classes: no WM_NCCREATE of ours

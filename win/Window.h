@@ -136,6 +136,7 @@ class Window {
     Align align = Align::None;
     bool visible = true;
     std::optional<FontSpec> font;
+    int id = 0;  // the control's id (IDOK, IDCANCEL), for children
   };
   // Creates the window. Our own class dispatches straight to HandleMessage; a
   // system class (className set) is subclassed so that it does too.

@@ -142,28 +142,6 @@ TEST(JpegColourSpaces, AdobeCmykAndYcck) {
 
 // --- EXIF orientation -------------------------------------------------------
 
-// A TIFF block as cameras write it: IFD0 with a Make entry (its text stored
-// after the directory) and the orientation, in the given byte order.
-Bytes ExifBlock(bool bigEndian, int orientation) {
-  Bytes b = {'E', 'x', 'i', 'f', 0, 0};
-  const auto u16 = [&](unsigned v) {
-    if (bigEndian) b.insert(b.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
-    else b.insert(b.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
-  };
-  const auto u32 = [&](std::uint32_t v) {
-    if (bigEndian) { u16(v >> 16); u16(v & 0xFFFF); }
-    else { u16(v & 0xFFFF); u16(v >> 16); }
-  };
-  b.insert(b.end(), bigEndian ? std::initializer_list<std::uint8_t>{'M', 'M'} : std::initializer_list<std::uint8_t>{'I', 'I'});
-  u16(42);
-  u32(8);  // IFD0 right after the header
-  u16(2);  // two entries
-  u16(0x010F); u16(2); u32(6); u32(8 + 2 + 2 * 12 + 4);  // Make, ASCII, 6 bytes at an offset
-  u16(0x0112); u16(3); u32(1); u16(static_cast<unsigned>(orientation)); u16(0);
-  u32(0);  // no next IFD
-  b.insert(b.end(), {'L', 'u', 'm', 'i', 'v', 0});
-  return b;
-}
 
 // The stored picture is 32 x 16 in flat 8x8 blocks, grey but for a red block
 // at its top-left and a green one at its top-right corner.
@@ -215,7 +193,7 @@ TEST(JpegOrientation, EachExifOrientationShowsThePictureUpright) {
     for (const OrientationCase& c : kOrientations) {
       SCOPED_TRACE("orientation " + std::to_string(c.orientation) + (bigEndian ? ", Motorola order" : ", Intel order"));
       test::JpegSource s = RgbSource(MarkedPicture());
-      s.app1.push_back(ExifBlock(bigEndian, c.orientation));
+      s.app1.push_back(test::ExifBlock(bigEndian, c.orientation));
       const Bitmap shown = DecodeJpeg(test::EncodeJpeg(s));
       ASSERT_EQ(shown.Width(), c.width);
       ASSERT_EQ(shown.Height(), c.height);
@@ -251,7 +229,7 @@ TEST(JpegOrientation, OrientedMovesEveryPixel) {
 }
 
 TEST(JpegOrientation, DamagedExifBlocksAreIgnored) {
-  const Bytes good = ExifBlock(false, 6);
+  const Bytes good = test::ExifBlock(false, 6);
   const std::span<const std::uint8_t> tiff(good.data() + 6, good.size() - 6);
   ASSERT_EQ(ExifOrientation(tiff), 6);
   const auto patched = [&](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
@@ -297,7 +275,7 @@ TEST(JpegOrientation, AnApp1BlockThatIsNotExifIsIgnored) {
   test::JpegSource s = RgbSource(MarkedPicture());
   Bytes xmp = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', 0};
   s.app1.push_back(xmp);
-  s.app1.push_back(ExifBlock(true, 3));
+  s.app1.push_back(test::ExifBlock(true, 3));
   const Bitmap shown = DecodeJpeg(test::EncodeJpeg(s));
   EXPECT_TRUE(Near(CornerBlockCentre(shown, BottomRight), kRed));
 }

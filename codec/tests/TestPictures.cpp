@@ -153,4 +153,25 @@ std::string Difference(const Bitmap& actual, const Bitmap& expected, int toleran
   return "";
 }
 
+Bytes ExifBlock(bool bigEndian, int orientation) {
+  Bytes b = {'E', 'x', 'i', 'f', 0, 0};
+  const auto u16 = [&](unsigned v) {
+    if (bigEndian) b.insert(b.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+    else b.insert(b.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+  };
+  const auto u32 = [&](std::uint32_t v) {
+    if (bigEndian) { u16(v >> 16); u16(v & 0xFFFF); }
+    else { u16(v & 0xFFFF); u16(v >> 16); }
+  };
+  b.insert(b.end(), bigEndian ? std::initializer_list<std::uint8_t>{'M', 'M'} : std::initializer_list<std::uint8_t>{'I', 'I'});
+  u16(42);
+  u32(8);  // IFD0 right after the header
+  u16(2);  // two entries
+  u16(0x010F); u16(2); u32(6); u32(8 + 2 + 2 * 12 + 4);  // Make, ASCII, 6 bytes at an offset
+  u16(0x0112); u16(3); u32(1); u16(static_cast<unsigned>(orientation)); u16(0);
+  u32(0);  // no next IFD
+  b.insert(b.end(), {'L', 'u', 'm', 'i', 'v', 0});
+  return b;
+}
+
 }  // namespace lmv::test

@@ -48,6 +48,11 @@ struct JpegSource {
 };
 Bytes EncodeJpeg(const JpegSource& source);
 
+// An APP1 payload as cameras write it: "Exif", then a TIFF block whose IFD0
+// holds a Make entry (its text stored after the directory) and the
+// orientation (1 to 8), in Motorola or Intel byte order.
+Bytes ExifBlock(bool bigEndian, int orientation);
+
 // The pixels of `picture` as RGB samples for EncodeJpeg.
 JpegSource RgbSource(const Bitmap& picture);
 

@@ -203,18 +203,24 @@ TEST_F(BuildWindow, NoPicturesOrCancelWriteNothing) {
   ASSERT_EQ(prompts.Calls().size(), 1u) << "no dialog";
   EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
   EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+  WriteJpeg(dir_ / L"a.jpg", 16, 16);
   m().ListBox1.Add(dir_ / L"a.jpg");
   prompts.AnswerSaveFile(L"");
   m().MakeEXE1Click();
   EXPECT_EQ(prompts.Calls().size(), 2u) << "no message after Cancel";
-  EXPECT_TRUE(Listing(dir_.path()).empty());
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::wstring>{L"a.jpg"});
 }
 
-// A build that fails reports the error in the standard error box, writes no
+// A build that fails reports the error in the standard error box, says
+// that the slideshow was not built and names the file at fault, writes no
 // file, keeps an older slideshow of that name byte for byte, leaves nothing
-// in the temporary-files folder and empties the container.
+// in the temporary-files folder and empties the container. Pictures that can
+// no longer be used are found before the target is asked for.
 TEST_F(BuildWindow, AFailedBuildLeavesNoFileAndKeepsTheOlderSlideshow) {
   WriteJpeg(dir_ / L"a.jpg", 32, 32);
+  // Pictures once, replaced by text and by nothing after they were added.
+  WriteText(dir_ / L"garbage.jpg", "Это уже не картинка.");
+  WriteText(dir_ / L"emptied.png", "");
   const std::string older = "MZ an older slideshow";
   WriteText(dir_ / L"old.exe", older);
   const std::wstring folderTarget = dir_ / L"folder.exe";
@@ -222,16 +228,25 @@ TEST_F(BuildWindow, AFailedBuildLeavesNoFileAndKeepsTheOlderSlideshow) {
   struct Case {
     const char* what;
     std::vector<std::wstring> pictures;
-    std::wstring music, target, message;
+    std::wstring music, target;
+    bool asked;  // for the target
+    std::vector<std::wstring> says;
   } cases[] = {
-      {"a picture has gone", {dir_ / L"a.jpg", dir_ / L"gone.jpg"}, L"", dir_ / L"old.exe",
-       L"Не удалось открыть файл «" + dir_ / L"gone.jpg" + L"»: файл не найден."},
-      {"the music has gone", {dir_ / L"a.jpg"}, dir_ / L"gone.mp3", dir_ / L"old.exe",
-       L"Не удалось открыть файл «" + dir_ / L"gone.mp3" + L"»: файл не найден."},
-      {"the target's folder does not exist", {dir_ / L"a.jpg"}, L"", dir_ / L"no\\show.exe",
-       L"Не удалось записать файл «" + dir_ / L"no\\show.exe" + L"»: папка не найдена."},
-      {"the target is a folder", {dir_ / L"a.jpg"}, L"", folderTarget,
-       L"Не удалось записать файл «" + folderTarget + L"»: нет доступа."},
+      {"a picture has gone", {dir_ / L"a.jpg", dir_ / L"gone.jpg"}, L"", dir_ / L"old.exe", false,
+       {L"Слайдшоу не создано: эту картинку из списка нельзя взять в слайдшоу:\n\n" + dir_ / L"gone.jpg" +
+            L" — файл не найден\n",
+        L"Удалите её из списка или замените файл и создайте слайдшоу снова."}},
+      {"pictures became garbage and empty", {dir_ / L"garbage.jpg", dir_ / L"a.jpg", dir_ / L"emptied.png"}, L"",
+       dir_ / L"old.exe", false,
+       {L"Слайдшоу не создано: эти картинки из списка нельзя взять в слайдшоу:\n\n",
+        L"\n" + dir_ / L"garbage.jpg" + L" — это не картинка JPEG\n", L"\n" + dir_ / L"emptied.png" + L" — файл пуст\n",
+        L"Удалите их из списка или замените файлы и создайте слайдшоу снова."}},
+      {"the music has gone", {dir_ / L"a.jpg"}, dir_ / L"gone.mp3", dir_ / L"old.exe", true,
+       {L"Слайдшоу не создано. Не удалось открыть файл «" + dir_ / L"gone.mp3" + L"»: файл не найден."}},
+      {"the target's folder does not exist", {dir_ / L"a.jpg"}, L"", dir_ / L"no\\show.exe", true,
+       {L"Слайдшоу не создано. Не удалось записать файл «" + dir_ / L"no\\show.exe" + L"»: папка не найдена."}},
+      {"the target is a folder", {dir_ / L"a.jpg"}, L"", folderTarget, true,
+       {L"Слайдшоу не создано. Не удалось записать файл «" + folderTarget + L"»: нет доступа."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,14 +254,19 @@ TEST_F(BuildWindow, AFailedBuildLeavesNoFileAndKeepsTheOlderSlideshow) {
     for (const auto& p : c.pictures) m().ListBox1.Add(p);
     m().music = c.music;
     ScriptedPrompts prompts;
-    Build(prompts, c.target);
-    ASSERT_EQ(prompts.Calls().size(), 2u);
-    const auto& box = prompts.Calls()[1];
+    if (c.asked) prompts.AnswerSaveFile(c.target);
+    prompts.AnswerMessageBox(IDOK);
+    Command(m(), m().MakeEXE1);
+    ASSERT_EQ(prompts.Calls().size(), c.asked ? 2u : 1u);
+    const auto& box = prompts.Calls().back();
+    EXPECT_EQ(box.kind, ScriptedPrompts::Kind::MessageBox);
     EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONSTOP)) << "the standard error box, not the success message";
     EXPECT_EQ(box.caption, L"Лумивер");
-    EXPECT_EQ(box.text.rfind(c.message, 0), 0u) << ToUtf8(box.text);
+    EXPECT_EQ(box.text.rfind(c.says[0], 0), 0u) << ToUtf8(box.text);
+    for (const auto& part : c.says) EXPECT_NE(box.text.find(part), std::wstring::npos) << ToUtf8(part);
     EXPECT_EQ(Bytes(dir_ / L"old.exe"), older);
-    EXPECT_EQ(Listing(dir_.path()), (std::vector<std::wstring>{L"a.jpg", L"folder.exe", L"old.exe"}));
+    EXPECT_EQ(Listing(dir_.path()),
+              (std::vector<std::wstring>{L"a.jpg", L"emptied.png", L"folder.exe", L"garbage.jpg", L"old.exe"}));
     EXPECT_TRUE(Listing(temp_.path()).empty());
     EXPECT_EQ(m().Archive.Count(), 0);
   }

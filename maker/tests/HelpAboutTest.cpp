@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "common/Text.h"
@@ -182,9 +183,10 @@ TEST(AboutBox, LayoutTextsHoverAndClicks) {
     EXPECT_EQ(a.Text(), L"Лумивер");
     RECT client;
     GetClientRect(a.hwnd(), &client);
-    // 269 wide as designed, or wider where the system's Tahoma sets wider (Wine's).
+    // 269 wide as designed, or wider where the system's Tahoma sets wider
+    // (Wine's); 148 high as designed and a row for the OK button.
     EXPECT_GE(client.right, 269);
-    EXPECT_EQ(client.bottom, 148);
+    EXPECT_EQ(client.bottom, 148 + 33);
     const LONG_PTR style = GetWindowLongPtrW(a.hwnd(), GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
@@ -210,15 +212,20 @@ TEST(AboutBox, LayoutTextsHoverAndClicks) {
     EXPECT_EQ(a.Image1.BoundsPx().bottom - a.Image1.BoundsPx().top, 49);
     EXPECT_EQ(a.st5.PanelCount(), 1);
     EXPECT_EQ(a.st5.PanelText(0), L"");
-    // Every control stands whole inside the box, above the status bar.
+    // Every control stands whole inside the box, above the status bar; the
+    // OK button under the group, at its right end.
     const RECT status = a.st5.BoundsPx();
     for (win::Window* w : {static_cast<win::Window*>(&a.Image1), static_cast<win::Window*>(&a.Label1),
                            static_cast<win::Window*>(&a.Label2), static_cast<win::Window*>(&a.Label3),
-                           static_cast<win::Window*>(&a.GroupBox2)}) {
+                           static_cast<win::Window*>(&a.GroupBox2), static_cast<win::Window*>(&a.ok)}) {
       RECT r = w->BoundsPx();
       EXPECT_LE(r.right, client.right) << ToUtf8(w->Text());
       EXPECT_LE(r.bottom, status.top) << ToUtf8(w->Text());
     }
+    EXPECT_EQ(a.ok.Text(), L"OK");
+    EXPECT_EQ(a.ok.BoundsPx().right, a.GroupBox2.BoundsPx().right);
+    EXPECT_GT(a.ok.BoundsPx().top, a.GroupBox2.BoundsPx().bottom);
+    EXPECT_TRUE(GetWindowLongPtrW(a.ok.hwnd(), GWL_STYLE) & BS_DEFPUSHBUTTON);
     const RECT group = a.GroupBox2.BoundsPx();
     for (win::Label* l : {&a.Label6, &a.Label7, &a.Label8, &a.Label9, &a.Label10, &a.Label11}) {
       RECT r = l->BoundsPx();
@@ -271,6 +278,46 @@ TEST(AboutBox, LayoutTextsHoverAndClicks) {
   EXPECT_TRUE(again.Ran());
 }
 
+// The about box closes as a Windows dialog does: its OK button, Enter and
+// Esc.
+TEST(AboutBox, ClosesWithItsButtonEnterAndEsc) {
+  Maker k;
+  TFrmMain& m = k.m();
+  TForm1& a = k.a();
+  struct Case {
+    const char* how;
+    std::function<void()> press;
+  } cases[] = {
+      {"the OK button", [&] {
+         HWND ok = FindWindowExW(a.hwnd(), nullptr, WC_BUTTONW, L"OK");
+         ASSERT_TRUE(ok);
+         ClickWindow(ok);
+       }},
+      {"Esc", [&] {
+         PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+         PostMessageW(GetFocus(), WM_KEYUP, VK_ESCAPE, 0);
+       }},
+      {"Enter", [&] {
+         PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+         PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    HWND focus = nullptr;
+    ModalScript script(a, [&] {
+      focus = GetFocus();
+      c.press();
+    });
+    m.SpeedButton9Click();
+    EXPECT_TRUE(script.Ran());
+    EXPECT_FALSE(script.ClosedByWatchdog());
+    EXPECT_TRUE(focus == a.hwnd() || IsChild(a.hwnd(), focus)) << "the keys go to the box";
+    EXPECT_FALSE(a.Visible());
+    EXPECT_TRUE(IsWindowEnabled(m.hwnd()));
+  }
+}
+
 // Screenshots of the about box for a look, at 100 % and 150 %.
 TEST(AboutBox, Screenshots) {
   Maker k;
@@ -291,7 +338,12 @@ TEST(AboutBox, Screenshots) {
       RECT client;
       GetClientRect(a.hwnd(), &client);
       EXPECT_GE(client.right, MulDiv(269, dpi, 96));
-      EXPECT_EQ(client.bottom, MulDiv(148, dpi, 96));
+      EXPECT_EQ(client.bottom, MulDiv(148 + 33, dpi, 96));
+      // The button keeps its margins and stays clear of the group and the status bar.
+      const RECT ok = a.ok.BoundsPx(), status = a.st5.BoundsPx();
+      EXPECT_EQ(client.right - ok.right, MulDiv(4, dpi, 96));
+      EXPECT_GE(ok.top - a.GroupBox2.BoundsPx().bottom, MulDiv(4, dpi, 96));
+      EXPECT_GE(status.top - ok.bottom, MulDiv(4, dpi, 96));
       const RECT group = a.GroupBox2.BoundsPx();
       for (win::Label* l : {&a.Label6, &a.Label9, &a.Label11}) {
         EXPECT_LE(l->BoundsPx().right, group.right - group.left - 2) << ToUtf8(l->Text());

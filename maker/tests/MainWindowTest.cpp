@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "common/Text.h"
@@ -327,15 +328,19 @@ TEST(PictureList, ClickShowsTheCurrentPictureByItsExtension) {
     if (c.write) c.write(dir / c.name, c.width ? c.width : 30, 30, 0);
     m.ListBox1.Add(dir / c.name);
   }
-  int shownWidth = 0;
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
     SCOPED_TRACE(ToUtf8(cases[i].name));
-    ASSERT_TRUE(k.WaitPreviewIdle());
     m.ListBox1.SetItemIndex(i);
     m.ListBox1Click();
-    if (cases[i].width) shownWidth = cases[i].width;
-    // An unknown, missing or damaged file leaves the preview as it was.
-    EXPECT_EQ(m.SlideView1.view().Picture().Width(), shownWidth);
+    ASSERT_TRUE(k.WaitPreviewIdle());
+    if (cases[i].width) {
+      EXPECT_EQ(m.SlideView1.view().Picture().Width(), cases[i].width);
+      EXPECT_FALSE(m.SlideView1.view().ScreenBitmap().IsEmpty());
+    } else {
+      // An unknown, missing or damaged file blanks the pane: the picture
+      // shown before is not this one.
+      EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().IsEmpty());
+    }
   }
   // A click of the list itself (a selection change) runs the same handler.
   ASSERT_TRUE(k.WaitPreviewIdle());
@@ -348,6 +353,123 @@ TEST(PictureList, ClickShowsTheCurrentPictureByItsExtension) {
   // An empty list: nothing happens.
   m.ListBox1.Clear();
   m.ListBox1Click();
+}
+
+// The selection moved on quickly with the keys: the pane shows the picture
+// selected last, not one whose transition was still running.
+TEST(PictureList, ThePaneFollowsTheSelectionMovedWithTheKeys) {
+  TempFolder dir(L"keys");
+  const int widths[] = {61, 62, 63, 64};
+  Maker k;
+  TFrmMain& m = k.m();
+  for (int w : widths) {
+    WriteBmp(dir / (std::to_wstring(w) + L".bmp"), w, 30);
+    m.ListBox1.Add(dir / (std::to_wstring(w) + L".bmp"));
+  }
+  m.ListBox1.SetFocus();
+  m.ListBox1.SetSelected(0, true);
+  m.ListBox1.SetItemIndex(0);
+  m.ListBox1Click();
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  for (int i = 0; i < 3; ++i) PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, VK_DOWN, 0);
+  Pump();
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  EXPECT_EQ(m.ListBox1.SelectedIndices(), std::vector<int>{3});
+  EXPECT_EQ(m.SlideView1.view().ScreenBitmap().Width(), 64) << "the picture on the screen";
+}
+
+// Whether the pixels of a window's part equal those drawn by `draw` on the
+// list's background.
+bool LooksLike(HWND hwnd, const RECT& part, const std::function<void(HDC, const RECT&)>& draw) {
+  const int w = part.right - part.left, h = part.bottom - part.top;
+  const auto shown = DrawnPixels(w, h, [&](HDC dc) {
+    HDC window = GetDC(hwnd);
+    BitBlt(dc, 0, 0, w, h, window, part.left, part.top, SRCCOPY);
+    ReleaseDC(hwnd, window);
+  });
+  const auto drawn = DrawnPixels(w, h, [&](HDC dc) {
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+    draw(dc, all);
+  });
+  return shown == drawn;
+}
+
+// Long folders do not hide the names: each item begins with its file's
+// name, the folder follows, the list scrolls sideways, and the tool tip of
+// the item under the mouse is its whole path. The items stay full paths.
+TEST(PictureList, NamesComeFirstAndTheWholePathIsATip) {
+  TempFolder dir(L"names-" + std::wstring(120, L'f'));
+  const std::wstring first = dir / L"Отпуск.jpg", second = dir / L"Море.png";
+  WriteJpeg(first, 20, 20);
+  WritePng(second, 20, 20);
+  Maker k;
+  TFrmMain& m = k.m();
+  win::ListBox& list = m.ListBox1;
+  const auto scrollsSideways = [&] { return (GetWindowLongPtrW(list.hwnd(), GWL_STYLE) & WS_HSCROLL) != 0; };
+  list.Add(L"C:\\a.jpg");
+  EXPECT_FALSE(scrollsSideways()) << "a short item fits";
+  list.Clear();
+  ScriptedPrompts prompts;
+  prompts.AnswerOpenFiles({first, second});
+  m.AddFiles1Click();
+  EXPECT_EQ(Items(m), (std::vector<std::wstring>{first, second}));
+  EXPECT_TRUE(scrollsSideways());
+  m.SetFocus();  // no focus mark on the items
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  list.Invalidate();
+  list.Update();
+
+  // The first item shows its name at its left edge, as the list's font draws it.
+  RECT item{};
+  SendMessageW(list.hwnd(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  SIZE name{};
+  {
+    win::WindowDc dc(list.hwnd());
+    win::SelectObjectScope font(dc, list.FontHandleForDpi());
+    GetTextExtentPoint32W(dc, L"Отпуск.jpg", 10, &name);
+  }
+  RECT part = item;
+  part.right = part.left + list.Scale(2) + name.cx;
+  EXPECT_TRUE(LooksLike(list.hwnd(), part, [&](HDC dc, const RECT& r) {
+    SelectObject(dc, list.FontHandleForDpi());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    RECT text = r;
+    text.left += list.Scale(2);
+    DrawTextW(dc, L"Отпуск.jpg", -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+  }));
+  SaveScreenshot(m.hwnd(), L"picture-list-names.png");
+
+  // The tip of the item under the mouse: its whole path.
+  const auto tipText = [] {
+    struct Search {
+      std::wstring text;
+    } search;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) {
+          wchar_t cls[64] = {};
+          GetClassNameW(h, cls, 64);
+          if (std::wstring(cls) != TOOLTIPS_CLASSW || !IsWindowVisible(h)) return TRUE;
+          wchar_t text[1024] = {};
+          GetWindowTextW(h, text, 1024);
+          reinterpret_cast<Search*>(lp)->text = text;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.text;
+  };
+  // Upwards, so that the tip (shown under the mouse) does not cover the next item.
+  for (int i : {1, 0}) {
+    SendMessageW(list.hwnd(), LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    POINT at{item.left + 10, (item.top + item.bottom) / 2};
+    ClientToScreen(list.hwnd(), &at);
+    SetCursorPos(at.x, at.y);
+    const std::wstring want = i == 0 ? first : second;
+    EXPECT_TRUE(WaitUntil([&] { return tipText() == want; }, 5000)) << i << ": " << ToUtf8(tipText());
+  }
+  SetCursorPos(0, 0);
 }
 
 TEST(PictureList, EveryClickDrawsTheNextStyle) {
@@ -367,14 +489,18 @@ TEST(PictureList, EveryClickDrawsTheNextStyle) {
 
 TEST(PictureList, AddFolderTakesTheMasksInOrder) {
   TempFolder dir(L"folder-" + kUnicodeName);
-  for (const wchar_t* name : {L"a.jpg", L"b.jpeg", L"c.bmp", L"d.png", L"e.gif", L".x.jpg", L"notes.txt"})
-    WriteText(dir / name, "x");
+  WriteJpeg(dir / L"a.jpg", 20, 20);
+  WriteJpeg(dir / L"b.jpeg", 20, 20);
+  WriteBmp(dir / L"c.bmp", 20, 20);
+  WritePng(dir / L"d.png", 20, 20);
+  for (const wchar_t* name : {L"e.gif", L".x.jpg", L"notes.txt"}) WriteText(dir / name, "x");
   WriteJpeg(dir / (kUnicodeName + L".jpg"), 50, 40);
   WritePng(dir / L"hidden.png", 20, 20);
   SetFileAttributesW((dir / L"hidden.png").c_str(), FILE_ATTRIBUTE_HIDDEN);
   CreateDirectoryW((dir / L"sub").c_str(), nullptr);
   WriteText(dir / L"sub\\f.jpg", "x");
   CreateDirectoryW((dir / L"album.bmp").c_str(), nullptr);  // a folder whose name fits a mask
+  WriteText(dir / L"broken.png", "not a picture");
 
   Maker k;
   TFrmMain& m = k.m();
@@ -382,32 +508,105 @@ TEST(PictureList, AddFolderTakesTheMasksInOrder) {
   m.ListBox1.SetItemIndex(0);
   ScriptedPrompts prompts;
   prompts.AnswerBrowseFolder(dir.path());
+  prompts.AnswerMessageBox(IDOK);
   m.AddFolder1Click();
-  ASSERT_EQ(prompts.Calls().size(), 1u);
+  ASSERT_EQ(prompts.Calls().size(), 2u);
   EXPECT_EQ(prompts.Calls()[0].caption, L"Выберите папку...");
   EXPECT_EQ(prompts.Calls()[0].owner, m.hwnd());
   EXPECT_EQ(m.LastFolder, dir.path());
   std::vector<std::wstring> items = Items(m);
-  ASSERT_EQ(items.size(), 8u) << "first.jpg, two jpg, one jpeg, two bmp (one a folder), two png";
+  ASSERT_EQ(items.size(), 7u) << "first.jpg, two jpg, one jpeg, one bmp, two png";
   EXPECT_EQ(items[0], L"C:\\first.jpg");
   // Within a mask the order is the system's; across masks it is jpg, jpeg, bmp, png.
   EXPECT_EQ(std::set<std::wstring>(items.begin() + 1, items.begin() + 3),
             (std::set<std::wstring>{dir / L"a.jpg", dir / (kUnicodeName + L".jpg")}));
   EXPECT_EQ(items[3], dir / L"b.jpeg");
-  EXPECT_EQ(std::set<std::wstring>(items.begin() + 4, items.begin() + 6),
-            (std::set<std::wstring>{dir / L"c.bmp", dir / L"album.bmp"}));
-  EXPECT_EQ(std::set<std::wstring>(items.begin() + 6, items.end()),
+  EXPECT_EQ(items[4], dir / L"c.bmp");
+  EXPECT_EQ(std::set<std::wstring>(items.begin() + 5, items.end()),
             (std::set<std::wstring>{dir / L"d.png", dir / L"hidden.png"}));
-  EXPECT_EQ(CountText(m), L"Кол-во: 8");
+  EXPECT_EQ(CountText(m), L"Кол-во: 7");
   // The first item of the whole list becomes current (and is shown: here it does not exist).
   EXPECT_EQ(m.ListBox1.ItemIndex(), 0);
+  // The folder whose name fits a mask and the damaged picture are named in one message.
+  const auto& box = prompts.Calls()[1];
+  EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(box.caption, L"Лумивер");
+  EXPECT_NE(box.text.find(L"album.bmp — это папка, а не файл"), std::wstring::npos) << ToUtf8(box.text);
+  EXPECT_NE(box.text.find(L"broken.png — это не картинка PNG"), std::wstring::npos) << ToUtf8(box.text);
 
   // The popup's command does the same; the list's first item shows now.
   Fill(m, {dir / (kUnicodeName + L".jpg")});
   prompts.AnswerBrowseFolder(dir.path());
+  prompts.AnswerMessageBox(IDOK);
   m.AddFodler1Click();
-  EXPECT_EQ(m.ListBox1.Count(), 8);
+  EXPECT_EQ(m.ListBox1.Count(), 7);
   EXPECT_EQ(m.SlideView1.view().Picture().Width(), 50);
+}
+
+// Adding by either dialog takes the good pictures and names the others in
+// one message, with the reason for each.
+TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
+  TempFolder dir(L"add-refused");
+  WriteJpeg(dir / L"good.jpg", 40, 30);
+  WritePng(dir / L"good.png", 30, 40);
+  WriteText(dir / L"empty.jpg", "");
+  WriteText(dir / L"notes.jpg", "Список покупок: хлеб, молоко.\r\n");
+  Maker k;
+  TFrmMain& m = k.m();
+  struct Case {
+    const char* what;
+    void (TFrmMain::*command)();
+  } cases[] = {{"add files", &TFrmMain::AddFiles1Click}, {"add folder", &TFrmMain::AddFolder1Click}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.ListBox1.Clear();
+    ScriptedPrompts prompts;
+    if (c.command == &TFrmMain::AddFiles1Click) {
+      prompts.AnswerOpenFiles({dir / L"good.jpg", dir / L"empty.jpg", dir / L"notes.jpg", dir / L"good.png"});
+    } else {
+      prompts.AnswerBrowseFolder(dir.path());
+    }
+    prompts.AnswerMessageBox(IDOK);
+    (m.*c.command)();
+    const std::vector<std::wstring> items = Items(m);
+    EXPECT_EQ(std::set<std::wstring>(items.begin(), items.end()),
+              (std::set<std::wstring>{dir / L"good.jpg", dir / L"good.png"}));
+    EXPECT_EQ(CountText(m), L"Кол-во: 2");
+    ASSERT_EQ(prompts.Calls().size(), 2u);
+    const auto& box = prompts.Calls()[1];
+    EXPECT_EQ(box.kind, ScriptedPrompts::Kind::MessageBox);
+    EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(box.caption, L"Лумивер");
+    EXPECT_EQ(box.owner, m.hwnd());
+    EXPECT_EQ(box.text.rfind(L"Эти файлы не добавлены в список картинок:", 0), 0u) << ToUtf8(box.text);
+    EXPECT_NE(box.text.find(L"\nempty.jpg — файл пуст\n"), std::wstring::npos) << ToUtf8(box.text);
+    EXPECT_NE(box.text.find(L"\nnotes.jpg — это не картинка JPEG\n"), std::wstring::npos) << ToUtf8(box.text);
+    EXPECT_EQ(box.text.find(L"good."), std::wstring::npos);
+    // A picture of the command is shown.
+    ASSERT_TRUE(k.WaitPreviewIdle());
+    EXPECT_FALSE(m.SlideView1.view().ScreenBitmap().IsEmpty());
+  }
+  // Only refused files: nothing is added, the message comes all the same.
+  TempFolder onlyEmpty(L"add-refused-only");
+  WriteText(onlyEmpty / L"empty.jpg", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", nothing to add");
+    m.ListBox1.Clear();
+    ScriptedPrompts prompts;
+    if (c.command == &TFrmMain::AddFiles1Click) {
+      prompts.AnswerOpenFiles({onlyEmpty / L"empty.jpg"});
+    } else {
+      prompts.AnswerBrowseFolder(onlyEmpty.path());
+    }
+    prompts.AnswerMessageBox(IDOK);
+    (m.*c.command)();
+    EXPECT_EQ(m.ListBox1.Count(), 0);
+    EXPECT_EQ(CountText(m), L"Кол-во: 0");
+    ASSERT_EQ(prompts.Calls().size(), 2u);
+    EXPECT_EQ(prompts.Calls()[1].text.rfind(L"Этот файл не добавлен в список картинок:\n\nempty.jpg — файл пуст\n", 0),
+              0u)
+        << ToUtf8(prompts.Calls()[1].text);
+  }
 }
 
 TEST(PictureList, CancelledFolderDialogEmptiesLastFolderAndStillCounts) {
@@ -432,50 +631,74 @@ TEST(PictureList, FolderAtADriveRootGetsOneSeparator) {
   EXPECT_TRUE(FolderPictures(dir / L"no such folder").empty());
 }
 
-TEST(PictureList, DroppedFilesAreAppendedUnchanged) {
-  TempFolder dir(L"drop");
+// Dropped files are checked as added ones are; a dropped folder brings its
+// pictures. Neither the current item nor the preview changes.
+TEST(PictureList, DroppedFilesArePicturesOnly) {
+  TempFolder dir(L"drop"), album(L"drop-album");
   WriteBmp(dir / L"shown.bmp", 30, 20);
+  WriteText(dir / L"readme.txt", "read me");
+  WriteText(dir / L"fake.png", "");
+  WriteJpeg(album / L"one.jpg", 20, 20);
+  WritePng(album / L"two.png", 20, 20);
+  WriteText(album / L"three.bmp", "not a bitmap");
   Maker k;
   TFrmMain& m = k.m();
   m.ListBox1.Add(dir / L"shown.bmp");
   m.ListBox1.SetItemIndex(0);
   m.ListBox1Click();
   ASSERT_TRUE(k.WaitPreviewIdle());
-  // Any kind of path, a folder, the same file twice, and a path longer than 1023 characters.
+  // Any kind of path, a folder, the same file twice, a missing one, and a
+  // path longer than 1023 characters.
   std::wstring longPath = L"C:\\" + std::wstring(1500, L'd') + L"\\picture.jpg";
-  std::vector<std::wstring> dropped = {dir / L"readme.txt", dir.path(), dir / (kUnicodeName + L".jpg"),
-                                       dir / L"shown.bmp", longPath};
+  std::vector<std::wstring> dropped = {dir / L"readme.txt", album.path(), dir / (kUnicodeName + L".jpg"),
+                                       dir / L"shown.bmp", dir / L"fake.png", longPath};
+  ScriptedPrompts prompts;
+  prompts.AnswerMessageBox(IDOK);
   SendMessageW(m.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(dropped)), 0);
-  std::vector<std::wstring> expected = {dir / L"shown.bmp"};
-  expected.insert(expected.end(), dropped.begin(), dropped.end());
-  EXPECT_EQ(Items(m), expected);
-  EXPECT_EQ(CountText(m), L"Кол-во: 6");
+  EXPECT_EQ(Items(m), (std::vector<std::wstring>{dir / L"shown.bmp", album / L"one.jpg", album / L"two.png",
+                                                 dir / L"shown.bmp"}));
+  EXPECT_EQ(CountText(m), L"Кол-во: 4");
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  const std::wstring& text = prompts.Calls()[0].text;
+  EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+  for (const std::wstring& line : std::vector<std::wstring>{
+           L"readme.txt — это не картинка JPEG, PNG или BMP", L"three.bmp — это не картинка BMP",
+           kUnicodeName + L".jpg — файл не найден", L"fake.png — файл пуст", L"picture.jpg — "}) {
+    EXPECT_NE(text.find(L"\n" + line), std::wstring::npos) << ToUtf8(line) << " in " << ToUtf8(text);
+  }
   // Neither the current item nor the preview changes.
   EXPECT_EQ(m.ListBox1.ItemIndex(), 0);
   EXPECT_FALSE(m.SlideView1.view().Busy());
   EXPECT_EQ(m.SlideView1.view().Picture().Width(), 30);
 }
 
+// The pane keeps its picture while the list holds it and goes blank when
+// it is deleted from the list.
 TEST(PictureList, DeleteAsksAndRemovesTheSelection) {
   TempFolder dir(L"delete");
   WriteBmp(dir / L"last.bmp", 33, 22);
+  WriteBmp(dir / L"shown.bmp", 44, 22);
   Maker k;
   TFrmMain& m = k.m();
+  const std::vector<std::wstring> list = {L"a", dir / L"shown.bmp", L"c", dir / L"last.bmp"};
   struct Case {
     const char* how;
     int answer;
     std::vector<int> selected;
     std::vector<std::wstring> left;
+    bool blank;  // the pane after the command
   } cases[] = {
-      {"yes", IDYES, {0, 2}, {L"b", dir / L"last.bmp"}},
-      {"no", IDNO, {0, 2}, {L"a", L"b", L"c", dir / L"last.bmp"}},
-      {"nothing selected", IDYES, {}, {L"a", L"b", L"c", dir / L"last.bmp"}},
+      {"yes, the shown picture among others", IDYES, {0, 1}, {L"c", dir / L"last.bmp"}, true},
+      {"yes, other pictures", IDYES, {0, 2, 3}, {dir / L"shown.bmp"}, false},
+      {"no", IDNO, {1}, list, false},
+      {"nothing selected", IDYES, {}, list, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
+    Fill(m, list);
+    m.ListBox1.SetItemIndex(1);
+    m.ListBox1Click();
     ASSERT_TRUE(k.WaitPreviewIdle());
-    Fill(m, {L"a", L"b", L"c", dir / L"last.bmp"});
-    m.SlideView1.view().Picture().Clear();
     for (int i : c.selected) m.ListBox1.SetSelected(i, true);
     ScriptedPrompts prompts;
     prompts.AnswerMessageBox(c.answer);
@@ -487,8 +710,11 @@ TEST(PictureList, DeleteAsksAndRemovesTheSelection) {
     EXPECT_EQ(prompts.Calls()[0].owner, m.hwnd());
     EXPECT_EQ(Items(m), c.left);
     EXPECT_EQ(CountText(m), L"Кол-во: " + std::to_wstring(c.left.size()));
-    // Whatever the answer, the list's last picture is shown again.
-    EXPECT_EQ(m.SlideView1.view().Picture().Width(), 33);
+    ASSERT_TRUE(k.WaitPreviewIdle());
+    EXPECT_EQ(m.SlideView1.view().ScreenBitmap().IsEmpty(), c.blank);
+    if (!c.blank) {
+      EXPECT_EQ(m.SlideView1.view().Picture().Width(), 44) << "the picture stays, no other takes its place";
+    }
   }
 }
 

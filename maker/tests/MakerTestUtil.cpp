@@ -207,39 +207,50 @@ HGLOBAL MakeDrop(const std::vector<std::wstring>& paths) {
 
 std::wstring ProgramFolder() { return TFrmMain::GetExeDir(); }
 
-std::wstring SaveScreenshot(HWND hwnd, const std::wstring& name) {
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-  win::test::Pump();
-  RECT r;
-  GetWindowRect(hwnd, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
+std::vector<std::uint32_t> DrawnPixels(int width, int height, const std::function<void(HDC)>& draw) {
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  draw(mem);
   GdiFlush();
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
   const auto* px = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(px, px + static_cast<std::size_t>(width) * height);
+  for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+std::wstring SaveScreenshot(HWND hwnd, const std::wstring& name) {
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  win::test::Pump();
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const std::vector<std::uint32_t> px = DrawnPixels(w, h, [&](HDC dc) {
+    HDC screen = GetDC(nullptr);
+    BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+  });
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
   bool uniform = true;
   for (int i = 0; i < w * h; ++i) {
     rgb[i * 3] = static_cast<std::uint8_t>(px[i] >> 16);
     rgb[i * 3 + 1] = static_cast<std::uint8_t>(px[i] >> 8);
     rgb[i * 3 + 2] = static_cast<std::uint8_t>(px[i]);
-    uniform &= (px[i] & 0xFFFFFF) == (px[0] & 0xFFFFFF);
+    uniform &= px[i] == px[0];
   }
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
   EXPECT_FALSE(uniform) << "the screenshot " << ToUtf8(name) << " shows nothing";
 
   png_image image;

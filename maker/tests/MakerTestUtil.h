@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +80,10 @@ void Command(win::Form& form, win::MenuItem* item);
 
 // A WM_DROPFILES handle for the paths, as the shell builds one.
 HGLOBAL MakeDrop(const std::vector<std::wstring>& paths);
+
+// The pixels (0x00RRGGBB, top row first) of a width x height bitmap that
+// `draw` paints on a memory device context.
+std::vector<std::uint32_t> DrawnPixels(int width, int height, const std::function<void(HDC)>& draw);
 
 // Saves what the screen shows of a window (with its frame) as a PNG file in
 // the folder "screenshots" beside the test program; returns the file's path.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace lmv {
@@ -13,10 +15,15 @@ class FakePreview : public PreviewHost {
  public:
   int count = 3;
   std::vector<int> shown;
+  // Entries that cannot be shown; 0 also fails as the first slide.
   std::set<int> broken;
-  bool playing = false, timer = false, music = false, musicAtEnd = false, musicOpen = false;
-  bool firstFails = false, warned = false;
+  bool playing = false, timer = false, music = false, musicAtEnd = false;
+  bool warned = false;
+  // The music's operations as they were asked for ("start", "at-end",
+  // "stop"), and those that fail: by name, and "restart" for every start
+  // after the first.
   std::vector<std::string> musicLog;
+  std::set<std::string> failing;
 
   int ListCount() override { return count; }
   void ShowSlide(int i) override {
@@ -24,7 +31,7 @@ class FakePreview : public PreviewHost {
     shown.push_back(i);
   }
   void ShowFirstSlide() override {
-    if (firstFails) throw std::runtime_error("not a picture");
+    if (broken.count(0)) throw std::runtime_error("not a picture");
     shown.push_back(0);
   }
   void RepaintPreview() override {}
@@ -33,15 +40,22 @@ class FakePreview : public PreviewHost {
   void EnableTimer(bool e) override { timer = e; }
   bool HasMusic() override { return music; }
   void StartMusic() override {
-    musicLog.push_back("start");
-    musicOpen = true;
+    const bool again = std::count(musicLog.begin(), musicLog.end(), "start") > 0;
+    Music("start");
+    if (again && failing.count("restart")) throw std::runtime_error("cannot open the device");
   }
-  void StopMusic() override {
-    musicLog.push_back("stop");
-    if (!musicOpen) throw std::runtime_error("device not open");
+  void StopMusic() override { Music("stop"); }
+  bool MusicAtEnd() override {
+    Music("at-end");
+    return musicAtEnd;
   }
-  bool MusicAtEnd() override { return musicAtEnd; }
   void WarnNoPictures() override { warned = true; }
+
+ private:
+  void Music(const std::string& what) {
+    musicLog.push_back(what);
+    if (failing.count(what)) throw std::runtime_error("No MCI device open");
+  }
 };
 
 TEST(Preview, TimerModeShowsOnePictureAtEachTickAndStopsAtTheFourth) {
@@ -98,52 +112,122 @@ TEST(Preview, PlayWithAnEmptyListWarns) {
   EXPECT_TRUE(host.shown.empty());
 }
 
-TEST(Preview, AFirstPictureThatCannotLoadLeavesPlayStopped) {
-  FakePreview host;
-  host.firstFails = true;
-  PreviewLogic p(host);
-  p.PreviewIndex = 2;
-  EXPECT_THROW(p.Play(), std::runtime_error);
-  EXPECT_FALSE(host.playing);
-  EXPECT_EQ(p.PreviewIndex, 2);
+// Entries that cannot be shown are passed over within the same step, in
+// both modes, the first entry of click mode included; the step after the
+// last entry that could be shown ends the preview.
+TEST(Preview, EntriesThatCannotBeShownArePassedOver) {
+  constexpr int kEnd = -1;  // the action ended the preview (or never started it)
+  struct Case {
+    const char* what;
+    bool click;
+    std::set<int> broken;
+    std::vector<int> shown;  // by play (click mode only) and then each step
+  } cases[] = {
+      {"timer mode, the second", false, {1}, {0, 2, 3, kEnd}},
+      {"timer mode, the first", false, {0}, {1, 2, 3, kEnd}},
+      {"timer mode, the last two", false, {2, 3}, {0, 1, kEnd}},
+      {"timer mode, all", false, {0, 1, 2, 3}, {kEnd}},
+      {"click mode, the second", true, {1}, {0, 2, 3, kEnd}},
+      {"click mode, the first", true, {0}, {1, 2, 3, kEnd}},
+      {"click mode, all but the last", true, {0, 1, 2}, {3, kEnd}},
+      {"click mode, all", true, {0, 1, 2, 3}, {kEnd}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePreview host;
+    host.count = 4;
+    host.broken = c.broken;
+    PreviewLogic p(host);
+    p.ClickMode = c.click;
+    p.Play();
+    if (!c.click) {
+      EXPECT_TRUE(host.shown.empty());
+    }
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+      SCOPED_TRACE("action " + std::to_string(i));
+      // In click mode the first action is play itself.
+      if (!c.click || i > 0) {
+        host.shown.clear();
+        c.click ? p.SlideViewClick() : p.Timer1Timer();
+      }
+      if (c.shown[i] == kEnd) {
+        EXPECT_TRUE(host.shown.empty());
+        EXPECT_FALSE(host.playing);
+        EXPECT_FALSE(host.timer);
+        EXPECT_EQ(p.PreviewIndex, 4);
+      } else {
+        EXPECT_EQ(host.shown, std::vector<int>{c.shown[i]});
+        EXPECT_TRUE(host.playing);
+        EXPECT_EQ(p.PreviewIndex, c.shown[i]);
+      }
+    }
+  }
 }
 
-TEST(Preview, AnEntryThatCannotLoadIsSkipped) {
+// Whatever the music's device does, nothing leaves the handlers and the
+// pictures go on; music that failed is not tried again before the next start.
+TEST(Preview, MusicFailuresAreSilent) {
+  using Log = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::set<std::string> failing;
+    // The preview run to its end over two checks of the music, which is at
+    // its end at each (two pictures in timer mode, three in click mode,
+    // whose first comes with play).
+    Log log;
+  } cases[] = {
+      {"nothing fails", {}, {"start", "at-end", "start", "at-end", "start", "stop"}},
+      {"it cannot be opened", {"start"}, {"start"}},
+      {"its status cannot be read", {"at-end"}, {"start", "at-end", "stop"}},
+      {"it cannot be opened again", {"restart"}, {"start", "at-end", "start", "stop"}},
+      {"it cannot be stopped", {"stop"}, {"start", "at-end", "start", "at-end", "start", "stop"}},
+      {"nothing works", {"start", "at-end", "stop"}, {"start"}},
+  };
+  for (const bool click : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (click ? ", click mode" : ", timer mode"));
+      FakePreview host;
+      host.count = click ? 3 : 2;
+      host.music = true;
+      host.musicAtEnd = true;
+      host.failing = c.failing;
+      PreviewLogic p(host);
+      p.ClickMode = click;
+      EXPECT_NO_THROW(p.Play());
+      for (int step = 0; step < 3; ++step) {
+        EXPECT_NO_THROW(click ? p.SlideViewClick() : p.Timer1Timer());
+      }
+      EXPECT_FALSE(host.playing);
+      EXPECT_EQ(host.shown, click ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{0, 1}));
+      EXPECT_EQ(host.musicLog, c.log);
+      // The stop command after the end has nothing left to stop.
+      EXPECT_NO_THROW(p.StopPlaying());
+      EXPECT_EQ(host.musicLog, c.log);
+
+      // Stopped by the user while it plays.
+      host.musicLog.clear();
+      p.Play();
+      EXPECT_NO_THROW(p.StopPlaying());
+      const bool opened = !c.failing.count("start");
+      EXPECT_EQ(host.musicLog, (opened ? Log{"start", "stop"} : Log{"start"}));
+    }
+  }
+}
+
+TEST(Preview, MusicStartsAgainAtTheNextPlay) {
   FakePreview host;
-  host.broken = {1};
+  host.music = true;
+  host.failing = {"start"};
   PreviewLogic p(host);
   p.ClickMode = false;
   p.Play();
-  for (int i = 0; i < 3; ++i) p.Timer1Timer();
-  EXPECT_EQ(host.shown, (std::vector<int>{0, 2}));
-}
-
-TEST(Preview, MusicRestartsAtItsEndAndStopsWithThePreview) {
-  FakePreview host;
-  host.music = true;
-  PreviewLogic p(host);
-  p.ClickMode = false;
+  p.Timer1Timer();
+  host.failing.clear();
+  p.StopPlaying();
   p.Play();
   host.musicAtEnd = true;
   p.Timer1Timer();
-  EXPECT_EQ(host.musicLog, (std::vector<std::string>{"start", "start"}));
-  p.StopPlaying();
-  EXPECT_EQ(host.musicLog.back(), "stop");
-}
-
-TEST(Preview, StoppingMusicThatNeverOpenedAtTheNaturalEndIsReported) {
-  FakePreview host;
-  host.music = true;
-  host.count = 1;
-  PreviewLogic p(host);
-  p.ClickMode = false;
-  p.Play();
-  host.musicOpen = false;
-  p.Timer1Timer();
-  EXPECT_THROW(p.Timer1Timer(), std::runtime_error);
-  EXPECT_FALSE(host.playing) << "the stopped state is set before the failure";
-  host.musicOpen = false;
-  EXPECT_NO_THROW(p.StopPlaying()) << "the stop command ignores the failure";
+  EXPECT_EQ(host.musicLog, (std::vector<std::string>{"start", "start", "at-end", "start"}));
 }
 
 }  // namespace

@@ -208,35 +208,50 @@ TEST(PreviewWindow, PlayWithAnEmptyListWarns) {
   EXPECT_EQ(m.SlideView1.GetAlign(), win::Align::Client);
 }
 
-TEST(PreviewWindow, AFirstPictureThatCannotLoadIsReportedAndLeavesTheStoppedState) {
+// Entries that cannot be shown (gone, damaged, no picture) are passed over
+// in both modes, the first entry of click mode included, and the preview
+// ends after the last entry without any message.
+TEST(PreviewWindow, PicturesThatCannotBeShownArePassedOverSilently) {
   TempFolder dir(L"preview-broken");
   Pictures pics(dir);
+  WriteText(dir / L"garbage.png", "this was a picture once");
+  WriteText(dir / L"notes.txt", "notes");
   Maker k;
   TFrmMain& m = k.m();
   m.ListBox1.Add(dir / L"gone.jpg");
   m.ListBox1.Add(pics.paths[0]);
   m.ListBox1.Add(dir / L"notes.txt");
+  m.ListBox1.Add(dir / L"garbage.png");
   m.ListBox1.Add(pics.paths[2]);
-  SetMode(k, 0);
-  ClickWindow(m.SlideView1.hwnd());  // moves to the second entry
-  ASSERT_TRUE(k.WaitPreviewIdle());
-  EXPECT_EQ(Shown(m), 1);
-  ScriptedPrompts prompts;
-  prompts.AnswerMessageBox(IDOK);
-  Command(m, m.pl);
-  ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
-  EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
-  EXPECT_NE(prompts.Calls()[0].text.find(L"gone.jpg"), std::wstring::npos) << ToUtf8(prompts.Calls()[0].text);
-  EXPECT_FALSE(Playing(m));
-  EXPECT_EQ(m.PreviewIndex(), 1);
-  // A step onto an entry that is no picture shows nothing and moves on.
-  ClickWindow(m.SlideView1.hwnd());
-  EXPECT_EQ(m.PreviewIndex(), 2);
-  EXPECT_EQ(Shown(m), 1);
-  ClickWindow(m.SlideView1.hwnd());
-  ASSERT_TRUE(k.WaitPreviewIdle());
-  EXPECT_EQ(Shown(m), 3);
+  m.ListBox1.Add(dir / L"garbage.png");
+  m.Timer1.SetInterval(600000);
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode == 0 ? "click mode" : "timer mode");
+    SetMode(k, mode);
+    ScriptedPrompts prompts;
+    const auto step = [&] {
+      if (mode == 0) {
+        ClickWindow(m.SlideView1.hwnd());
+      } else {
+        m.Timer1Timer();
+      }
+      ASSERT_TRUE(k.WaitPreviewIdle());
+    };
+    Command(m, m.pl);
+    ASSERT_TRUE(k.WaitPreviewIdle());
+    if (mode == 1) step();
+    EXPECT_TRUE(Playing(m));
+    EXPECT_EQ(Shown(m), 1);
+    EXPECT_EQ(m.PreviewIndex(), 1);
+    step();
+    EXPECT_TRUE(Playing(m));
+    EXPECT_EQ(Shown(m), 3);
+    EXPECT_EQ(m.PreviewIndex(), 4);
+    step();
+    EXPECT_FALSE(Playing(m));
+    EXPECT_EQ(Shown(m), 3) << "the last picture stays";
+    EXPECT_TRUE(prompts.Calls().empty()) << ToUtf8(prompts.Calls().empty() ? L"" : prompts.Calls()[0].text);
+  }
 }
 
 TEST(PreviewWindow, MusicPlaysWithThePreviewAndStopsWithIt) {
@@ -261,47 +276,50 @@ TEST(PreviewWindow, MusicPlaysWithThePreviewAndStopsWithIt) {
   EXPECT_TRUE(prompts.Calls().empty());
 }
 
-// Music that never opened is ignored at play and by the stop command, but
-// stopping it when the preview ends by itself is not guarded: the failure
-// reaches the standard error box after the window has returned to the
-// stopped state, and the program goes on.
-TEST(PreviewWindow, StoppingMusicThatNeverOpenedAtTheNaturalEndIsReported) {
+// Music that cannot be opened leaves the preview silent: no message when it
+// starts, at its steps, at its end or when it is stopped, also while it is
+// full screen, which stays in front of the main window.
+TEST(PreviewWindow, MusicThatCannotBeOpenedIsSilent) {
   TempFolder dir(L"preview-nomusic");
   Pictures pics(dir);
+  WriteText(dir / L"broken.wav", "RIFF, but no wave");
   Maker k;
   TFrmMain& m = k.m();
   m.ListBox1.Add(pics.paths[0]);
-  m.music = dir / L"missing.mp3";
+  m.ListBox1.Add(pics.paths[1]);
   SetMode(k, 1);
-  m.Timer1.SetInterval(600000);
   ScriptedPrompts prompts;
-  m.playClick();
-  EXPECT_TRUE(Playing(m));
-  m.stopClick();
-  EXPECT_TRUE(prompts.Calls().empty()) << "the stop command ignores the failure";
+  for (const std::wstring& music : {dir / L"missing.mp3", dir / L"broken.wav"}) {
+    SCOPED_TRACE(ToUtf8(music));
+    m.music = music;
+    m.Timer1.SetInterval(600000);
+    m.playClick();
+    EXPECT_TRUE(Playing(m));
+    EXPECT_FALSE(m.mp.IsOpen());
+    m.stopClick();
+    EXPECT_FALSE(Playing(m));
 
-  m.Timer1.SetInterval(100);
-  // Notes whether the stopped state was set when the error box came.
-  struct Watch : ScriptedPrompts {
-    TFrmMain* m = nullptr;
-    bool stopVisible = true;
-    int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) override {
-      stopVisible = m->stop.Visible();
-      return ScriptedPrompts::MessageBox(owner, text, caption, flags);
+    // Played to its end by the timer, full screen.
+    m.Timer1.SetInterval(100);
+    m.playClick();
+    m.ToggleFullScreen(true);
+    ASSERT_TRUE(WaitUntil([&] { return !m.stop.Visible(); }, 10000));
+    EXPECT_EQ(Shown(m), 2);
+    // The main window brought forward does not cover the picture.
+    SetForegroundWindow(m.hwnd());
+    SetActiveWindow(m.hwnd());
+    Pump();
+    bool viewFirst = false;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      if (w == m.SlideView1.hwnd() || w == m.hwnd()) {
+        viewFirst = w == m.SlideView1.hwnd();
+        break;
+      }
     }
-  } watch;
-  watch.m = &m;
-  watch.AnswerMessageBox(IDOK);
-  m.playClick();
-  ASSERT_TRUE(WaitUntil([&] { return !watch.Calls().empty(); }, 10000));
-  const auto& box = watch.Calls()[0];
-  EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
-  EXPECT_EQ(box.caption, L"Лумивер");
-  EXPECT_FALSE(box.text.empty());
-  EXPECT_FALSE(watch.stopVisible) << "the window had returned to the stopped state";
-  EXPECT_FALSE(Playing(m));
-  EXPECT_FALSE(m.Timer1.Enabled());
-  EXPECT_EQ(Shown(m), 1);
+    EXPECT_TRUE(viewFirst) << "the main window is in front of the full-screen picture";
+    m.ToggleFullScreen(false);
+  }
+  EXPECT_TRUE(prompts.Calls().empty()) << ToUtf8(prompts.Calls().empty() ? L"" : prompts.Calls()[0].text);
 }
 
 // A double-click on the preview puts it over the whole screen, topmost and
@@ -368,6 +386,39 @@ TEST(PreviewWindow, DoubleClickTogglesFullScreenAndBack) {
   ASSERT_TRUE(k.WaitPreviewIdle());
   EXPECT_EQ(Shown(m), 2);
   SaveScreenshot(m.hwnd(), L"preview-docked.png");
+}
+
+// Esc puts the full-screen preview back into the window and shows the
+// cursor again; in the window it does nothing.
+TEST(PreviewWindow, EscLeavesFullScreen) {
+  TempFolder dir(L"preview-esc");
+  Pictures pics(dir);
+  Maker k;
+  TFrmMain& m = k.m();
+  for (const auto& p : pics.paths) m.ListBox1.Add(p);
+  SetMode(k, 0);
+  m.playClick();
+  ASSERT_TRUE(k.WaitPreviewIdle());
+  const int cursor = CursorCount();
+  const RECT docked = m.SlideView1.BoundsPx();
+  m.SlideView1DblClick();
+  ASSERT_EQ(m.SlideView1.GetAlign(), win::Align::None);
+  ASSERT_EQ(CursorCount(), cursor - 1);
+  EXPECT_EQ(GetFocus(), m.SlideView1.hwnd()) << "the keys go to the picture";
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(GetFocus(), WM_KEYUP, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_EQ(m.SlideView1.GetAlign(), win::Align::Client);
+  EXPECT_EQ(GetAncestor(m.SlideView1.hwnd(), GA_PARENT), m.hwnd());
+  const RECT back = m.SlideView1.BoundsPx();
+  EXPECT_TRUE(EqualRect(&back, &docked));
+  EXPECT_EQ(CursorCount(), cursor) << "the cursor shows again";
+  EXPECT_TRUE(Playing(m)) << "the preview plays on";
+  // In the window Esc changes nothing.
+  PostMessageW(m.SlideView1.hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_EQ(m.SlideView1.GetAlign(), win::Align::Client);
+  EXPECT_EQ(CursorCount(), cursor);
 }
 
 }  // namespace

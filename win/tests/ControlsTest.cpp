@@ -59,17 +59,30 @@ TEST_F(ControlsTest, ReflectionWorksInsideContainers) {
   EXPECT_EQ(r.top, 13);
 }
 
+// The box shows a UserError's text for the user, and a general Russian text
+// for any other failure, never the technical English one.
 TEST_F(ControlsTest, ExceptionInAHandlerGoesToTheErrorBox) {
-  ScriptedPrompts prompts;
-  prompts.AnswerMessageBox(IDOK);
   Application::Instance().SetTitle(L"LumiverPlayer");
   Button b(&form, {.text = L"x", .bounds = {10, 10, 80, 25}});
-  b.onClick = [] { throw UserError("boom", "Не удалось сделать то, о чём просили."); };
-  b.Click();
-  ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].text, L"Не удалось сделать то, о чём просили.");
-  EXPECT_EQ(prompts.Calls()[0].caption, L"LumiverPlayer");
-  EXPECT_EQ(prompts.Calls()[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+  for (const bool user : {true, false}) {
+    SCOPED_TRACE(user ? "UserError" : "another failure");
+    ScriptedPrompts prompts;
+    prompts.AnswerMessageBox(IDOK);
+    b.onClick = [user] {
+      if (user) throw UserError("boom", "Бум. Повторите.");
+      throw std::runtime_error("boom");
+    };
+    b.Click();
+    ASSERT_EQ(prompts.Calls().size(), 1u);
+    const std::wstring& text = prompts.Calls()[0].text;
+    if (user) {
+      EXPECT_EQ(text, L"Бум. Повторите.");
+    } else {
+      EXPECT_EQ(text.rfind(L"Произошла непредвиденная ошибка", 0), 0u);
+    }
+    EXPECT_EQ(prompts.Calls()[0].caption, L"LumiverPlayer");
+    EXPECT_EQ(prompts.Calls()[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+  }
 }
 
 TEST_F(ControlsTest, CheckBoxFiresOnUserAndProgramChangesOnly) {
@@ -445,6 +458,95 @@ TEST(ImageLists, ImagesKeepTheirCoverage) {
 
 namespace lmv::win {
 namespace {
+
+// Enter presses the default button and Esc the cancel button, wherever the
+// focus is but on another button; one button may be both.
+TEST_F(ControlsTest, DefaultAndCancelButtonsAnswerEnterAndEsc) {
+  Edit name(&form, {.bounds = {10, 10, 200, 21}});
+  struct Case {
+    const char* what;
+    bool separate;  // an OK and a Cancel button, or one button that is both
+    int key;
+    int ok, cancel;  // clicks expected
+  } cases[] = {
+      {"Enter, two buttons", true, VK_RETURN, 1, 0},
+      {"Esc, two buttons", true, VK_ESCAPE, 0, 1},
+      {"Enter, one button", false, VK_RETURN, 1, 0},
+      {"Esc, one button", false, VK_ESCAPE, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Button ok(&form, {.text = L"OK", .bounds = {10, 40, 75, 23}, .defaultButton = true, .cancelButton = !c.separate});
+    Button cancel;
+    if (c.separate) cancel.Create(&form, {.text = L"Отмена", .bounds = {90, 40, 75, 23}, .cancelButton = true});
+    int okClicks = 0, cancelClicks = 0;
+    ok.onClick = [&] { ++okClicks; };
+    cancel.onClick = [&] { ++cancelClicks; };
+    EXPECT_TRUE(GetWindowLongPtrW(ok.hwnd(), GWL_STYLE) & BS_DEFPUSHBUTTON);
+    name.SetFocus();
+    PostMessageW(name.hwnd(), WM_KEYDOWN, static_cast<WPARAM>(c.key), 0);
+    Pump();
+    EXPECT_EQ(okClicks, c.ok);
+    EXPECT_EQ(cancelClicks, c.cancel);
+    form.SetCancelButton(nullptr);
+  }
+  // Without such buttons neither key presses anything.
+  Button other(&form, {.text = L"Другая", .bounds = {10, 70, 75, 23}});
+  int clicks = 0;
+  other.onClick = [&] { ++clicks; };
+  for (int key : {VK_RETURN, VK_ESCAPE}) {
+    name.SetFocus();
+    PostMessageW(name.hwnd(), WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+    Pump();
+  }
+  EXPECT_EQ(clicks, 0);
+}
+
+// A list with a display function keeps its items, and its scrolling width
+// follows its widest item as items come and go and as the DPI changes.
+TEST_F(ControlsTest, ListBoxWithADisplayScrollsSidewaysForItsWidestItem) {
+  int asked = 0;
+  ListBox l(&form, {.bounds = {10, 10, 150, 200}, .display = [&](const std::wstring& item) {
+                      ++asked;
+                      const auto bar = item.find(L'|');
+                      return ListBox::ItemDisplay{item.substr(0, bar), bar == std::wstring::npos ? L"" : item.substr(bar + 1)};
+                    }});
+  const auto extent = [&] { return static_cast<int>(SendMessageW(l.hwnd(), LB_GETHORIZONTALEXTENT, 0, 0)); };
+  const auto textWidth = [&](const std::wstring& text) {
+    WindowDc dc(l.hwnd());
+    SelectObjectScope font(dc, l.FontHandleForDpi());
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  const std::wstring longDetail(80, L'ж');
+  l.Add(L"short|c:");
+  const int shortExtent = extent();
+  EXPECT_GE(shortExtent, textWidth(L"short") + textWidth(L"c:"));
+  EXPECT_LT(shortExtent, l.ClientRectPx().right);
+  l.Add(L"name|" + longDetail);
+  EXPECT_GE(extent(), textWidth(L"name") + textWidth(longDetail));
+  EXPECT_GT(extent(), l.ClientRectPx().right);
+  EXPECT_EQ(l.Items(), (std::vector<std::wstring>{L"short|c:", L"name|" + longDetail}));
+  // The items are drawn from the display function.
+  asked = 0;
+  l.Invalidate();
+  l.Update();
+  EXPECT_GE(asked, 2);
+  // The widest item goes: the list narrows again; moved, it counts as before.
+  l.Move(1, 0);
+  EXPECT_GT(extent(), l.ClientRectPx().right);
+  l.Delete(0);
+  EXPECT_EQ(extent(), shortExtent);
+  l.Clear();
+  EXPECT_EQ(extent(), 0);
+  // At 150 % the items are taller and the text wider.
+  l.Add(L"short|c:");
+  const int height = static_cast<int>(SendMessageW(l.hwnd(), LB_GETITEMHEIGHT, 0, 0));
+  form.ApplyDpi(144);
+  EXPECT_GE(static_cast<int>(SendMessageW(l.hwnd(), LB_GETITEMHEIGHT, 0, 0)), height * 4 / 3);
+  EXPECT_GE(extent(), shortExtent * 4 / 3);
+}
 
 TEST_F(ControlsTest, DialogKeysMoveFocusAndEnterPressesOnlyTheDefaultButton) {
   // The player's password prompt: an entry and "Принять" in a group box, or
