@@ -52,9 +52,10 @@ TForm2::TForm2(TFrmMain& main) : FrmMain(main) {
           .position = win::FormPosition::OwnerCenter});
 
   StatusBar1.Create(this, {});
-  ok.Create(this, {.text = L"Применить", .bounds = {204, 204, 80, 25}});
+  // As in a Windows dialog: Enter applies, Esc cancels.
+  ok.Create(this, {.text = L"Применить", .bounds = {204, 204, 80, 25}, .defaultButton = true});
   ok.onClick = [this] { okClick(); };
-  otmena.Create(this, {.text = L"Отмена", .bounds = {289, 204, 80, 25}});
+  otmena.Create(this, {.text = L"Отмена", .bounds = {289, 204, 80, 25}, .cancelButton = true});
   otmena.onClick = [this] { otmenaClick(); };
 
   PageControl1.Create(this, {.bounds = {3, 3, 367, 197}});

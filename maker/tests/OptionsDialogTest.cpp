@@ -284,6 +284,37 @@ TEST(OptionsDialog, CancelDropsTheChoicesButNotTheMode) {
   EXPECT_EQ(m.timeeffect, L"5");
 }
 
+// As in any Windows dialog: Enter applies ("Применить" is the default
+// button), Esc cancels ("Отмена"), wherever the focus is.
+TEST(OptionsDialog, EnterAppliesAndEscCancels) {
+  Maker k;
+  TFrmMain& m = k.m();
+  // One after another: each case moves the step and presses a key.
+  struct Case {
+    const char* what;
+    int key;
+    int page;
+    int set;            // the step chosen in the dialog
+    std::wstring step;  // what `timeeffect` holds afterwards
+  } cases[] = {
+      {"Enter on the slide page", VK_RETURN, 0, 9, L"9"},
+      {"Esc on the slide page", VK_ESCAPE, 0, 2, L"9"},
+      {"Enter in the password entry", VK_RETURN, 2, 4, L"4"},
+      {"Esc in the password entry", VK_ESCAPE, 2, 7, L"4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+      f.timef.SetPosition(c.set);
+      f.PageControl1.SetActivePage(c.page);
+      HWND focus = c.page == 2 ? f.pass.hwnd() : f.timef.hwnd();
+      SetFocus(focus);
+      PostMessageW(focus, WM_KEYDOWN, static_cast<WPARAM>(c.key), 0);
+    }));
+    EXPECT_EQ(m.timeeffect, c.step);
+  }
+}
+
 TEST(OptionsDialog, ModeFollowerTracksTheChoiceWhileOpen) {
   Maker k;
   TFrmMain& m = k.m();
