@@ -1,5 +1,7 @@
-// Reads arbitrary bytes as a project file, as the maker opens one.
+// Reads arbitrary bytes as a project file, as the maker opens one, and saves
+// what it read again: the saved file must read back to the same project.
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "maker/ProjectFile.h"
@@ -29,12 +31,21 @@ class Latin1 : public lmv::AnsiCodePage {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Latin1 ansi;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  lmv::ProjectSettings settings;
+  // The step-by-step reader must fail only with its own error, whatever the bytes.
+  lmv::ProjectSettings partial;
   try {
-    lmv::ReadProjectLines(lmv::SplitLines(lmv::DecodeProjectFile(bytes, ansi)), settings, [](const std::wstring&) {});
+    lmv::ReadProjectLines(lmv::SplitLines(lmv::DecodeProjectFile(bytes, ansi)), partial, [](const std::wstring&) {});
   } catch (const lmv::ProjectFileError&) {
   }
-  // Saving what was read must give a file that reads back to the same list.
-  if (!settings.pictures.empty()) (void)lmv::EncodeProjectFile(lmv::ProjectLines(settings), ansi);
+  // A file the maker takes as a project, saved again, reads back to the same
+  // project: list, music, interval, mode, step and password.
+  lmv::ProjectSettings read;
+  if (lmv::ReadProjectFile(bytes, ansi, read) != lmv::ProjectFault::None) return 0;
+  const std::string saved = lmv::EncodeProjectFile(lmv::ProjectLines(read), ansi);
+  lmv::ProjectSettings again;
+  if (lmv::ReadProjectFile(saved, ansi, again) != lmv::ProjectFault::None) std::abort();
+  if (again.pictures != read.pictures || again.music != read.music || again.timerInterval != read.timerInterval ||
+      again.mode != read.mode || again.step != read.step || again.password != read.password)
+    std::abort();
   return 0;
 }

@@ -42,8 +42,22 @@ windows_tests() {
   # way. A test that fails or hangs is run once more before it counts: under
   # wine a process has been seen to hang at exit on a busy machine (after
   # every case of it had passed). ctest lists a test that failed twice; one
-  # that passed the second time shows in the log.
-  ctest --preset win64 -j1 --repeat until-pass:2 || status=1
+  # that passed only the second time is named in a banner below, so that it
+  # is seen and made steady.
+  local log=$root/build/win64/ctest-windows.log
+  ctest --preset win64 -j1 --repeat until-pass:2 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  # A second run's result stands on a line of its own, without "k/n".
+  local reruns
+  reruns=$(sed -n 's/^ \{1,\}Test #[0-9]*: \([^ ]*\) .* Passed .*/\1/p' "$log")
+  if [ -n "$reruns" ]; then
+    echo "######################################################################"
+    for t in $reruns; do
+      echo "### RERUN: $t failed on its first run and passed on its second."
+    done
+    echo "### Such a test is flaky: its first run's output is in $log."
+    echo "######################################################################"
+  fi
   "$here/test-release.sh" || status=1
   return $status
 }
