@@ -77,6 +77,28 @@ function(lmv_test name)
   endif()
 endfunction()
 
+# lmv_code_page_test(<test> <1251|1252> <gtest filter>)
+#
+# Runs the cases of a Windows test that depend on the ANSI code page once more
+# under the given one (wine takes it from the locale; scripts/setup.sh makes
+# both locales), so that no code page's branch goes untested. The cases fail,
+# rather than skip, when wine does not give them the code page they expect.
+function(lmv_code_page_test name cp filter)
+  if(NOT CMAKE_CROSSCOMPILING OR NOT TARGET ${name})
+    return()
+  endif()
+  if(cp EQUAL 1251)
+    set(locale ru_RU.UTF-8)
+  elseif(cp EQUAL 1252)
+    set(locale en_US.UTF-8)
+  else()
+    message(FATAL_ERROR "lmv_code_page_test: no locale for code page ${cp}")
+  endif()
+  add_test(NAME ${name}_cp${cp} COMMAND ${name} --gtest_color=no --gtest_filter=${filter})
+  set_tests_properties(${name}_cp${cp} PROPERTIES TIMEOUT 120 LABELS "windows"
+                       ENVIRONMENT "LC_ALL=${locale};LMV_EXPECTED_ACP=${cp}")
+endfunction()
+
 # lmv_bench(<name> SOURCES <files...> LIBS <targets...>)
 # A Google Benchmark executable, native builds only.
 function(lmv_bench name)

@@ -22,7 +22,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libssl-dev
   clang-14 libclang-rt-14-dev
-  nsis zip unzip python3
+  nsis zip unzip python3 locales
 )
 mingw_targets=(x86_64-w64-mingw32 i686-w64-mingw32)
 if [ "${1:-}" = --maker ]; then
@@ -66,6 +66,14 @@ fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Some Windows tests run again under the two ANSI code pages the maker meets,
+# 1251 and 1252; wine takes the code page from the locale, which must exist.
+if [ "${1:-}" != --maker ]; then
+  for l in ru_RU en_US; do
+    locale -a | grep -qx "$l.utf8" || as_root localedef -i "$l" -f UTF-8 "$l.UTF-8"
+  done
 fi
 
 "$here/build-mingw-deps.sh" "${mingw_targets[@]}"

@@ -182,8 +182,7 @@ Bitmap RenderSheet(const Pictures& pictures, const std::vector<int>& progress) {
     const int y0 = static_cast<int>(kMargin + row * (cellH + kMargin));
     std::string label = std::to_string(n) + " " + Effects[n].Name;
     if (label.size() > maxChars) label.resize(maxChars);
-    // Effects whose family is not built yet are labelled in grey.
-    DrawText(sheet, x0, y0, label, Effects[n].Proc ? Rgb(240, 240, 240) : Rgb(120, 120, 120));
+    DrawText(sheet, x0, y0, label, Rgb(240, 240, 240));
     for (int i = 0; i < frames; ++i) {
       const Bitmap frame = ComposeFrame(pictures.old, pictures.picture, n, progress[i]);
       BlockCopy(sheet, x0 + i * (W + kGap), y0 + kLabel, W, H, frame, 0, 0);

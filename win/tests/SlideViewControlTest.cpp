@@ -156,6 +156,34 @@ struct Events {
   }
 };
 
+// Compares a screenshot with expected(x, y); reports the first differences.
+void ExpectShot(const Bitmap& shot, const std::function<Pixel(int, int)>& expected) {
+  int wrong = 0;
+  for (int y = 0; y < shot.Height(); ++y)
+    for (int x = 0; x < shot.Width(); ++x)
+      if (shot.PixelAt(x, y) != expected(x, y) && ++wrong <= 5)
+        ADD_FAILURE() << "(" << x << ", " << y << ") is " << std::hex << shot.PixelAt(x, y) << ", expected "
+                      << expected(x, y);
+  EXPECT_EQ(wrong, 0);
+}
+
+// Serves messages until the window's client area shows expected(x, y) (the
+// paint may still be on its way), then returns what the screen shows; the
+// caller's ExpectShot reports any difference left after the wait.
+Bitmap ShotOnceShown(HWND hwnd, const std::function<Pixel(int, int)>& expected) {
+  Bitmap shot;
+  PumpUntil(
+      [&] {
+        shot = ReadBack(hwnd);
+        for (int y = 0; y < shot.Height(); ++y)
+          for (int x = 0; x < shot.Width(); ++x)
+            if (shot.PixelAt(x, y) != expected(x, y)) return false;
+        return true;
+      },
+      5000);
+  return shot;
+}
+
 TEST(SlideViewControl, AThreadedTransitionRunsToTheEndAndShowsThePicture) {
   Watchdog watchdog(60);
   HostWindow host(320, 240);
@@ -177,13 +205,10 @@ TEST(SlideViewControl, AThreadedTransitionRunsToTheEndAndShowsThePicture) {
   EXPECT_EQ(events.complete, 1);
   EXPECT_EQ(events.stop, 1);
   EXPECT_EQ(view.Thread(), nullptr);
-  PumpUntil([] { return false; }, 200);
-  const Bitmap shot = ReadBack(control.hwnd());
+  const auto expected = [&](int x, int y) { return picture.PixelAt(x, y); };
+  const Bitmap shot = ShotOnceShown(control.hwnd(), expected);
   SaveBmp("slideview-threaded.bmp", shot);
-  int wrong = 0;
-  for (int y = 0; y < 150; ++y)
-    for (int x = 0; x < 200; ++x) wrong += shot.PixelAt(x, y) != picture.PixelAt(x, y);
-  EXPECT_EQ(wrong, 0);
+  ExpectShot(shot, expected);
 }
 
 TEST(SlideViewControl, StopFromTheWindowThreadDuringATransitionReturns) {
@@ -245,17 +270,6 @@ TEST(SlideViewControl, AnInlineTransitionEndsWhenATimerStopsIt) {
   EXPECT_EQ(events.stop, 2);
 }
 
-// Compares a screenshot with expected(x, y); reports the first differences.
-void ExpectShot(const Bitmap& shot, const std::function<Pixel(int, int)>& expected) {
-  int wrong = 0;
-  for (int y = 0; y < shot.Height(); ++y)
-    for (int x = 0; x < shot.Width(); ++x)
-      if (shot.PixelAt(x, y) != expected(x, y) && ++wrong <= 5)
-        ADD_FAILURE() << "(" << x << ", " << y << ") is " << std::hex << shot.PixelAt(x, y) << ", expected "
-                      << expected(x, y);
-  EXPECT_EQ(wrong, 0);
-}
-
 TEST(SlideViewControl, TheScreenShowsFrameBorderAndBackgroundAndTheStretchedFrame) {
   HostWindow host(440, 340);
   SlideViewControl control;
@@ -276,18 +290,18 @@ TEST(SlideViewControl, TheScreenShowsFrameBorderAndBackgroundAndTheStretchedFram
   view.Picture().SetGraphic(second);
   view.Execute();
   view.SetProgress(50);  // picture columns 0..99 are new
-  PumpUntil([] { return false; }, 300);
   const Rect display{100, 75, 300, 225}, band{90, 65, 310, 235};
   ASSERT_EQ(view.DisplayRect(), display);
-  Bitmap shot = ReadBack(control.hwnd());
-  SaveBmp("slideview-screenshot.bmp", shot);
-  ExpectShot(shot, [&](int x, int y) {
+  const auto framed = [&](int x, int y) {
     if (display.Contains(x, y)) {
       const int px = x - display.left, py = y - display.top;
       return (px < 100 ? second : first).PixelAt(px, py);
     }
     return band.Contains(x, y) ? kFrame : kColor;
-  });
+  };
+  Bitmap shot = ShotOnceShown(control.hwnd(), framed);
+  SaveBmp("slideview-screenshot.bmp", shot);
+  ExpectShot(shot, framed);
 
   // Stretched twice over the whole control; the next frame takes the
   // one-stretch path to the screen.
@@ -295,11 +309,11 @@ TEST(SlideViewControl, TheScreenShowsFrameBorderAndBackgroundAndTheStretchedFram
   view.SetCenter(false);
   view.SetStretch(true);
   view.SetProgress(60);  // picture columns 0..119 are new
-  PumpUntil([] { return false; }, 300);
   ASSERT_EQ(view.DisplayRect(), (Rect{0, 0, 400, 300}));
-  shot = ReadBack(control.hwnd());
+  const auto stretched = [&](int x, int y) { return (x / 2 < 120 ? second : first).PixelAt(x / 2, y / 2); };
+  shot = ShotOnceShown(control.hwnd(), stretched);
   SaveBmp("slideview-stretched.bmp", shot);
-  ExpectShot(shot, [&](int x, int y) { return (x / 2 < 120 ? second : first).PixelAt(x / 2, y / 2); });
+  ExpectShot(shot, stretched);
   view.Stop();
 }
 

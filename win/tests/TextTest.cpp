@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
+
 namespace lmv::win {
 namespace {
 
@@ -21,9 +23,11 @@ TEST(Text, InvalidUtf8BecomesReplacementCharacter) {
 }
 
 // The ANSI code page of the test machine decides which characters are
-// lossless; the Western and the Cyrillic pages are covered.
+// lossless; the Western and the Cyrillic pages are covered. The test command
+// runs this case under each of them (LMV_EXPECTED_ACP names the one wanted).
 TEST(Text, AnsiConversionIsLosslessOrFails) {
   UINT acp = GetACP();
+  if (const char* wanted = std::getenv("LMV_EXPECTED_ACP")) ASSERT_EQ(acp, std::strtoul(wanted, nullptr, 10));
   EXPECT_EQ(TryToAnsi(L"readme.txt"), std::optional<std::string>("readme.txt"));
   EXPECT_EQ(TryToAnsi(L""), std::optional<std::string>(""));
   // Never representable in a single-byte page.
