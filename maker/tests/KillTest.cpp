@@ -75,6 +75,29 @@ std::vector<fs::path> Leftovers(const fs::path& folder, const std::vector<fs::pa
   return out;
 }
 
+// The file system's identity of a file (its index on the volume), 0 when it
+// cannot be read. A file written beside the target and renamed over it gives
+// the target a new identity; writing into the target keeps the old one. The
+// handle opens nothing for reading and shares everything, and lives only
+// while it is read.
+std::uint64_t FileIdentity(const fs::path& file) {
+  HANDLE h = CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return ok ? (std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow) : 0;
+}
+
+// Whether the file's size is other than `size`: the command has replaced the
+// older file. Looked up by name, without opening the file.
+bool SizeDiffers(const fs::path& file, std::uint64_t size) {
+  WIN32_FILE_ATTRIBUTE_DATA a{};
+  return GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &a) &&
+         (std::uint64_t{a.nFileSizeHigh} << 32 | a.nFileSizeLow) != size;
+}
+
 enum class Command { Save, Build };
 
 struct Outcome {
@@ -83,7 +106,7 @@ struct Outcome {
 
 // A command run to its end: the new file's bytes, and when (in milliseconds
 // after the command was given) the temporary file beside the target appeared
-// and the target was replaced.
+// (0: it came and went between two looks) and the target was replaced.
 struct Timed {
   std::string bytes;
   DWORD writing = 0, done = 0;
@@ -153,6 +176,8 @@ class KillTest : public ::testing::Test {
     Process maker(kMaker, temp_);
     HWND main = StartWithProject(maker, project, listed);
     if (!main) return run;
+    const std::uint64_t oldIdentity = FileIdentity(target);
+    EXPECT_NE(oldIdentity, 0u) << "the older file cannot be looked at";
     const ULONGLONG start = Give(maker, main, command, target);
     // Watched by names and sizes, without opening the files: an open handle
     // would keep the maker from replacing the target.
@@ -164,15 +189,16 @@ class KillTest : public ::testing::Test {
             writing = true;
             run.writing = now;
           }
-          WIN32_FILE_ATTRIBUTE_DATA a{};
-          const bool replaced = GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &a) &&
-                                (std::uint64_t{a.nFileSizeHigh} << 32 | a.nFileSizeLow) != old.size();
+          const bool replaced = SizeDiffers(target, old.size());
           if (replaced) run.done = now;
           return replaced;
         },
         120000, 1);
     EXPECT_TRUE(changed) << "the command did not finish";
-    EXPECT_TRUE(writing) << "no temporary file was seen beside the target";
+    // Written beside the target and renamed over it, not written into it.
+    // (Whether the temporary file is seen depends on how quickly it is
+    // written: a figure, not a check.)
+    EXPECT_NE(FileIdentity(target), oldIdentity) << "the target was written in place";
     if (command == Command::Build) {
       EXPECT_NE(maker.WaitForMessageBox(L"Лумивер", L"Слайдшоу успешно создано!"), nullptr) << "no success message";
     }
@@ -203,7 +229,11 @@ class KillTest : public ::testing::Test {
         if (!main) return outcome;
         ULONGLONG start = Give(maker, main, command, target);
         if (duringWrite) {
-          driver::WaitFor([&] { return !Leftovers(target.parent_path(), known_).empty(); }, 60000, 1);
+          // Until the temporary file appears, or the command has already
+          // ended when writing was too quick to be seen.
+          driver::WaitFor(
+              [&] { return !Leftovers(target.parent_path(), known_).empty() || SizeDiffers(target, old.size()); },
+              60000, 1);
           start = GetTickCount64();
         }
         while (GetTickCount64() - start < wait) Sleep(0);
