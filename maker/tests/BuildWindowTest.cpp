@@ -82,7 +82,7 @@ class BuildWindow : public ::testing::Test {
     // The settings entries pass through a folder of the test's own.
     k_.m().TempDir = temp_.path() + L"\\";
   }
-  TFrmMain& m() { return k_.m(); }
+  MainWindow& m() { return k_.m(); }
 
   // Runs the build command through the menu with the dialog answered.
   void Build(ScriptedPrompts& prompts, const std::wstring& target) {
@@ -99,11 +99,11 @@ TEST_F(BuildWindow, TheMakerCarriesTheBuiltPlayer) {
   const std::string player = Bytes(kPlayer);
   ASSERT_GT(player.size(), 1000u);
   EXPECT_EQ(player.substr(0, 2), "MZ");
-  EXPECT_TRUE(TFrmMain::ResourceBytes(L"EXEFILE", L"DEMO") == player);
-  EXPECT_TRUE(TFrmMain::ResourceBytes(L"exefile", L"Demo") == player) << "names are compared without case";
-  TFrmMain::SaveResourceToFile(L"EXEFILE", L"Demo", dir_ / L"player.exe");
+  EXPECT_TRUE(MainWindow::ResourceBytes(L"EXEFILE", L"DEMO") == player);
+  EXPECT_TRUE(MainWindow::ResourceBytes(L"exefile", L"Demo") == player) << "names are compared without case";
+  MainWindow::SaveResourceToFile(L"EXEFILE", L"Demo", dir_ / L"player.exe");
   EXPECT_TRUE(Bytes(dir_ / L"player.exe") == player);
-  EXPECT_THROW(TFrmMain::ResourceBytes(L"EXEFILE", L"NONE"), std::runtime_error);
+  EXPECT_THROW(MainWindow::ResourceBytes(L"EXEFILE", L"NONE"), std::runtime_error);
 }
 
 TEST_F(BuildWindow, OnePictureWithDefaultSettings) {
@@ -154,7 +154,7 @@ TEST_F(BuildWindow, MusicStandsBetweenThePicturesAndTheSettings) {
   m().ListBox1.Add(dir_ / L"b.PNG");
   m().music = dir_ / L"song.wav";
   m().Memo1 = L"5000";
-  m().OptionsDialog()->regim.SetItemIndex(1);
+  m().Options()->regim.SetItemIndex(1);
   m().r = L"1";
   m().timeeffect = L"7";
   m().passtext = L"pbkdf2-sha256$600000$c2FsdA==$aGFzaA==";

@@ -38,7 +38,7 @@ class CurrentDirectory {
 };
 
 // F1 as the user presses it in the main window.
-void PressF1(TFrmMain& m) {
+void PressF1(MainWindow& m) {
   m.ListBox1.SetFocus();
   PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, VK_F1, 0);
   Pump();
@@ -49,7 +49,7 @@ TEST(Help, AMissingHelpFileIsReportedWhateverTheCurrentDirectoryHolds) {
   WriteText(elsewhere / L"Help.chm", "not ours");
   CurrentDirectory cd(elsewhere.path());
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ExeDir = exeDir.path();
   CreateDirectoryW((exeDir / L"Help.chm").c_str(), nullptr);  // a folder of that name is no help file
   ScriptedPrompts prompts;
@@ -75,7 +75,7 @@ TEST(Help, AHelpFileBesideTheProgramIsOpenedWithItsDefaultAction) {
   WriteText(exeDir / L"Help.chm", "ITSF");
   CurrentDirectory cd(elsewhere.path());
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ExeDir = exeDir.path();
   ScriptedPrompts prompts;
   RecordingShell shell;
@@ -91,7 +91,7 @@ TEST(Help, AHelpFileBesideTheProgramIsOpenedWithItsDefaultAction) {
 
 TEST(Help, WebSiteAndSupportMailGoToTheShell) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   RecordingShell shell;
   Command(m, m.WEB1);
   ClickWindow(m.SpeedButton7.hwnd());
@@ -120,7 +120,7 @@ class FakeServer : public win::HttpClient {
 
 TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   const std::wstring kLatest = L"У вас установлена последняя версия программы";
   const std::wstring kAsk = L"На сервере обновлений доступна новая версия.Скачать?";
   const std::wstring kFailed = L"Не могу подключиться к серверу обновлений!";
@@ -175,8 +175,8 @@ TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
 // The about box's controls, as the user sees them.
 TEST(AboutBox, LayoutTextsHoverAndClicks) {
   Maker k;
-  TFrmMain& m = k.m();
-  TForm1& a = k.a();
+  MainWindow& m = k.m();
+  AboutBox& a = k.a();
   bool ran = false;
   ModalScript script(a, [&] {
     ran = true;
@@ -282,8 +282,8 @@ TEST(AboutBox, LayoutTextsHoverAndClicks) {
 // Esc.
 TEST(AboutBox, ClosesWithItsButtonEnterAndEsc) {
   Maker k;
-  TFrmMain& m = k.m();
-  TForm1& a = k.a();
+  MainWindow& m = k.m();
+  AboutBox& a = k.a();
   struct Case {
     const char* how;
     std::function<void()> press;
@@ -321,8 +321,8 @@ TEST(AboutBox, ClosesWithItsButtonEnterAndEsc) {
 // Screenshots of the about box for a look, at 100 % and 150 %.
 TEST(AboutBox, Screenshots) {
   Maker k;
-  TFrmMain& m = k.m();
-  TForm1& a = k.a();
+  MainWindow& m = k.m();
+  AboutBox& a = k.a();
   for (int dpi : {96, 144}) {
     if (dpi != 96) {
       m.ApplyDpi(dpi);

@@ -25,18 +25,18 @@ using win::test::WaitUntil;
 // A picture name with Cyrillic letters and an emoji (outside the BMP: a surrogate pair).
 const std::wstring kUnicodeName = L"Фото \U0001F305 лето";
 
-std::vector<std::wstring> Items(TFrmMain& m) { return m.ListBox1.Items(); }
+std::vector<std::wstring> Items(MainWindow& m) { return m.ListBox1.Items(); }
 
-std::wstring CountText(TFrmMain& m) { return m.panelpic.Text(); }
+std::wstring CountText(MainWindow& m) { return m.panelpic.Text(); }
 
-void Fill(TFrmMain& m, const std::vector<std::wstring>& items) {
+void Fill(MainWindow& m, const std::vector<std::wstring>& items) {
   m.ListBox1.Clear();
   for (const auto& i : items) m.ListBox1.Add(i);
 }
 
 TEST(MainWindow, StartsAsDesigned) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   EXPECT_EQ(m.Text(), L"Лумивер");
   EXPECT_EQ(m.ReleaseNumber, 4);
   EXPECT_EQ(m.ListBox1.Count(), 0);
@@ -73,7 +73,7 @@ TEST(MainWindow, StartsAsDesigned) {
 
 TEST(MainWindow, LayoutAt100And150Percent) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (int dpi : {96, 144}) {
     SCOPED_TRACE(dpi);
     if (dpi != 96) m.ApplyDpi(dpi);
@@ -119,7 +119,7 @@ TEST(MainWindow, LayoutAt100And150Percent) {
 
 TEST(MainWindow, SplitterKeepsTheListPanelAtLeastItsStartWidth) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   int start = m.GroupBox1.BoundsPx().right - m.GroupBox1.BoundsPx().left;
   EXPECT_EQ(start, m.ListPanelWidth);
   EXPECT_EQ(m.Splitter1.Neighbour(), &m.GroupBox1);
@@ -132,7 +132,7 @@ TEST(MainWindow, SplitterKeepsTheListPanelAtLeastItsStartWidth) {
 // Captions, shortcuts and order of the menus, and hints of the toolbar.
 TEST(MainWindow, MenusAndToolbar) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   struct Expected {
     const wchar_t* caption;
     const wchar_t* shortcut;
@@ -228,7 +228,7 @@ TEST(MainWindow, MenusAndToolbar) {
 
 TEST(MainWindow, ShortcutsReachTheirCommands) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   m.ListBox1.SetFocus();
   Pump();
@@ -266,10 +266,10 @@ TEST(PictureList, AddFilesAppendsAllAndShowsTheLast) {
   WritePng(files[1], 80, 50, 1);
   WriteBmp(files[2], 96, 40, 2);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(L"C:\\before.jpg");
-  for (auto handler : {&TFrmMain::AddFiles1Click, &TFrmMain::AddFiles2Click}) {
-    SCOPED_TRACE(handler == &TFrmMain::AddFiles1Click ? "menu" : "popup");
+  for (auto handler : {&MainWindow::AddFiles1Click, &MainWindow::AddFiles2Click}) {
+    SCOPED_TRACE(handler == &MainWindow::AddFiles1Click ? "menu" : "popup");
     ASSERT_TRUE(k.WaitPreviewIdle());
     ScriptedPrompts prompts;
     prompts.AnswerOpenFiles(files);
@@ -323,7 +323,7 @@ TEST(PictureList, ClickShowsTheCurrentPictureByItsExtension) {
   WriteText(dir / L"six.txt", "text");
   WriteText(dir / L"damaged.png", "\x89PNG broken");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const Case& c : cases) {
     if (c.write) c.write(dir / c.name, c.width ? c.width : 30, 30, 0);
     m.ListBox1.Add(dir / c.name);
@@ -361,7 +361,7 @@ TEST(PictureList, ThePaneFollowsTheSelectionMovedWithTheKeys) {
   TempFolder dir(L"keys");
   const int widths[] = {61, 62, 63, 64};
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (int w : widths) {
     WriteBmp(dir / (std::to_wstring(w) + L".bmp"), w, 30);
     m.ListBox1.Add(dir / (std::to_wstring(w) + L".bmp"));
@@ -404,7 +404,7 @@ TEST(PictureList, NamesComeFirstAndTheWholePathIsATip) {
   WriteJpeg(first, 20, 20);
   WritePng(second, 20, 20);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   win::ListBox& list = m.ListBox1;
   const auto scrollsSideways = [&] { return (GetWindowLongPtrW(list.hwnd(), GWL_STYLE) & WS_HSCROLL) != 0; };
   list.Add(L"C:\\a.jpg");
@@ -476,7 +476,7 @@ TEST(PictureList, EveryClickDrawsTheNextStyle) {
   TempFolder dir(L"styles");
   WriteBmp(dir / L"a.bmp", 8, 8);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(dir / L"a.bmp");
   m.ListBox1.SetItemIndex(0);
   ASSERT_TRUE(k.WaitPreviewIdle());
@@ -503,7 +503,7 @@ TEST(PictureList, AddFolderTakesTheMasksInOrder) {
   WriteText(dir / L"broken.png", "not a picture");
 
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(L"C:\\first.jpg");
   m.ListBox1.SetItemIndex(0);
   ScriptedPrompts prompts;
@@ -552,16 +552,16 @@ TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
   WriteText(dir / L"empty.jpg", "");
   WriteText(dir / L"notes.jpg", "Список покупок: хлеб, молоко.\r\n");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   struct Case {
     const char* what;
-    void (TFrmMain::*command)();
-  } cases[] = {{"add files", &TFrmMain::AddFiles1Click}, {"add folder", &TFrmMain::AddFolder1Click}};
+    void (MainWindow::*command)();
+  } cases[] = {{"add files", &MainWindow::AddFiles1Click}, {"add folder", &MainWindow::AddFolder1Click}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m.ListBox1.Clear();
     ScriptedPrompts prompts;
-    if (c.command == &TFrmMain::AddFiles1Click) {
+    if (c.command == &MainWindow::AddFiles1Click) {
       prompts.AnswerOpenFiles({dir / L"good.jpg", dir / L"empty.jpg", dir / L"notes.jpg", dir / L"good.png"});
     } else {
       prompts.AnswerBrowseFolder(dir.path());
@@ -593,7 +593,7 @@ TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
     SCOPED_TRACE(std::string(c.what) + ", nothing to add");
     m.ListBox1.Clear();
     ScriptedPrompts prompts;
-    if (c.command == &TFrmMain::AddFiles1Click) {
+    if (c.command == &MainWindow::AddFiles1Click) {
       prompts.AnswerOpenFiles({onlyEmpty / L"empty.jpg"});
     } else {
       prompts.AnswerBrowseFolder(onlyEmpty.path());
@@ -611,7 +611,7 @@ TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
 
 TEST(PictureList, CancelledFolderDialogEmptiesLastFolderAndStillCounts) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.LastFolder = L"C:\\old";
   m.ListBox1.Add(L"C:\\a.jpg");  // not counted yet
   ScriptedPrompts prompts;
@@ -642,7 +642,7 @@ TEST(PictureList, DroppedFilesArePicturesOnly) {
   WritePng(album / L"two.png", 20, 20);
   WriteText(album / L"three.bmp", "not a bitmap");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(dir / L"shown.bmp");
   m.ListBox1.SetItemIndex(0);
   m.ListBox1Click();
@@ -679,7 +679,7 @@ TEST(PictureList, DeleteAsksAndRemovesTheSelection) {
   WriteBmp(dir / L"last.bmp", 33, 22);
   WriteBmp(dir / L"shown.bmp", 44, 22);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   const std::vector<std::wstring> list = {L"a", dir / L"shown.bmp", L"c", dir / L"last.bmp"};
   struct Case {
     const char* how;
@@ -722,7 +722,7 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
   TempFolder dir(L"delete-empty");
   WriteBmp(dir / L"p.bmp", 20, 20);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   // Something is shown before.
   m.ListBox1.Add(dir / L"p.bmp");
   m.ListBox1.SetItemIndex(0);
@@ -755,7 +755,7 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
 
 TEST(PictureList, OnlyTheDeleteKeyDeletesWhateverTheShift) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   Fill(m, {L"a", L"b", L"c"});
   ScriptedPrompts prompts;
   m.ListBox1.SetFocus();
@@ -783,7 +783,7 @@ TEST(PictureList, OnlyTheDeleteKeyDeletesWhateverTheShift) {
 
 TEST(PictureList, ArrowsMoveTheCurrentItemWithWrapAround) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   using List = std::vector<std::wstring>;
   struct Case {
     const char* what;
@@ -834,7 +834,7 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   TempFolder dir(L"new");
   WriteBmp(dir / L"p.bmp", 20, 20);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   m.N6Click();  // empty list: no question
   EXPECT_TRUE(prompts.Calls().empty());
@@ -878,7 +878,7 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
 
 TEST(PictureList, RefreshFillsTheListFromTheArchive) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(L"old");
   m.Archive.AddItem("a.jpg", "x");
   m.Archive.AddItem(ToUtf8(kUnicodeName) + ".png", "y");  // a name the code page lacks is kept as UTF-8

@@ -28,7 +28,7 @@ struct Pictures {
 };
 
 // Which of the three pictures the preview holds (1, 2, 3), or 0.
-int Shown(TFrmMain& m) {
+int Shown(MainWindow& m) {
   const TPicture& p = m.SlideView1.view().Picture();
   if (p.Width() == 64 && p.Height() == 48) return 1;
   if (p.Width() == 48 && p.Height() == 64) return 2;
@@ -36,7 +36,7 @@ int Shown(TFrmMain& m) {
   return 0;
 }
 
-bool Playing(TFrmMain& m) {
+bool Playing(MainWindow& m) {
   const bool playing = m.stop.Visible();
   EXPECT_NE(m.play.Visible(), playing);
   EXPECT_NE(m.pl->Visible(), playing);
@@ -82,7 +82,7 @@ TEST(PreviewWindow, TimerModeShowsOnePictureAtEachTickAndStopsAtTheFourth) {
   TempFolder dir(L"preview-timer");
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const auto& p : pics.paths) m.ListBox1.Add(p);
   // The mode chosen in the dialog counts, even though it was never applied.
   SetMode(k, 1);
@@ -111,7 +111,7 @@ TEST(PreviewWindow, TheRealTimerRunsThePreviewToItsEnd) {
   TempFolder dir(L"preview-ticks");
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const auto& p : pics.paths) m.ListBox1.Add(p);
   SetMode(k, 1);
   m.Timer1.SetInterval(150);
@@ -132,7 +132,7 @@ TEST(PreviewWindow, ClickModeShowsTheFirstPictureAtPlayAndStopsAfterTheLast) {
   TempFolder dir(L"preview-click");
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const auto& p : pics.paths) m.ListBox1.Add(p);
   SetMode(k, 0);
   ClickWindow(m.play.hwnd());
@@ -171,7 +171,7 @@ TEST(PreviewWindow, ClicksBeforeAnyStartContinueFromThePosition) {
   TempFolder dir(L"preview-early");
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const auto& p : pics.paths) m.ListBox1.Add(p);
   SetMode(k, 0);
   ClickWindow(m.SlideView1.hwnd());
@@ -186,7 +186,7 @@ TEST(PreviewWindow, ClicksBeforeAnyStartContinueFromThePosition) {
 
 TEST(PreviewWindow, PlayWithAnEmptyListWarns) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   prompts.AnswerMessageBox(IDOK);
   prompts.AnswerMessageBox(IDOK);
@@ -217,7 +217,7 @@ TEST(PreviewWindow, PicturesThatCannotBeShownArePassedOverSilently) {
   WriteText(dir / L"garbage.png", "this was a picture once");
   WriteText(dir / L"notes.txt", "notes");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(dir / L"gone.jpg");
   m.ListBox1.Add(pics.paths[0]);
   m.ListBox1.Add(dir / L"notes.txt");
@@ -259,7 +259,7 @@ TEST(PreviewWindow, MusicPlaysWithThePreviewAndStopsWithIt) {
   Pictures pics(dir);
   WriteWave(dir / L"tune.wav", 2000);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(pics.paths[0]);
   m.music = dir / L"tune.wav";
   SetMode(k, 1);
@@ -284,7 +284,7 @@ TEST(PreviewWindow, MusicThatCannotBeOpenedIsSilent) {
   Pictures pics(dir);
   WriteText(dir / L"broken.wav", "RIFF, but no wave");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(pics.paths[0]);
   m.ListBox1.Add(pics.paths[1]);
   SetMode(k, 1);
@@ -331,7 +331,7 @@ TEST(PreviewWindow, DoubleClickTogglesFullScreenAndBack) {
   WriteJpeg(big, 640, 400, 0);
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(pics.paths[0]);
   m.ListBox1.Add(big);
   m.ListBox1.Add(pics.paths[1]);
@@ -394,7 +394,7 @@ TEST(PreviewWindow, EscLeavesFullScreen) {
   TempFolder dir(L"preview-esc");
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const auto& p : pics.paths) m.ListBox1.Add(p);
   SetMode(k, 0);
   m.playClick();

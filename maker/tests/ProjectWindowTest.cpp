@@ -25,14 +25,14 @@ using win::test::Pump;
 std::string Bytes(const std::wstring& path) { return ReadWholeFile(Path(path)); }
 
 // The window's state before an open, so that what the open keeps shows.
-void SetState(TFrmMain& m, const std::vector<std::wstring>& pictures) {
+void SetState(MainWindow& m, const std::vector<std::wstring>& pictures) {
   m.ListBox1.Clear();
   for (const auto& p : pictures) m.ListBox1.Add(p);
   m.music = L"keep.mp3";
   m.passtext = L"REC";
   m.Memo1 = L"3000";
   m.timeeffect = L"5";
-  m.OptionsDialog()->regim.SetItemIndex(0);
+  m.Options()->regim.SetItemIndex(0);
   m.r = L"0";
   m.ClickMode = true;
   m.Timer1.SetInterval(3000);
@@ -40,17 +40,17 @@ void SetState(TFrmMain& m, const std::vector<std::wstring>& pictures) {
   m.panelpic.SetCaption(L"Кол-во: " + std::to_wstring(pictures.size()));
 }
 
-std::vector<std::wstring> Items(TFrmMain& m) { return m.ListBox1.Items(); }
+std::vector<std::wstring> Items(MainWindow& m) { return m.ListBox1.Items(); }
 
 TEST(ProjectWindow, RoundTripWithPasswordAndMusic) {
   TempFolder dir(L"project-roundtrip");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   const std::vector<std::wstring> pictures = {dir / L"a.jpg", dir / L"b.PNG", L"D:\\Photos\\summer.bmp"};
   SetState(m, pictures);
   m.music = L"C:\\Music\\waltz.wav";
   m.passtext = L"pbkdf2-sha256$600000$c2FsdHNhbHRzYWx0c2FsdA==$aGFzaGhhc2g=";
-  m.OptionsDialog()->regim.SetItemIndex(1);
+  m.Options()->regim.SetItemIndex(1);
   m.r = L"1";
   m.ClickMode = false;
   m.timeeffect = L"8";
@@ -102,8 +102,8 @@ TEST(ProjectWindow, RoundTripWithPasswordAndMusic) {
   EXPECT_EQ(m.Timer1.Interval(), 2500u);
   EXPECT_EQ(m.r, L"1");
   EXPECT_FALSE(m.ClickMode);
-  EXPECT_EQ(m.OptionsDialog()->regim.ItemIndex(), 1);
-  EXPECT_TRUE(m.OptionsDialog()->tbDisplayInterval.Enabled());
+  EXPECT_EQ(m.Options()->regim.ItemIndex(), 1);
+  EXPECT_TRUE(m.Options()->tbDisplayInterval.Enabled());
   EXPECT_EQ(m.timeeffect, L"8");
   EXPECT_TRUE(m.Timer2.Enabled());
   EXPECT_EQ(m.panelpic.Text(), L"Кол-во: 3");
@@ -122,11 +122,11 @@ TEST(ProjectWindow, RoundTripWithPasswordAndMusic) {
 TEST(ProjectWindow, TheWorkedExampleByteForByte) {
   TempFolder dir(L"project-example");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   SetState(m, {L"C:\\Photos\\a.jpg", L"C:\\Photos\\b.png"});
   m.music = L"C:\\Music\\song.mp3";
   m.passtext.clear();
-  m.OptionsDialog()->regim.SetItemIndex(1);
+  m.Options()->regim.SetItemIndex(1);
   m.r = L"1";
   m.timeeffect = L"7";
   m.Timer1.SetInterval(4000);
@@ -140,7 +140,7 @@ TEST(ProjectWindow, TheWorkedExampleByteForByte) {
 TEST(ProjectWindow, SaveWithoutPicturesWarnsAndCancelWritesNothing) {
   TempFolder dir(L"project-nothing");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   prompts.AnswerMessageBox(IDOK);
   m.SpeedButton3Click();
@@ -172,7 +172,7 @@ TEST(ProjectWindow, SaveWithoutPicturesWarnsAndCancelWritesNothing) {
 TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
   TempFolder dir(L"project-reader");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   struct Case {
     const char* what;
     std::string bytes;
@@ -225,7 +225,7 @@ TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
 TEST(ProjectWindow, AFileThatIsNotAProjectIsReportedAndChangesNothing) {
   TempFolder dir(L"project-not");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   // The project open before: "Отпуск", then a picture added and not saved.
   const std::wstring current = dir / L"Отпуск.lmv";
   WriteText(current, "C:\\a.jpg\r\n4000\r\n1\r\n7\r\npREC\r\n");
@@ -320,7 +320,7 @@ TEST(ProjectWindow, AFileThatIsNotAProjectIsReportedAndChangesNothing) {
 TEST(ProjectWindow, AnOpenAfterOneWithMusicAndPasswordTakesNeither) {
   TempFolder dir(L"project-keep");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   WriteText(dir / L"full.lmv", "a.jpg\r\nsong.wma\r\n3000\r\n0\r\n5\r\npRECORD\r\n");
   WriteText(dir / L"bare.lmv", "b.jpg\r\n6000\r\n1\r\n2\r\n");
   ScriptedPrompts prompts;
@@ -347,7 +347,7 @@ TEST(ProjectWindow, CyrillicAndEmojiPathsRoundTripAsUtf8) {
   const std::wstring file = folder + L"\\Проект \U0001F305.lmv";
   const std::vector<std::wstring> pictures = {folder + L"\\море \U0001F30A.jpg", folder + L"\\горы.png"};
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   SetState(m, pictures);
   m.music = folder + L"\\песня \U0001F3B5.mp3";
   m.passtext.clear();
@@ -386,7 +386,7 @@ TEST(ProjectWindow, AnAnsiFileWrittenByHandOpens) {
   TempFolder dir(L"project-ansi");
   WriteText(dir / L"old.lmv", name + "\n3000\n0\n5");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   prompts.AnswerOpenFiles({dir / L"old.lmv"});
   m.Open1Click();
@@ -402,7 +402,7 @@ TEST(ProjectWindow, AnAnsiFileWrittenByHandOpens) {
 TEST(ProjectWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
   TempFolder dir(L"project-fail");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   SetState(m, {L"C:\\a.jpg"});
 
   // The chosen name is a folder.
@@ -461,8 +461,8 @@ TEST(ProjectWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
 TEST(ProjectWindow, ANewProjectHasNoFileNoPasswordAndNoMusic) {
   TempFolder dir(L"project-new");
   Maker k;
-  TFrmMain& m = k.m();
-  TForm2& f = k.f();
+  MainWindow& m = k.m();
+  OptionsDialog& f = k.f();
   const std::wstring old = dir / L"Отпуск.lmv";
   const std::string oldBytes = "C:\\a.jpg\r\nC:\\song.mp3\r\n4000\r\n1\r\n7\r\npREC\r\n";
   WriteText(old, oldBytes);
@@ -525,7 +525,7 @@ TEST(ProjectWindow, ANewProjectOnAnEmptyListForgetsWhatIsLeft) {
   TempFolder dir(L"project-new-empty");
   WriteText(dir / L"Отпуск.lmv", "C:\\a.jpg\r\n3000\r\n0\r\n5\r\n");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   const struct {
     const char* what;
@@ -595,7 +595,7 @@ TEST(ProjectWindow, UnsavedChangesAreAskedAboutAndEachAnswerDoesWhatItSays) {
     const std::wstring project = dir / L"Отпуск.lmv", chosen = dir / L"Новый.lmv", other = dir / L"Другой.lmv";
     WriteText(other, "C:\\other.jpg\r\n3000\r\n0\r\n5\r\n");
     Maker k;
-    TFrmMain& m = k.m();
+    MainWindow& m = k.m();
     ScriptedPrompts prompts;
     if (c.named) {
       WriteText(project, "C:\\a.jpg\r\n3000\r\n0\r\n5\r\n");
@@ -671,47 +671,47 @@ TEST(ProjectWindow, UnsavedChangesAreAskedAboutAndEachAnswerDoesWhatItSays) {
 TEST(ProjectWindow, OnlyARealChangeIsAskedAbout) {
   const struct {
     const char* what;
-    std::function<void(TFrmMain&)> change;
+    std::function<void(MainWindow&)> change;
     bool asked;
   } cases[] = {
-      {"nothing changed", [](TFrmMain&) {}, false},
-      {"a picture added", [](TFrmMain& m) { m.ListBox1.Add(L"C:\\c.jpg"); }, true},
+      {"nothing changed", [](MainWindow&) {}, false},
+      {"a picture added", [](MainWindow& m) { m.ListBox1.Add(L"C:\\c.jpg"); }, true},
       {"a picture added and deleted again",
-       [](TFrmMain& m) {
+       [](MainWindow& m) {
          m.ListBox1.Add(L"C:\\c.jpg");
          m.ListBox1.Delete(2);
        },
        false},
       {"two pictures swapped",
-       [](TFrmMain& m) {
+       [](MainWindow& m) {
          m.ListBox1.SetItemIndex(0);
          m.SpinButton1DownClick();
        },
        true},
-      {"music chosen", [](TFrmMain& m) { m.music = L"C:\\song.mp3"; }, true},
-      {"a password set", [](TFrmMain& m) { m.passtext = L"REC"; }, true},
-      {"the interval changed", [](TFrmMain& m) { m.Timer1.SetInterval(5000); }, true},
+      {"music chosen", [](MainWindow& m) { m.music = L"C:\\song.mp3"; }, true},
+      {"a password set", [](MainWindow& m) { m.passtext = L"REC"; }, true},
+      {"the interval changed", [](MainWindow& m) { m.Timer1.SetInterval(5000); }, true},
       {"the interval changed and changed back",
-       [](TFrmMain& m) {
+       [](MainWindow& m) {
          m.Timer1.SetInterval(5000);
          m.Timer1.SetInterval(4000);
        },
        false},
       {"the mode changed in the options dialog",
-       [](TFrmMain& m) {
-         m.OptionsDialog()->regim.SetItemIndex(0);
+       [](MainWindow& m) {
+         m.Options()->regim.SetItemIndex(0);
          m.Timer2Timer();
        },
        true},
-      {"the step changed", [](TFrmMain& m) { m.timeeffect = L"9"; }, true},
-      {"every picture deleted: nothing to save", [](TFrmMain& m) { m.ListBox1.Clear(); }, false},
+      {"the step changed", [](MainWindow& m) { m.timeeffect = L"9"; }, true},
+      {"every picture deleted: nothing to save", [](MainWindow& m) { m.ListBox1.Clear(); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder dir(L"project-change");
     WriteText(dir / L"Отпуск.lmv", "C:\\a.jpg\r\nC:\\b.jpg\r\n4000\r\n1\r\n7\r\n");
     Maker k;
-    TFrmMain& m = k.m();
+    MainWindow& m = k.m();
     ScriptedPrompts prompts;
     prompts.AnswerOpenFiles({dir / L"Отпуск.lmv"});
     Command(m, m.Open1);
@@ -733,7 +733,7 @@ TEST(ProjectWindow, OnlyARealChangeIsAskedAbout) {
     EXPECT_FALSE(k.m().Visible());
   }
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   m.ListBox1.Add(L"C:\\a.jpg");
   prompts.AnswerSaveFile(dir / L"saved.lmv");
@@ -747,7 +747,7 @@ TEST(ProjectWindow, TheTitleShowsTheProjectsName) {
   TempFolder dir(L"project-title");
   WriteText(dir / L"Море.2024.LMV", "C:\\sea.jpg\r\n3000\r\n0\r\n5\r\n");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   EXPECT_EQ(m.Text(), L"Лумивер");
   ScriptedPrompts prompts;
   m.ListBox1.Add(L"C:\\a.jpg");

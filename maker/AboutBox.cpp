@@ -1,6 +1,6 @@
-#include "maker/Unit1.h"
+#include "maker/AboutBox.h"
 
-#include "maker/FMain.h"
+#include "maker/MainWindow.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -66,8 +66,8 @@ HICON GlyphIcon(GlyphKind kind, int size) {
 
 }  // namespace
 
-TForm1::TForm1(TFrmMain& main) : FrmMain(main) {
-  Create({.caption = TFrmMain::kTitle,
+AboutBox::AboutBox(MainWindow& main) : main_(main) {
+  Create({.caption = MainWindow::kTitle,
           .owner = &main,
           .clientWidth = 269,
           .clientHeight = kClientHeight,
@@ -102,9 +102,9 @@ TForm1::TForm1(TFrmMain& main) : FrmMain(main) {
                               .textColor = kBlue,
                               .cursor = cursor});
   };
-  std::wstring site = TFrmMain::kWebSite;
+  std::wstring site = MainWindow::kWebSite;
   row(Label7, L"Home Page  - ", Label6, site.substr(site.find(L"//") + 2), 15, win::Cursor::Hand);
-  row(Label8, L"EmailSupport-", Label9, TFrmMain::kSupportMail, 31, win::Cursor::Hand);
+  row(Label8, L"EmailSupport-", Label9, MainWindow::kSupportMail, 31, win::Cursor::Hand);
   row(Label10, L"ICQ Support - ", Label11, kIcqNumber, 47, win::Cursor::Default);
   ok.Create(this, {.text = L"OK", .bounds = {0, kButtonTop, kButtonWidth, kButtonHeight},
                    .defaultButton = true, .cancelButton = true});
@@ -126,13 +126,13 @@ TForm1::TForm1(TFrmMain& main) : FrmMain(main) {
   GroupBox2.onMouseMove = [this](int, int, win::Shift) { GroupBox2MouseMove(); };
 }
 
-TForm1::~TForm1() = default;
+AboutBox::~AboutBox() = default;
 
-void TForm1::DpiChanged() {
+void AboutBox::DpiChanged() {
   FitTexts();
 }
 
-void TForm1::FitTexts() {
+void AboutBox::FitTexts() {
   auto right = [](const win::Window& w) { return w.GetBounds().x + w.GetBounds().w; };
   // The values stand in one column after the widest caption.
   const int valueX = std::max({right(Label7), right(Label8), right(Label10)}) + 2;
@@ -149,7 +149,7 @@ void TForm1::FitTexts() {
   PlaceOnTheRight();
 }
 
-void TForm1::PlaceOnTheRight() {
+void AboutBox::PlaceOnTheRight() {
   const int width = ClientRectPx().right;
   if (width < Scale(textWidth_) && !widening_) {
     widening_ = true;
@@ -162,30 +162,30 @@ void TForm1::PlaceOnTheRight() {
   ok.SetBoundsPx(width - Scale(4) - Scale(kButtonWidth), Scale(kButtonTop), Scale(kButtonWidth), Scale(kButtonHeight));
 }
 
-LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT AboutBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_SIZE && ok.hwnd()) PlaceOnTheRight();
   return Form::HandleMessage(msg, wp, lp);
 }
 
-void TForm1::ClearStatus() { st5.SetPanelText(0, L""); }
+void AboutBox::ClearStatus() { st5.SetPanelText(0, L""); }
 
-void TForm1::Label6Click() {
-  win::ShellOpen(TFrmMain::kWebSite, L"open", hwnd());
+void AboutBox::Label6Click() {
+  win::ShellOpen(MainWindow::kWebSite, L"open", hwnd());
   ClearStatus();
 }
 
-void TForm1::Label9Click() {
-  win::ShellOpen(std::wstring(L"mailto:") + TFrmMain::kSupportMail, L"open", hwnd());
+void AboutBox::Label9Click() {
+  win::ShellOpen(std::wstring(L"mailto:") + MainWindow::kSupportMail, L"open", hwnd());
   ClearStatus();
 }
 
-void TForm1::Label6MouseMove() { st5.SetPanelText(0, kVisitSite); }
-void TForm1::Label9MouseMove() { st5.SetPanelText(0, kWriteMail); }
-void TForm1::FormMouseMove() { ClearStatus(); }
-void TForm1::Label1MouseMove() { ClearStatus(); }
-void TForm1::Label3MouseMove() { ClearStatus(); }
-void TForm1::Label10MouseMove() { ClearStatus(); }
-void TForm1::Label11MouseMove() { ClearStatus(); }
-void TForm1::GroupBox2MouseMove() { ClearStatus(); }
+void AboutBox::Label6MouseMove() { st5.SetPanelText(0, kVisitSite); }
+void AboutBox::Label9MouseMove() { st5.SetPanelText(0, kWriteMail); }
+void AboutBox::FormMouseMove() { ClearStatus(); }
+void AboutBox::Label1MouseMove() { ClearStatus(); }
+void AboutBox::Label3MouseMove() { ClearStatus(); }
+void AboutBox::Label10MouseMove() { ClearStatus(); }
+void AboutBox::Label11MouseMove() { ClearStatus(); }
+void AboutBox::GroupBox2MouseMove() { ClearStatus(); }
 
 }  // namespace lmv

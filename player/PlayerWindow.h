@@ -20,7 +20,7 @@
 
 namespace lmv {
 
-class TForm1 : public win::Form, private PlayerHost {
+class PlayerWindow : public win::Form, private PlayerHost {
  public:
   // Name of the single-instance event that every slideshow shares.
   static constexpr const wchar_t* kInstanceEventName = L"LPV";
@@ -32,8 +32,8 @@ class TForm1 : public win::Form, private PlayerHost {
 
   // Creates the window and runs the start-up. The package is read from
   // `executable`; empty means the running program's own file.
-  explicit TForm1(std::filesystem::path executable = {});
-  ~TForm1() override;
+  explicit PlayerWindow(std::filesystem::path executable = {});
+  ~PlayerWindow() override;
 
   PlayerLogic& Logic() { return logic_; }
 

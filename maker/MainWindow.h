@@ -31,10 +31,10 @@
 
 namespace lmv {
 
-class TForm1;
-class TForm2;
+class AboutBox;
+class OptionsDialog;
 
-class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost {
+class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHost {
  public:
   // The texts of the window.
   static constexpr const wchar_t* kTitle = L"Лумивер";
@@ -71,19 +71,19 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
 
   // Creates the window and its components and runs FormCreate. A second
   // maker of the same user ends its process here, silently.
-  TFrmMain();
+  MainWindow();
   // What FormCreate does when another maker runs: end the process at once.
   // Tests replace it, so that a clash between two test processes is a failure.
   static inline void (*EndSecondInstance)() = [] { ExitProcess(0); };
-  ~TFrmMain() override;
+  ~MainWindow() override;
 
   // The options dialog, created after the main window; FormShow, the
   // options commands and the mode follower use it.
-  void SetOptionsDialog(TForm2* dialog) { Form2 = dialog; }
-  TForm2* OptionsDialog() const { return Form2; }
+  void SetOptionsDialog(OptionsDialog* dialog) { optionsDialog_ = dialog; }
+  OptionsDialog* Options() const { return optionsDialog_; }
   // The about box, created after the main window.
-  void SetAboutBox(TForm1* about) { Form1 = about; }
-  TForm1* AboutBox() const { return Form1; }
+  void SetAboutBox(AboutBox* about) { aboutBox_ = about; }
+  AboutBox* About() const { return aboutBox_; }
 
   // ---- Handlers of this window.
   void FormCreate();
@@ -273,8 +273,8 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   bool AskDownload() override;
   void OpenUrl(const std::wstring& url) override;
 
-  TForm1* Form1 = nullptr;
-  TForm2* Form2 = nullptr;
+  AboutBox* aboutBox_ = nullptr;
+  OptionsDialog* optionsDialog_ = nullptr;
   PreviewLogic preview_{*this};
   // The picture file the preview pane shows; empty when it is blank.
   std::wstring shownPicture_;

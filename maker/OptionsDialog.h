@@ -11,9 +11,9 @@
 
 namespace lmv {
 
-class TFrmMain;
+class MainWindow;
 
-class TForm2 : public win::Form {
+class OptionsDialog : public win::Form {
  public:
   static constexpr const wchar_t* kMusicTitle = L"Выберите музыкальный файл";
   static constexpr const wchar_t* kMusicFilter =
@@ -22,8 +22,8 @@ class TForm2 : public win::Form {
   // Stands in the password field for a password that is set; it never leaves the dialog.
   static constexpr const wchar_t* kPasswordPlaceholder = L"********";
 
-  explicit TForm2(TFrmMain& main);
-  ~TForm2() override;
+  explicit OptionsDialog(MainWindow& main);
+  ~OptionsDialog() override;
 
   // ---- Handlers.
   void regimClick();
@@ -70,7 +70,7 @@ class TForm2 : public win::Form {
   // Overwrites and empties the password field (and its undo copy).
   void WipePassword();
 
-  TFrmMain& FrmMain;
+  MainWindow& main_;
   bool passUntouched_ = true;
 };
 

@@ -1,6 +1,6 @@
-#include "maker/Unit2.h"
+#include "maker/OptionsDialog.h"
 
-#include "maker/FMain.h"
+#include "maker/MainWindow.h"
 
 #include <commctrl.h>
 
@@ -41,7 +41,7 @@ class SecretText {
 
 }  // namespace
 
-TForm2::TForm2(TFrmMain& main) : FrmMain(main) {
+OptionsDialog::OptionsDialog(MainWindow& main) : main_(main) {
   Create({.caption = L"Настройки слайдшоу",
           .owner = &main,
           .clientWidth = 373,
@@ -118,12 +118,12 @@ TForm2::TForm2(TFrmMain& main) : FrmMain(main) {
   onClose = [this] { FormClose(); };
 }
 
-TForm2::~TForm2() {
+OptionsDialog::~OptionsDialog() {
   onClose = nullptr;
-  if (FrmMain.OptionsDialog() == this) FrmMain.SetOptionsDialog(nullptr);
+  if (main_.Options() == this) main_.SetOptionsDialog(nullptr);
 }
 
-void TForm2::PlaceTickLabels() {
+void OptionsDialog::PlaceTickLabels() {
   for (auto [bar, labels] : {std::pair{&tbDisplayInterval, IntervalLabels}, std::pair{&timef, StepLabels}}) {
     RECT channel{}, thumb{};
     SendMessageW(bar->hwnd(), TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
@@ -142,24 +142,24 @@ void TForm2::PlaceTickLabels() {
   }
 }
 
-void TForm2::DpiChanged() {
+void OptionsDialog::DpiChanged() {
   win::Form::DpiChanged();
   PlaceTickLabels();
 }
 
-void TForm2::regimClick() { tbDisplayInterval.SetEnabled(regim.ItemIndex() == 1); }
+void OptionsDialog::regimClick() { tbDisplayInterval.SetEnabled(regim.ItemIndex() == 1); }
 
-void TForm2::ShowPasswordPlaceholder() {
+void OptionsDialog::ShowPasswordPlaceholder() {
   pass.SetText(kPasswordPlaceholder);
   passUntouched_ = true;
 }
 
-void TForm2::ClearPassword() {
+void OptionsDialog::ClearPassword() {
   WipePassword();
   passUntouched_ = true;
 }
 
-void TForm2::WipePassword() {
+void OptionsDialog::WipePassword() {
   int n = GetWindowTextLengthW(pass.hwnd());
   if (n > 0) {
     // Written over the old text first, so that the edit's buffer no longer holds it.
@@ -169,46 +169,46 @@ void TForm2::WipePassword() {
   SendMessageW(pass.hwnd(), EM_EMPTYUNDOBUFFER, 0, 0);
 }
 
-void TForm2::okClick() {
+void OptionsDialog::okClick() {
   int step = timef.Position();
-  FrmMain.timeeffect = std::to_wstring(step);
-  FrmMain.SlideView1.view().SetStep(step);
+  main_.timeeffect = std::to_wstring(step);
+  main_.SlideView1.view().SetStep(step);
   int interval = tbDisplayInterval.Position();
-  FrmMain.Memo1 = std::to_wstring(interval);
-  FrmMain.Timer1.SetInterval(static_cast<UINT>(interval));
+  main_.Memo1 = std::to_wstring(interval);
+  main_.Timer1.SetInterval(static_cast<UINT>(interval));
   if (regim.ItemIndex() == 1) {
-    FrmMain.r = L"1";
-    FrmMain.ClickMode = false;
+    main_.r = L"1";
+    main_.ClickMode = false;
   } else if (regim.ItemIndex() == 0) {
-    FrmMain.r = L"0";
-    FrmMain.ClickMode = true;
+    main_.r = L"0";
+    main_.ClickMode = true;
   }
-  FrmMain.music = Edit1.Text();
+  main_.music = Edit1.Text();
   if (!passUntouched_) {
     SecretText typed(pass.hwnd());
     if (typed.empty()) {
-      FrmMain.passtext.clear();
+      main_.passtext.clear();
     } else {
       // The record folds the Latin letters to capitals itself.
-      FrmMain.passtext = win::ToWide(MakePasswordRecord(typed.view()));
+      main_.passtext = win::ToWide(MakePasswordRecord(typed.view()));
     }
   }
   Close();
 }
 
-void TForm2::otmenaClick() { Close(); }
+void OptionsDialog::otmenaClick() { Close(); }
 
-void TForm2::FormClose() {
+void OptionsDialog::FormClose() {
   if (Edit1.Text().empty()) CheckBox1.SetChecked(false);
   WipePassword();
 }
 
-void TForm2::CheckBox1Click() {
+void OptionsDialog::CheckBox1Click() {
   if (!CheckBox1.Checked()) {
     Edit1.SetText(L"");
     Edit1.Hide();
     SpeedButton1.Hide();
-    FrmMain.music.clear();
+    main_.music.clear();
   } else {
     Edit1.SetText(L"");
     Edit1.Show();
@@ -216,7 +216,7 @@ void TForm2::CheckBox1Click() {
   }
 }
 
-void TForm2::SpeedButton1Click() {
+void OptionsDialog::SpeedButton1Click() {
   win::FileDialogOptions options;
   options.title = kMusicTitle;
   options.filter = kMusicFilter;
