@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "maker/GlyphPaint.h"
@@ -111,19 +112,18 @@ AboutBox::AboutBox(MainWindow& main) : main_(main) {
   ok.onClick = [this] { Close(); };
   FitTexts();
 
-  Label6.onClick = [this] { Label6Click(); };
-  Label9.onClick = [this] { Label9Click(); };
-  Label6.onMouseMove = [this](int, int, win::Shift) { Label6MouseMove(); };
-  Label9.onMouseMove = [this](int, int, win::Shift) { Label9MouseMove(); };
-  onMouseMove = [this](int, int, win::Shift) { FormMouseMove(); };
-  Label1.onMouseMove = [this](int, int, win::Shift) { Label1MouseMove(); };
-  Label3.onMouseMove = [this](int, int, win::Shift) { Label3MouseMove(); };
-  Image1.onMouseMove = [this](int, int, win::Shift) { Label3MouseMove(); };
-  Label10.onMouseMove = [this](int, int, win::Shift) { Label10MouseMove(); };
-  Label7.onMouseMove = [this](int, int, win::Shift) { Label10MouseMove(); };
-  Label8.onMouseMove = [this](int, int, win::Shift) { Label10MouseMove(); };
-  Label11.onMouseMove = [this](int, int, win::Shift) { Label11MouseMove(); };
-  GroupBox2.onMouseMove = [this](int, int, win::Shift) { GroupBox2MouseMove(); };
+  Label6.onClick = [this] { OpenWebSite(); };
+  Label9.onClick = [this] { WriteToSupport(); };
+  // The status panel explains the two addresses while the mouse is over
+  // them, and empties when it moves over the rest of the box.
+  Label6.onMouseMove = [this](int, int, win::Shift) { st5.SetPanelText(0, kVisitSite); };
+  Label9.onMouseMove = [this](int, int, win::Shift) { st5.SetPanelText(0, kWriteMail); };
+  const auto clearStatus = [this](int, int, win::Shift) { ClearStatus(); };
+  onMouseMove = clearStatus;
+  for (win::Window* w : std::initializer_list<win::Window*>{&Label1, &Label3, &Image1, &Label10, &Label7, &Label8,
+                                                              &Label11, &GroupBox2}) {
+    w->onMouseMove = clearStatus;
+  }
 }
 
 AboutBox::~AboutBox() = default;
@@ -169,23 +169,14 @@ LRESULT AboutBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void AboutBox::ClearStatus() { st5.SetPanelText(0, L""); }
 
-void AboutBox::Label6Click() {
+void AboutBox::OpenWebSite() {
   win::ShellOpen(MainWindow::kWebSite, L"open", hwnd());
   ClearStatus();
 }
 
-void AboutBox::Label9Click() {
+void AboutBox::WriteToSupport() {
   win::ShellOpen(std::wstring(L"mailto:") + MainWindow::kSupportMail, L"open", hwnd());
   ClearStatus();
 }
-
-void AboutBox::Label6MouseMove() { st5.SetPanelText(0, kVisitSite); }
-void AboutBox::Label9MouseMove() { st5.SetPanelText(0, kWriteMail); }
-void AboutBox::FormMouseMove() { ClearStatus(); }
-void AboutBox::Label1MouseMove() { ClearStatus(); }
-void AboutBox::Label3MouseMove() { ClearStatus(); }
-void AboutBox::Label10MouseMove() { ClearStatus(); }
-void AboutBox::Label11MouseMove() { ClearStatus(); }
-void AboutBox::GroupBox2MouseMove() { ClearStatus(); }
 
 }  // namespace lmv

@@ -22,17 +22,10 @@ class AboutBox : public win::Form {
   explicit AboutBox(MainWindow& main);
   ~AboutBox() override;
 
-  // ---- Handlers.
-  void Label6Click();
-  void Label9Click();
-  void Label6MouseMove();
-  void Label9MouseMove();
-  void FormMouseMove();
-  void Label1MouseMove();
-  void Label3MouseMove();
-  void Label10MouseMove();
-  void Label11MouseMove();
-  void GroupBox2MouseMove();
+  // The web address and the mail address, clicked: the browser on the web
+  // site, the mail program on a new mail to support.
+  void OpenWebSite();
+  void WriteToSupport();
 
   // ---- Components.
   win::PaintBox Image1;

@@ -156,7 +156,7 @@ MainWindow::MainWindow() {
   SD_EXE.noDereferenceLinks = true;
   SD_EXE.resizable = true;
   SD_EXE.overwritePrompt = false;
-  FormCreate();
+  StartUp();
 }
 
 MainWindow::~MainWindow() {
@@ -174,27 +174,27 @@ void MainWindow::CreateComponents() {
     win::SpeedButton* button;
     const wchar_t* hint;
     GlyphKind glyph;
-    void (MainWindow::*handler)();
+    void (MainWindow::*command)();
     int x;
   };
   const Tool tools[] = {
-      {&SpeedButton2, L"Открыть проект", GlyphKind::OpenProject, &MainWindow::SpeedButton2Click, 4},
-      {&SpeedButton3, L"Сохранить проект", GlyphKind::SaveProject, &MainWindow::SpeedButton3Click, 54},
-      {&play, L"Проиграть", GlyphKind::Play, &MainWindow::playClick, 104},
-      {&stop, L"Остановить", GlyphKind::Stop, &MainWindow::stopClick, 104},
-      {&SpeedButton5, L"Создать слайдшоу", GlyphKind::BuildShow, &MainWindow::SpeedButton5Click, 166},
-      {&SpeedButton4, L"Настройки слайдшоу", GlyphKind::Options, &MainWindow::SpeedButton4Click, 216},
-      {&SpeedButton6, L"Добавить музыку", GlyphKind::Music, &MainWindow::SpeedButton6Click, 266},
-      {&SpeedButton7, L"Посетить наш сайт", GlyphKind::Web, &MainWindow::SpeedButton7Click, 328},
-      {&SpeedButton8, L"Справка", GlyphKind::Help, &MainWindow::SpeedButton8Click, 378},
-      {&SpeedButton9, L"О программе", GlyphKind::About, &MainWindow::SpeedButton9Click, 428},
+      {&SpeedButton2, L"Открыть проект", GlyphKind::OpenProject, &MainWindow::OpenProject, 4},
+      {&SpeedButton3, L"Сохранить проект", GlyphKind::SaveProject, &MainWindow::SaveProject, 54},
+      {&play, L"Проиграть", GlyphKind::Play, &MainWindow::Play, 104},
+      {&stop, L"Остановить", GlyphKind::Stop, &MainWindow::Stop, 104},
+      {&SpeedButton5, L"Создать слайдшоу", GlyphKind::BuildShow, &MainWindow::BuildSlideshow, 166},
+      {&SpeedButton4, L"Настройки слайдшоу", GlyphKind::Options, &MainWindow::ShowOptions, 216},
+      {&SpeedButton6, L"Добавить музыку", GlyphKind::Music, &MainWindow::ShowMusicOptions, 266},
+      {&SpeedButton7, L"Посетить наш сайт", GlyphKind::Web, &MainWindow::OpenWebSite, 328},
+      {&SpeedButton8, L"Справка", GlyphKind::Help, &MainWindow::OpenHelp, 378},
+      {&SpeedButton9, L"О программе", GlyphKind::About, &MainWindow::ShowAbout, 428},
   };
   for (const Tool& t : tools) {
     t.button->Create(&Panel1, {.bounds = {t.x, 2, 48, 48},
                                .visible = t.button != &stop,
                                .hint = t.hint,
                                .glyph = GlyphPainterFor(t.glyph)});
-    t.button->onClick = [this, h = t.handler] { (this->*h)(); };
+    t.button->onClick = [this, command = t.command] { (this->*command)(); };
   }
   Separator1.Create(&Panel1, {.bounds = {154, 2, 10, 48}});
   Separator1.onPaint = PaintSeparator;
@@ -209,13 +209,15 @@ void MainWindow::CreateComponents() {
   Panel2.Create(&GroupBox1,
                 {.text = L"Перемещение картинок по списку ", .bounds = {0, 0, 0, 26}, .align = win::Align::Bottom});
   SpinButton1.Create(&Panel2, {.bounds = {0, 0, 17, 0}, .align = win::Align::Right});
-  SpinButton1.onUpClick = [this] { SpinButton1UpClick(); };
-  SpinButton1.onDownClick = [this] { SpinButton1DownClick(); };
+  SpinButton1.onUpClick = [this] { MovePictureUp(); };
+  SpinButton1.onDownClick = [this] { MovePictureDown(); };
   // Each picture by its name first, its folder after it in grey: a long
   // folder would otherwise push the names out of sight.
   ListBox1.Create(&GroupBox1, {.align = win::Align::Client, .multiSelect = true, .display = PictureListDisplay});
-  ListBox1.onClick = [this] { ListBox1Click(); };
-  ListBox1.onKeyDown = [this](int& key, win::Shift shift) { ListBox1KeyDown(key, shift); };
+  ListBox1.onClick = [this] { ShowSelectedPicture(); };
+  ListBox1.onKeyDown = [this](int& key, win::Shift) {
+    if (key == VK_DELETE) DeleteSelected();
+  };
   // Fonts wider than the designer's (Wine's, for one) need a wider panel for
   // Panel2's caption to stand whole, centred, beside the arrows.
   ListPanelWidth = std::max(227, ListPanelWidthFor(Panel2));
@@ -228,63 +230,70 @@ void MainWindow::CreateComponents() {
   view.SetColor(0);  // black
   view.SetCenter(true);
   view.SetProportional(true);
-  SlideView1.onClick = [this] { SlideView1Click(); };
-  SlideView1.onDblClick = [this] { SlideView1DblClick(); };
-  SlideView1.onKeyDown = [this](int& key, win::Shift shift) { SlideView1KeyDown(key, shift); };
+  SlideView1.onClick = [this] { Preview().Click(); };
+  SlideView1.onDblClick = [this] { ToggleFullScreen(); };
+  SlideView1.onKeyDown = [this](int& key, win::Shift) { LeaveFullScreenOnEsc(key); };
 
-  onClick = [this] { ListBox1Click(); };
+  onClick = [this] { ShowSelectedPicture(); };
   onShow = [this] {
     if (shown_) return;
     shown_ = true;
-    FormShow();
+    // A console that started the program shows its path as the title: hide it.
+    win::HideWindow(win::FindTopLevelWindow(L"ConsoleWindowClass", ExePath()));
+    TakeDialogSettings();
   };
-  onDestroy = [this] { FormDestroy(); };
+  onDestroy = [this] {
+    if (hwnd()) AcceptFiles(false);
+  };
   // The close box, Alt+F4, "Выход" and the end of the Windows session.
   onCloseQuery = [this] { return SaveChangesFirst(); };
-  onDropFiles = [this](const std::vector<std::wstring>& paths) { WMDropFiles(paths); };
-  Timer1.onTimer = [this] { Timer1Timer(); };
-  Timer2.onTimer = [this] { Timer2Timer(); };
+  onDropFiles = [this](const std::vector<std::wstring>& paths) { AddDroppedFiles(paths); };
+  Timer1.onTimer = [this] { PreviewTick(); };
+  Timer2.onTimer = [this] { FollowDialogMode(); };
 }
 
 void MainWindow::CreateMenus() {
-  auto item = [](const wchar_t* caption, const wchar_t* shortcut, std::function<void()> handler,
-                 win::MenuItem** bind, bool visible = true) {
-    return win::MenuSpec{.caption = caption, .shortcut = shortcut, .onClick = std::move(handler), .visible = visible,
+  auto item = [this](const wchar_t* caption, const wchar_t* shortcut, void (MainWindow::*command)(),
+                     win::MenuItem** bind, bool visible = true) {
+    return win::MenuSpec{.caption = caption,
+                         .shortcut = shortcut,
+                         .onClick = [this, command] { (this->*command)(); },
+                         .visible = visible,
                          .bind = bind};
   };
   const win::MenuSpec separator{.caption = L"-"};
   MainMenu1 = std::make_unique<win::MainMenu>(std::vector<win::MenuSpec>{
       {.caption = L"Файл",
-       .items = {item(L"Добавить файлы", L"Ctrl+F", [this] { AddFiles1Click(); }, &AddFiles1),
-                 item(L"Добавить папку", L"Ctrl+D", [this] { AddFolder1Click(); }, &AddFolder1),
+       .items = {item(L"Добавить файлы", L"Ctrl+F", &MainWindow::AddFiles, &AddFiles1),
+                 item(L"Добавить папку", L"Ctrl+D", &MainWindow::AddFolder, &AddFolder1),
                  separator,
-                 item(L"Открыть проект", L"Ctrl+O", [this] { Open1Click(); }, &Open1),
-                 item(L"Новый проект", L"", [this] { N6Click(); }, &N6),
-                 item(kSaveAsCaption, L"Ctrl+S", [this] { Save1Click(); }, &Save1),
-                 item(L"Проиграть!", L"Alt+P", [this] { plClick(); }, &pl),
-                 item(L"Остановить", L"Alt+S", [this] { sClick(); }, &s, false),
+                 item(L"Открыть проект", L"Ctrl+O", &MainWindow::OpenProject, &Open1),
+                 item(L"Новый проект", L"", &MainWindow::NewProject, &NewProject1),
+                 item(kSaveAsCaption, L"Ctrl+S", &MainWindow::SaveProject, &Save1),
+                 item(L"Проиграть!", L"Alt+P", &MainWindow::Play, &Play1),
+                 item(L"Остановить", L"Alt+S", &MainWindow::Stop, &Stop1, false),
                  separator,
-                 item(L"Выход", L"", [this] { Exit1Click(); }, &Exit1)}},
+                 item(L"Выход", L"", &MainWindow::Close, &Exit1)}},
       {.caption = L"Операции",
-       .items = {item(L"Создать слайдшоу", L"Ctrl+E", [this] { MakeEXE1Click(); }, &MakeEXE1),
-                 item(L"Настройки слайдшоу", L"Ctrl+P", [this] { Options1Click(); }, &Options1),
-                 item(L"Музыка", L"Ctrl+M", [this] { Music1Click(); }, &Music1)}},
+       .items = {item(L"Создать слайдшоу", L"Ctrl+E", &MainWindow::BuildSlideshow, &MakeEXE1),
+                 item(L"Настройки слайдшоу", L"Ctrl+P", &MainWindow::ShowOptions, &Options1),
+                 item(L"Музыка", L"Ctrl+M", &MainWindow::ShowMusicOptions, &Music1)}},
       {.caption = L"Справка",
-       .items = {item(L"Справка", L"F1", [this] { Help2Click(); }, &Help2),
-                 item(L"Сайт", L"", [this] { WEB1Click(); }, &WEB1),
-                 item(L"Проверить наличие обновлений", L"", [this] { N7Click(); }, &N7),
-                 item(L"Служба технической поддержки", L"", [this] { ehnicalSupport1Click(); }, &ehnicalSupport1),
+       .items = {item(L"Справка", L"F1", &MainWindow::OpenHelp, &Help2),
+                 item(L"Сайт", L"", &MainWindow::OpenWebSite, &WEB1),
+                 item(L"Проверить наличие обновлений", L"", &MainWindow::CheckForUpdates, &CheckForUpdates1),
+                 item(L"Служба технической поддержки", L"", &MainWindow::WriteToSupport, &Support1),
                  separator,
-                 item(L"О программе", L"", [this] { Abouy1Click(); }, &Abouy1)}}});
+                 item(L"О программе", L"", &MainWindow::ShowAbout, &About1)}}});
   SetMenu(MainMenu1.get());
   menu3 = std::make_unique<win::PopupMenu>(std::vector<win::MenuSpec>{
-      item(L"Добавить файлы", L"", [this] { AddFiles2Click(); }, &AddFiles2),
-      item(L"Добавить папку", L"", [this] { AddFodler1Click(); }, &AddFodler1),
-      item(L"Удалить", L"", [this] { Delete1Click(); }, &Delete1)});
+      item(L"Добавить файлы", L"", &MainWindow::AddFiles, &AddFiles2),
+      item(L"Добавить папку", L"", &MainWindow::AddFolder, &AddFolder2),
+      item(L"Удалить", L"", &MainWindow::DeleteSelected, &Delete1)});
   ListBox1.SetPopupMenu(menu3.get());
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::StartUp() {
   ReleaseNumber = 4;
   // One maker per user: the first one takes the event's signal and keeps it.
   instance_ = std::make_unique<win::NamedEvent>(kSingleInstanceEvent, 10);
@@ -300,9 +309,7 @@ void MainWindow::FormCreate() {
   view.SetBgMode(bmNone);
 }
 
-void MainWindow::FormShow() {
-  // A console that started the program shows its path as the title: hide it.
-  win::HideWindow(win::FindTopLevelWindow(L"ConsoleWindowClass", ExePath()));
+void MainWindow::TakeDialogSettings() {
   try {
     if (!optionsDialog_) throw std::logic_error("the options dialog does not exist");
     int step = optionsDialog_->timef.Position();
@@ -320,10 +327,6 @@ void MainWindow::FormShow() {
     }
   } catch (...) {
   }
-}
-
-void MainWindow::FormDestroy() {
-  if (hwnd()) AcceptFiles(false);
 }
 
 // ---------------------------------------------------------------- the picture list
@@ -369,7 +372,7 @@ void MainWindow::ReportNotAdded(const std::vector<PictureProblem>& refused) {
   win::CurrentPrompts().MessageBox(hwnd(), NotAddedMessage(refused), kTitle, MB_OK | MB_ICONWARNING);
 }
 
-void MainWindow::WMDropFiles(const std::vector<std::wstring>& paths) {
+void MainWindow::AddDroppedFiles(const std::vector<std::wstring>& paths) {
   // A dropped folder brings its pictures, as "Добавить папку" does.
   std::vector<std::wstring> files;
   for (const std::wstring& p : paths) {
@@ -395,15 +398,12 @@ void MainWindow::AddFiles() {
     std::vector<PictureProblem> refused;
     if (AddPictures(chosen, refused) > 0) {
       ListBox1.SetItemIndex(ListBox1.Count() - 1);
-      ListBox1Click();
+      ShowSelectedPicture();
     }
     ReportNotAdded(refused);
   } catch (...) {
   }
 }
-
-void MainWindow::AddFiles1Click() { AddFiles(); }
-void MainWindow::AddFiles2Click() { AddFiles(); }
 
 void MainWindow::AddFolder() {
   LastFolder = BrowseFolder(kChooseFolder);
@@ -412,7 +412,7 @@ void MainWindow::AddFolder() {
     try {
       AddPictures(FolderPictures(LastFolder), refused);
       ListBox1.SetItemIndex(0);
-      ListBox1Click();
+      ShowSelectedPicture();
     } catch (...) {
     }
     ReportNotAdded(refused);
@@ -420,10 +420,7 @@ void MainWindow::AddFolder() {
   UpdateCount();
 }
 
-void MainWindow::AddFolder1Click() { AddFolder(); }
-void MainWindow::AddFodler1Click() { AddFolder(); }
-
-void MainWindow::ListBox1Click() {
+void MainWindow::ShowSelectedPicture() {
   const int current = ListBox1.ItemIndex();
   if (current < 0) return;
   ShowInPane(ListBox1.Item(current));
@@ -473,13 +470,7 @@ void MainWindow::DeleteSelected() {
   if (ListBox1.Count() == 0) ClearPane();
 }
 
-void MainWindow::Delete1Click() { DeleteSelected(); }
-
-void MainWindow::ListBox1KeyDown(int& key, win::Shift) {
-  if (key == VK_DELETE) DeleteSelected();
-}
-
-void MainWindow::SpinButton1DownClick() {
+void MainWindow::MovePictureDown() {
   try {
     int n = ListBox1.Count();
     if (n == 0) return;
@@ -492,7 +483,7 @@ void MainWindow::SpinButton1DownClick() {
   }
 }
 
-void MainWindow::SpinButton1UpClick() {
+void MainWindow::MovePictureUp() {
   try {
     int n = ListBox1.Count();
     if (n == 0) return;
@@ -504,7 +495,7 @@ void MainWindow::SpinButton1UpClick() {
   }
 }
 
-void MainWindow::N6Click() {
+void MainWindow::NewProject() {
   // Unsaved changes bring the save question instead of the plain one; an
   // empty list has nothing to lose and is not asked about.
   if (HasUnsavedChanges()) {
@@ -517,11 +508,9 @@ void MainWindow::N6Click() {
   StartNewProject();
 }
 
-void MainWindow::Exit1Click() { Close(); }
-
 // ---------------------------------------------------------------- options and music
 
-void MainWindow::ShowOptions(int page) {
+void MainWindow::ShowOptionsPage(int page) {
   try {
     if (!optionsDialog_) throw std::logic_error("the options dialog does not exist");
     OptionsDialog& f = *optionsDialog_;
@@ -555,12 +544,10 @@ void MainWindow::ShowOptions(int page) {
   }
 }
 
-void MainWindow::Options1Click() { ShowOptions(0); }
-void MainWindow::SpeedButton4Click() { ShowOptions(0); }
-void MainWindow::Music1Click() { ShowOptions(1); }
-void MainWindow::SpeedButton6Click() { ShowOptions(1); }
+void MainWindow::ShowOptions() { ShowOptionsPage(0); }
+void MainWindow::ShowMusicOptions() { ShowOptionsPage(1); }
 
-void MainWindow::Timer2Timer() {
+void MainWindow::FollowDialogMode() {
   if (!optionsDialog_) return;
   if (optionsDialog_->regim.ItemIndex() != 0) {
     r = L"1";
@@ -673,9 +660,6 @@ void MainWindow::SaveProject() {
   ShowProjectName();
 }
 
-void MainWindow::Save1Click() { SaveProject(); }
-void MainWindow::SpeedButton3Click() { SaveProject(); }
-
 void MainWindow::ApplyProjectMode(const std::wstring& mode) {
   int item = mode == L"0" ? 0 : mode == L"1" ? 1 : -1;
   if (item < 0) return;  // Timer2 stays off: the mode follows the dialog no more
@@ -730,9 +714,6 @@ void MainWindow::OpenProject() {
   ShowProjectName();
 }
 
-void MainWindow::Open1Click() { OpenProject(); }
-void MainWindow::SpeedButton2Click() { OpenProject(); }
-
 // ---------------------------------------------------------------- preview
 
 Bitmap MainWindow::PreviewPicture(const std::wstring& path) {
@@ -785,9 +766,9 @@ void MainWindow::ProcessMessages() { win::Application::Instance().ProcessMessage
 
 void MainWindow::SetPlaying(bool playing) {
   play.SetVisible(!playing);
-  pl->SetVisible(!playing);
+  Play1->SetVisible(!playing);
   stop.SetVisible(playing);
-  s->SetVisible(playing);
+  Stop1->SetVisible(playing);
 }
 
 void MainWindow::EnableTimer(bool enabled) { Timer1.SetEnabled(enabled); }
@@ -817,27 +798,24 @@ void MainWindow::WarnNoPictures() {
   win::CurrentPrompts().MessageBox(hwnd(), kNoPictures, kTitle, MB_OK | MB_ICONWARNING);
 }
 
-void MainWindow::playClick() { Preview().Play(); }
-void MainWindow::plClick() { Preview().Play(); }
-void MainWindow::stopClick() { Preview().StopPlaying(); }
-void MainWindow::sClick() { Preview().StopPlaying(); }
-void MainWindow::Timer1Timer() { Preview().Timer1Timer(); }
-void MainWindow::SlideView1Click() { Preview().SlideViewClick(); }
+void MainWindow::Play() { Preview().Play(); }
+void MainWindow::Stop() { Preview().StopPlaying(); }
+void MainWindow::PreviewTick() { Preview().Tick(); }
 
-void MainWindow::SlideView1DblClick() {
+void MainWindow::ToggleFullScreen() {
   if (ListBox1.Count() == 0) return;
-  ToggleFullScreen(SlideView1.GetAlign() == win::Align::Client);
+  SetFullScreen(SlideView1.GetAlign() == win::Align::Client);
 }
 
-void MainWindow::SlideView1KeyDown(int& key, win::Shift) {
+void MainWindow::LeaveFullScreenOnEsc(int& key) {
   if (key != VK_ESCAPE || SlideView1.GetAlign() == win::Align::Client) return;
   key = 0;
-  ToggleFullScreen(false);
+  SetFullScreen(false);
 }
 
-void MainWindow::ToggleFullScreen(bool docked) {
+void MainWindow::SetFullScreen(bool fullScreen) {
   TSlideView& view = SlideView1.view();
-  if (docked) {
+  if (fullScreen) {
     SlideView1.SetFocus();
     SlideView1.SetAlign(win::Align::None);
     view.SetBgMode(bmNone);
@@ -877,7 +855,7 @@ void MainWindow::SaveResourceToFile(const std::wstring& type, const std::wstring
   WriteFileReplacing(Path(path), ResourceBytes(type, name));
 }
 
-void MainWindow::MakeSlideshow() {
+void MainWindow::BuildSlideshow() {
   if (ListBox1.Count() == 0) {
     WarnNoPictures();
     return;
@@ -915,9 +893,6 @@ void MainWindow::MakeSlideshow() {
   win::CurrentPrompts().MessageBox(hwnd(), kBuildDone, kTitle, MB_OK | MB_ICONINFORMATION);
 }
 
-void MainWindow::MakeEXE1Click() { MakeSlideshow(); }
-void MainWindow::SpeedButton5Click() { MakeSlideshow(); }
-
 // ---------------------------------------------------------------- help, web site, support, about
 
 void MainWindow::OpenHelp() {
@@ -930,26 +905,17 @@ void MainWindow::OpenHelp() {
   }
 }
 
-void MainWindow::Help2Click() { OpenHelp(); }
-void MainWindow::SpeedButton8Click() { OpenHelp(); }
-
 void MainWindow::OpenWebSite() { win::ShellOpen(kWebSite, L"open", hwnd()); }
 
-void MainWindow::WEB1Click() { OpenWebSite(); }
-void MainWindow::SpeedButton7Click() { OpenWebSite(); }
-
-void MainWindow::ehnicalSupport1Click() { win::ShellOpen(std::wstring(L"mailto:") + kSupportMail, L"open", hwnd()); }
+void MainWindow::WriteToSupport() { win::ShellOpen(std::wstring(L"mailto:") + kSupportMail, L"open", hwnd()); }
 
 void MainWindow::ShowAbout() {
   if (aboutBox_) aboutBox_->ShowModal();
 }
 
-void MainWindow::Abouy1Click() { ShowAbout(); }
-void MainWindow::SpeedButton9Click() { ShowAbout(); }
-
 // ---------------------------------------------------------------- update check
 
-void MainWindow::N7Click() { RunUpdateCheck(*this, ReleaseNumber); }
+void MainWindow::CheckForUpdates() { RunUpdateCheck(*this, ReleaseNumber); }
 
 std::wstring MainWindow::HttpGet(const std::wstring& url) { return win::CurrentHttpClient().Get(url); }
 

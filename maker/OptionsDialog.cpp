@@ -54,9 +54,9 @@ OptionsDialog::OptionsDialog(MainWindow& main) : main_(main) {
   StatusBar1.Create(this, {});
   // As in a Windows dialog: Enter applies, Esc cancels.
   ok.Create(this, {.text = L"Применить", .bounds = {204, 204, 80, 25}, .defaultButton = true});
-  ok.onClick = [this] { okClick(); };
+  ok.onClick = [this] { Apply(); };
   otmena.Create(this, {.text = L"Отмена", .bounds = {289, 204, 80, 25}, .cancelButton = true});
-  otmena.onClick = [this] { otmenaClick(); };
+  otmena.onClick = [this] { Close(); };
 
   PageControl1.Create(this, {.bounds = {3, 3, 367, 197}});
   PageControl1.SetImages(3, [](HDC dc, const RECT& area, int index, int) {
@@ -72,7 +72,7 @@ OptionsDialog::OptionsDialog(MainWindow& main) : main_(main) {
                            .items = {L"Использовать клик мышью", L"Использовать интервал (в секундах)"},
                            .itemIndex = 0,
                            .bounds = {4, 1, 353, 46}});
-  regim.onClick = [this] { regimClick(); };
+  regim.onClick = [this] { EnableIntervalForMode(); };
   const win::FontSpec labelFont{.face = L"Tahoma", .size = 8, .bold = true};
   GroupBox1.Create(TabSheet1, {.text = L"Интервал между показом кадров", .bounds = {4, 49, 353, 58}});
   tbDisplayInterval.Create(&GroupBox1, {.min = 1000,
@@ -102,20 +102,20 @@ OptionsDialog::OptionsDialog(MainWindow& main) : main_(main) {
   // "Музыка".
   GroupBox3.Create(TabSheet2, {.text = L"Музыкальное сопровождение", .bounds = {4, 2, 353, 82}});
   CheckBox1.Create(&GroupBox3, {.text = L"Включить", .bounds = {10, 20, 200, 17}});
-  CheckBox1.onClick = [this] { CheckBox1Click(); };
+  CheckBox1.onClick = [this] { FollowMusicBox(); };
   Edit1.Create(&GroupBox3, {.bounds = {10, 47, 300, 21}, .visible = false, .readOnly = true});
   SpeedButton1.Create(&GroupBox3, {.bounds = {315, 43, 29, 29},
                                    .visible = false,
                                    .hint = L"Выбрать файл",
                                    .glyph = GlyphPainterFor(GlyphKind::ChooseFile)});
-  SpeedButton1.onClick = [this] { SpeedButton1Click(); };
+  SpeedButton1.onClick = [this] { ChooseMusicFile(); };
 
   // "Еще": the password.
   GroupBox4.Create(TabSheet3, {.text = L"Защита слайдшоу паролем", .bounds = {4, 2, 353, 56}});
   pass.Create(&GroupBox4, {.bounds = {10, 23, 333, 21}, .password = true});
   pass.onChange = [this] { passUntouched_ = false; };
 
-  onClose = [this] { FormClose(); };
+  onClose = [this] { ClearInputOnClose(); };
 }
 
 OptionsDialog::~OptionsDialog() {
@@ -147,7 +147,7 @@ void OptionsDialog::DpiChanged() {
   PlaceTickLabels();
 }
 
-void OptionsDialog::regimClick() { tbDisplayInterval.SetEnabled(regim.ItemIndex() == 1); }
+void OptionsDialog::EnableIntervalForMode() { tbDisplayInterval.SetEnabled(regim.ItemIndex() == 1); }
 
 void OptionsDialog::ShowPasswordPlaceholder() {
   pass.SetText(kPasswordPlaceholder);
@@ -169,7 +169,7 @@ void OptionsDialog::WipePassword() {
   SendMessageW(pass.hwnd(), EM_EMPTYUNDOBUFFER, 0, 0);
 }
 
-void OptionsDialog::okClick() {
+void OptionsDialog::Apply() {
   int step = timef.Position();
   main_.timeeffect = std::to_wstring(step);
   main_.SlideView1.view().SetStep(step);
@@ -196,14 +196,12 @@ void OptionsDialog::okClick() {
   Close();
 }
 
-void OptionsDialog::otmenaClick() { Close(); }
-
-void OptionsDialog::FormClose() {
+void OptionsDialog::ClearInputOnClose() {
   if (Edit1.Text().empty()) CheckBox1.SetChecked(false);
   WipePassword();
 }
 
-void OptionsDialog::CheckBox1Click() {
+void OptionsDialog::FollowMusicBox() {
   if (!CheckBox1.Checked()) {
     Edit1.SetText(L"");
     Edit1.Hide();
@@ -216,7 +214,7 @@ void OptionsDialog::CheckBox1Click() {
   }
 }
 
-void OptionsDialog::SpeedButton1Click() {
+void OptionsDialog::ChooseMusicFile() {
   win::FileDialogOptions options;
   options.title = kMusicTitle;
   options.filter = kMusicFilter;

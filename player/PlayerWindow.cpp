@@ -39,26 +39,28 @@ PlayerWindow::PlayerWindow(std::filesystem::path executable) : executable_(std::
   view.SetProportional(true);
   view.SetStep(5);
   view.SetColor(ToTColor(Color()));  // the control takes its colour from the window
-  quorvex.onClick = [this] { quorvexClick(); };
+  quorvex.onClick = [this] { logic_.Click(); };
 
   GroupBox1.Create(
       this, {.text = L"Введите пароль!", .bounds = {0, 0, 285, 45}, .align = win::Align::Left, .visible = false});
   passedit.Create(&GroupBox1, {.bounds = {3, 16, 214, 21}, .password = true});
   // The default button: Enter in the entry accepts the password.
   Button1.Create(&GroupBox1, {.text = L"Принять", .bounds = {224, 13, 57, 25}, .defaultButton = true});
-  Button1.onClick = [this] { Button1Click(); };
+  Button1.onClick = [this] { AcceptPassword(); };
 
-  music.onTimer = [this] { musicTimer(); };
-  Timer1.onTimer = [this] { Timer1Timer(); };
-  onKeyDown = [this](int& key, win::Shift) { FormKeyDown(key); };
-  onClose = [this] { FormClose(); };
-  onDestroy = [this] { FormDestroy(); };
+  music.onTimer = [this] { logic_.MusicCheck(); };
+  Timer1.onTimer = [this] { logic_.Tick(); };
+  onKeyDown = [this](int& key, win::Shift) {
+    if (logic_.KeyDown(key)) key = 0;
+  };
+  onClose = [this] { ReleaseMusic(); };
+  onDestroy = [this] { StopTimersAndMusic(); };
 
-  FormCreate();
+  logic_.StartUp();
 }
 
 PlayerWindow::~PlayerWindow() {
-  // Destroyed here, while the members still exist, so that FormDestroy runs.
+  // Destroyed here, while the members still exist, so that StopTimersAndMusic runs.
   Destroy();
 }
 
@@ -71,11 +73,9 @@ LRESULT PlayerWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return result;
 }
 
-// --- Handlers ---------------------------------------------------------------
+// --- Events and the password -----------------------------------------------
 
-void PlayerWindow::FormClose() { ReleaseMusic(); }
-
-void PlayerWindow::FormDestroy() {
+void PlayerWindow::StopTimersAndMusic() {
   // The timers belong to the window and end with it.
   music.SetEnabled(false);
   Timer1.SetEnabled(false);
@@ -91,11 +91,7 @@ void PlayerWindow::ReleaseMusic() {
   logic_.DeleteMusicFile();
 }
 
-void PlayerWindow::FormKeyDown(int& key) {
-  if (logic_.FormKeyDown(key)) key = 0;
-}
-
-void PlayerWindow::Button1Click() {
+void PlayerWindow::AcceptPassword() {
   bool correct = false;
   {
     // The check takes a noticeable moment (the record's hash has many rounds).

@@ -199,14 +199,14 @@ TEST_F(BuildWindow, TwoBuildsInARowAreIndependent) {
 TEST_F(BuildWindow, NoPicturesOrCancelWriteNothing) {
   ScriptedPrompts prompts;
   prompts.AnswerMessageBox(IDOK);
-  m().SpeedButton5Click();
+  m().SpeedButton5.Click();
   ASSERT_EQ(prompts.Calls().size(), 1u) << "no dialog";
   EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
   EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
   WriteJpeg(dir_ / L"a.jpg", 16, 16);
   m().ListBox1.Add(dir_ / L"a.jpg");
   prompts.AnswerSaveFile(L"");
-  m().MakeEXE1Click();
+  m().BuildSlideshow();
   EXPECT_EQ(prompts.Calls().size(), 2u) << "no message after Cancel";
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::wstring>{L"a.jpg"});
 }

@@ -80,7 +80,7 @@ TEST(Help, AHelpFileBesideTheProgramIsOpenedWithItsDefaultAction) {
   ScriptedPrompts prompts;
   RecordingShell shell;
   PressF1(m);
-  m.SpeedButton8Click();
+  m.SpeedButton8.Click();
   EXPECT_TRUE(prompts.Calls().empty());
   ASSERT_EQ(shell.Calls().size(), 2u);
   for (const auto& call : shell.Calls()) {
@@ -95,7 +95,7 @@ TEST(Help, WebSiteAndSupportMailGoToTheShell) {
   RecordingShell shell;
   Command(m, m.WEB1);
   ClickWindow(m.SpeedButton7.hwnd());
-  Command(m, m.ehnicalSupport1);
+  Command(m, m.Support1);
   ASSERT_EQ(shell.Calls().size(), 3u);
   EXPECT_EQ(shell.Calls()[0].target, L"https://lumiver.example.org");
   EXPECT_EQ(shell.Calls()[0].verb, L"open");
@@ -152,7 +152,7 @@ TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
     ScriptedPrompts prompts;
     RecordingShell shell;
     for (std::size_t i = 0; i < c.boxes.size(); ++i) prompts.AnswerMessageBox(c.answer);
-    Command(m, m.N7);
+    Command(m, m.CheckForUpdates1);
     EXPECT_EQ(server.urls, std::vector<std::wstring>{L"https://lumiver.example.org/upgrade/lmv.upgrade"});
     ASSERT_EQ(prompts.Calls().size(), c.boxes.size());
     for (std::size_t i = 0; i < c.boxes.size(); ++i) {
@@ -267,7 +267,7 @@ TEST(AboutBox, LayoutTextsHoverAndClicks) {
     EXPECT_EQ(shell.Calls()[1].verb, L"open");
     a.Close();
   });
-  Command(m, m.Abouy1);
+  Command(m, m.About1);
   EXPECT_TRUE(ran);
   EXPECT_FALSE(script.ClosedByWatchdog());
   EXPECT_FALSE(a.Visible());
@@ -309,7 +309,7 @@ TEST(AboutBox, ClosesWithItsButtonEnterAndEsc) {
       focus = GetFocus();
       c.press();
     });
-    m.SpeedButton9Click();
+    m.ShowAbout();
     EXPECT_TRUE(script.Ran());
     EXPECT_FALSE(script.ClosedByWatchdog());
     EXPECT_TRUE(focus == a.hwnd() || IsChild(a.hwnd(), focus)) << "the keys go to the box";
@@ -351,7 +351,7 @@ TEST(AboutBox, Screenshots) {
       }
       a.Close();
     });
-    m.SpeedButton9Click();
+    m.ShowAbout();
     EXPECT_TRUE(script.Ran());
   }
 }

@@ -167,8 +167,8 @@ TEST(MainWindow, MenusAndToolbar) {
       EXPECT_EQ(items[j]->ShortcutText(), menus[i][j].shortcut);
     }
   }
-  EXPECT_FALSE(m.s->Visible());
-  EXPECT_TRUE(m.pl->Visible());
+  EXPECT_FALSE(m.Stop1->Visible());
+  EXPECT_TRUE(m.Play1->Visible());
   const auto& popup = m.menu3->Items();
   ASSERT_EQ(popup.size(), 3u);
   EXPECT_EQ(popup[0]->Caption(), L"Добавить файлы");
@@ -268,13 +268,13 @@ TEST(PictureList, AddFilesAppendsAllAndShowsTheLast) {
   Maker k;
   MainWindow& m = k.m();
   m.ListBox1.Add(L"C:\\before.jpg");
-  for (auto handler : {&MainWindow::AddFiles1Click, &MainWindow::AddFiles2Click}) {
-    SCOPED_TRACE(handler == &MainWindow::AddFiles1Click ? "menu" : "popup");
+  for (win::MenuItem* item : {m.AddFiles1, m.AddFiles2}) {
+    SCOPED_TRACE(item == m.AddFiles1 ? "menu" : "popup");
     ASSERT_TRUE(k.WaitPreviewIdle());
     ScriptedPrompts prompts;
     prompts.AnswerOpenFiles(files);
     int before = m.ListBox1.Count();
-    (m.*handler)();
+    Command(m, item);
     ASSERT_EQ(prompts.Calls().size(), 1u);
     const win::FileDialogOptions& o = prompts.Calls()[0].options;
     EXPECT_EQ(o.filter, L"All Supported (*.Jpg;*.Bmp;*.Png);|*jpg;*.jpeg;*.bmp;*.png;|BMP (*.bmp);|*.bmp|JPG (*.jpg);|*.jpg|"
@@ -299,7 +299,7 @@ TEST(PictureList, AddFilesAppendsAllAndShowsTheLast) {
   ScriptedPrompts prompts;
   prompts.AnswerOpenFiles({});
   m.ListBox1.SetItemIndex(0);
-  m.AddFiles1Click();
+  m.AddFiles();
   EXPECT_EQ(m.ListBox1.Count(), 7);
   EXPECT_EQ(m.ListBox1.ItemIndex(), 0);
 }
@@ -331,7 +331,7 @@ TEST(PictureList, ClickShowsTheCurrentPictureByItsExtension) {
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
     SCOPED_TRACE(ToUtf8(cases[i].name));
     m.ListBox1.SetItemIndex(i);
-    m.ListBox1Click();
+    m.ShowSelectedPicture();
     ASSERT_TRUE(k.WaitPreviewIdle());
     if (cases[i].width) {
       EXPECT_EQ(m.SlideView1.view().Picture().Width(), cases[i].width);
@@ -352,7 +352,7 @@ TEST(PictureList, ClickShowsTheCurrentPictureByItsExtension) {
   EXPECT_EQ(m.SlideView1.view().Picture().Width(), 42);
   // An empty list: nothing happens.
   m.ListBox1.Clear();
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
 }
 
 // The selection moved on quickly with the keys: the pane shows the picture
@@ -369,7 +369,7 @@ TEST(PictureList, ThePaneFollowsTheSelectionMovedWithTheKeys) {
   m.ListBox1.SetFocus();
   m.ListBox1.SetSelected(0, true);
   m.ListBox1.SetItemIndex(0);
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   ASSERT_TRUE(k.WaitPreviewIdle());
   for (int i = 0; i < 3; ++i) PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, VK_DOWN, 0);
   Pump();
@@ -412,7 +412,7 @@ TEST(PictureList, NamesComeFirstAndTheWholePathIsATip) {
   list.Clear();
   ScriptedPrompts prompts;
   prompts.AnswerOpenFiles({first, second});
-  m.AddFiles1Click();
+  m.AddFiles();
   EXPECT_EQ(Items(m), (std::vector<std::wstring>{first, second}));
   EXPECT_TRUE(scrollsSideways());
   m.SetFocus();  // no focus mark on the items
@@ -481,7 +481,7 @@ TEST(PictureList, EveryClickDrawsTheNextStyle) {
   m.ListBox1.SetItemIndex(0);
   ASSERT_TRUE(k.WaitPreviewIdle());
   std::uint32_t seed = RandSeed();
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   std::uint32_t expected = seed * 134775813u + 1u;
   EXPECT_EQ(RandSeed(), expected);
   EXPECT_EQ(m.SlideView1.view().Style(), static_cast<int>((static_cast<std::uint64_t>(expected) * 172u) >> 32));
@@ -509,7 +509,7 @@ TEST(PictureList, AddFolderTakesTheMasksInOrder) {
   ScriptedPrompts prompts;
   prompts.AnswerBrowseFolder(dir.path());
   prompts.AnswerMessageBox(IDOK);
-  m.AddFolder1Click();
+  m.AddFolder();
   ASSERT_EQ(prompts.Calls().size(), 2u);
   EXPECT_EQ(prompts.Calls()[0].caption, L"Выберите папку...");
   EXPECT_EQ(prompts.Calls()[0].owner, m.hwnd());
@@ -538,7 +538,7 @@ TEST(PictureList, AddFolderTakesTheMasksInOrder) {
   Fill(m, {dir / (kUnicodeName + L".jpg")});
   prompts.AnswerBrowseFolder(dir.path());
   prompts.AnswerMessageBox(IDOK);
-  m.AddFodler1Click();
+  Command(m, m.AddFolder2);
   EXPECT_EQ(m.ListBox1.Count(), 7);
   EXPECT_EQ(m.SlideView1.view().Picture().Width(), 50);
 }
@@ -556,12 +556,12 @@ TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
   struct Case {
     const char* what;
     void (MainWindow::*command)();
-  } cases[] = {{"add files", &MainWindow::AddFiles1Click}, {"add folder", &MainWindow::AddFolder1Click}};
+  } cases[] = {{"add files", &MainWindow::AddFiles}, {"add folder", &MainWindow::AddFolder}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m.ListBox1.Clear();
     ScriptedPrompts prompts;
-    if (c.command == &MainWindow::AddFiles1Click) {
+    if (c.command == &MainWindow::AddFiles) {
       prompts.AnswerOpenFiles({dir / L"good.jpg", dir / L"empty.jpg", dir / L"notes.jpg", dir / L"good.png"});
     } else {
       prompts.AnswerBrowseFolder(dir.path());
@@ -593,7 +593,7 @@ TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
     SCOPED_TRACE(std::string(c.what) + ", nothing to add");
     m.ListBox1.Clear();
     ScriptedPrompts prompts;
-    if (c.command == &MainWindow::AddFiles1Click) {
+    if (c.command == &MainWindow::AddFiles) {
       prompts.AnswerOpenFiles({onlyEmpty / L"empty.jpg"});
     } else {
       prompts.AnswerBrowseFolder(onlyEmpty.path());
@@ -616,7 +616,7 @@ TEST(PictureList, CancelledFolderDialogEmptiesLastFolderAndStillCounts) {
   m.ListBox1.Add(L"C:\\a.jpg");  // not counted yet
   ScriptedPrompts prompts;
   prompts.AnswerBrowseFolder(L"");
-  m.AddFolder1Click();
+  m.AddFolder();
   EXPECT_EQ(m.LastFolder, L"");
   EXPECT_EQ(m.ListBox1.Count(), 1);
   EXPECT_EQ(CountText(m), L"Кол-во: 1");
@@ -645,7 +645,7 @@ TEST(PictureList, DroppedFilesArePicturesOnly) {
   MainWindow& m = k.m();
   m.ListBox1.Add(dir / L"shown.bmp");
   m.ListBox1.SetItemIndex(0);
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   ASSERT_TRUE(k.WaitPreviewIdle());
   // Any kind of path, a folder, the same file twice, a missing one, and a
   // path longer than 1023 characters.
@@ -697,12 +697,12 @@ TEST(PictureList, DeleteAsksAndRemovesTheSelection) {
     SCOPED_TRACE(c.how);
     Fill(m, list);
     m.ListBox1.SetItemIndex(1);
-    m.ListBox1Click();
+    m.ShowSelectedPicture();
     ASSERT_TRUE(k.WaitPreviewIdle());
     for (int i : c.selected) m.ListBox1.SetSelected(i, true);
     ScriptedPrompts prompts;
     prompts.AnswerMessageBox(c.answer);
-    m.Delete1Click();
+    Command(m, m.Delete1);
     ASSERT_EQ(prompts.Calls().size(), 1u);
     EXPECT_EQ(prompts.Calls()[0].text, L"Вы уверены, что хотите удалить выбранные картинки?");
     EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
@@ -726,13 +726,13 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
   // Something is shown before.
   m.ListBox1.Add(dir / L"p.bmp");
   m.ListBox1.SetItemIndex(0);
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   ASSERT_TRUE(k.WaitPreviewIdle());
   ASSERT_FALSE(m.SlideView1.view().ScreenBitmap().IsEmpty());
   m.ListBox1.Clear();
   ScriptedPrompts prompts;
   prompts.AnswerMessageBox(IDOK);
-  m.Delete1Click();
+  m.DeleteSelected();
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
   EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
@@ -742,11 +742,11 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
   // Deleting the last picture blanks the preview too.
   m.ListBox1.Add(dir / L"p.bmp");
   m.ListBox1.SetItemIndex(0);
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   ASSERT_TRUE(k.WaitPreviewIdle());
   m.ListBox1.SetSelected(0, true);
   prompts.AnswerMessageBox(IDYES);
-  m.Delete1Click();
+  m.DeleteSelected();
   EXPECT_EQ(m.ListBox1.Count(), 0);
   EXPECT_FALSE(m.SlideView1.view().Busy());
   EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().IsEmpty());
@@ -804,19 +804,19 @@ TEST(PictureList, ArrowsMoveTheCurrentItemWithWrapAround) {
     SCOPED_TRACE(c.what);
     Fill(m, c.before);
     m.ListBox1.SetItemIndex(c.current);
-    if (c.up) m.SpinButton1UpClick(); else m.SpinButton1DownClick();
+    if (c.up) m.MovePictureUp(); else m.MovePictureDown();
     EXPECT_EQ(Items(m), c.after);
     EXPECT_EQ(m.ListBox1.ItemIndex(), c.currentAfter);
   }
   // The moved item stays current: three presses take it round the list.
   Fill(m, {L"a", L"b", L"c"});
   m.ListBox1.SetItemIndex(0);
-  for (int i = 0; i < 3; ++i) m.SpinButton1DownClick();
+  for (int i = 0; i < 3; ++i) m.MovePictureDown();
   EXPECT_EQ(Items(m), (List{L"a", L"b", L"c"}));
   // An empty list: nothing.
   m.ListBox1.Clear();
-  m.SpinButton1UpClick();
-  m.SpinButton1DownClick();
+  m.MovePictureUp();
+  m.MovePictureDown();
   EXPECT_EQ(m.ListBox1.Count(), 0);
   // The arrow buttons themselves reach the handlers.
   Fill(m, {L"a", L"b"});
@@ -836,13 +836,13 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   Maker k;
   MainWindow& m = k.m();
   ScriptedPrompts prompts;
-  m.N6Click();  // empty list: no question
+  m.NewProject();  // empty list: no question
   EXPECT_TRUE(prompts.Calls().empty());
   EXPECT_EQ(CountText(m), L"Кол-во: 0");
 
   Fill(m, {dir / L"p.bmp", L"b"});
   m.ListBox1.SetItemIndex(0);
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   ASSERT_TRUE(k.WaitPreviewIdle());
   m.music = L"C:\\song.mp3";
   m.passtext = L"record";
@@ -852,9 +852,9 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   // Saved, so that nothing is lost: the plain question (unsaved changes
   // bring the save question instead).
   prompts.AnswerSaveFile(dir / L"p.lmv");
-  m.Save1Click();
+  m.SaveProject();
   prompts.AnswerMessageBox(IDNO);
-  m.N6Click();
+  m.NewProject();
   ASSERT_EQ(prompts.Calls().size(), 2u);
   EXPECT_EQ(prompts.Calls()[1].text, L"Вы уверены, что хотите очистить текущий проект и создать новый?");
   EXPECT_EQ(prompts.Calls()[1].caption, L"Лумивер");
@@ -863,7 +863,7 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   EXPECT_EQ(m.music, L"C:\\song.mp3");
 
   prompts.AnswerMessageBox(IDYES);
-  m.N6Click();
+  m.NewProject();
   EXPECT_EQ(m.ListBox1.Count(), 0);
   EXPECT_EQ(m.music, L"");
   EXPECT_EQ(CountText(m), L"Кол-во: 0");

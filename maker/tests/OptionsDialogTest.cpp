@@ -20,9 +20,10 @@ using win::test::WaitUntil;
 
 // Opens the dialog with `open` and runs `inside` while it is shown modally.
 // Returns whether the dialog was shown.
-bool WithDialog(Maker& k, void (MainWindow::*open)(), const std::function<void(OptionsDialog&)>& inside) {
+bool WithDialog(Maker& k, const std::function<void(MainWindow&)>& open,
+                const std::function<void(OptionsDialog&)>& inside) {
   ModalScript script(k.f(), [&] { inside(k.f()); });
-  (k.m().*open)();
+  open(k.m());
   EXPECT_FALSE(script.ClosedByWatchdog()) << "the dialog was left open";
   EXPECT_FALSE(k.f().Visible());
   return script.Ran();
@@ -185,11 +186,14 @@ TEST(OptionsDialog, OpensOnTheRightPageFilledFromTheSettings) {
     intervalEnabled = f.tbDisplayInterval.Enabled();
     f.otmena.Click();
   };
+  // The menu items and the toolbar buttons.
   struct Case {
-    void (MainWindow::*open)();
+    std::function<void(MainWindow&)> open;
     int page;
-  } cases[] = {{&MainWindow::Music1Click, 1}, {&MainWindow::Options1Click, 0}, {&MainWindow::SpeedButton6Click, 1},
-               {&MainWindow::SpeedButton4Click, 0}};
+  } cases[] = {{[](MainWindow& m) { Command(m, m.Music1); }, 1},
+               {[](MainWindow& m) { Command(m, m.Options1); }, 0},
+               {[](MainWindow& m) { m.SpeedButton6.Click(); }, 1},
+               {[](MainWindow& m) { m.SpeedButton4.Click(); }, 0}};
   for (const Case& c : cases) {
     ASSERT_TRUE(WithDialog(k, c.open, read));
     EXPECT_EQ(page, c.page);
@@ -200,10 +204,10 @@ TEST(OptionsDialog, OpensOnTheRightPageFilledFromTheSettings) {
   }
   // Any other mode text leaves the choice as it was.
   m.r = L"x";
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, read));
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, read));
   EXPECT_EQ(mode, 1);
   m.r = L"0";
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, read));
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, read));
   EXPECT_EQ(mode, 0);
   EXPECT_FALSE(intervalEnabled);
 }
@@ -219,7 +223,7 @@ TEST(OptionsDialog, StepFromTheFirstLineLimitedOrNotShownAtAll) {
     SCOPED_TRACE(ToUtf8(c.timeeffect));
     m.timeeffect = c.timeeffect;
     int step = 0;
-    bool shown = WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+    bool shown = WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
       step = f.timef.Position();
       f.otmena.Click();
     });
@@ -233,7 +237,7 @@ TEST(OptionsDialog, StepFromTheFirstLineLimitedOrNotShownAtAll) {
 TEST(OptionsDialog, ApplyWritesTheSettingsFields) {
   Maker k;
   MainWindow& m = k.m();
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [](OptionsDialog& f) {
     f.regim.SetItemIndex(1);
     f.tbDisplayInterval.SetPosition(6500);
     f.timef.SetPosition(9);
@@ -249,7 +253,7 @@ TEST(OptionsDialog, ApplyWritesTheSettingsFields) {
   EXPECT_EQ(m.passtext, L"");
 
   // Click mode: the interval track bar is greyed out, yet its position is stored.
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [](OptionsDialog& f) {
     f.regim.SetItemIndex(0);
     EXPECT_FALSE(f.tbDisplayInterval.Enabled());
     f.tbDisplayInterval.SetPosition(7000);
@@ -264,7 +268,7 @@ TEST(OptionsDialog, ApplyWritesTheSettingsFields) {
 TEST(OptionsDialog, CancelDropsTheChoicesButNotTheMode) {
   Maker k;
   MainWindow& m = k.m();
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [](OptionsDialog& f) {
     f.regim.SetItemIndex(1);
     f.tbDisplayInterval.SetPosition(9000);
     f.timef.SetPosition(2);
@@ -277,7 +281,7 @@ TEST(OptionsDialog, CancelDropsTheChoicesButNotTheMode) {
   EXPECT_EQ(m.timeeffect, L"5");
   EXPECT_EQ(m.SlideView1.view().Step(), 5);
   // The close box is a cancel too.
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [](OptionsDialog& f) {
     f.timef.SetPosition(8);
     PostMessageW(f.hwnd(), WM_CLOSE, 0, 0);
   }));
@@ -304,7 +308,7 @@ TEST(OptionsDialog, EnterAppliesAndEscCancels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+    ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
       f.timef.SetPosition(c.set);
       f.PageControl1.SetActivePage(c.page);
       HWND focus = c.page == 2 ? f.pass.hwnd() : f.timef.hwnd();
@@ -319,7 +323,7 @@ TEST(OptionsDialog, ModeFollowerTracksTheChoiceWhileOpen) {
   Maker k;
   MainWindow& m = k.m();
   std::wstring whileOpen;
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     f.regim.SetItemIndex(1);
     WaitUntil([&] { return m.r == L"1"; }, 2000);
     whileOpen = m.r;
@@ -331,7 +335,7 @@ TEST(OptionsDialog, ModeFollowerTracksTheChoiceWhileOpen) {
   // Without a dialog there is nothing to follow.
   m.SetOptionsDialog(nullptr);
   m.r = L"1";
-  m.Timer2Timer();
+  m.FollowDialogMode();
   EXPECT_EQ(m.r, L"1");
   m.SetOptionsDialog(k.options.get());
 }
@@ -349,7 +353,7 @@ TEST(OptionsDialog, IntervalOutsideTheRangeIsLimited) {
     SCOPED_TRACE(c.timer);
     m.Timer1.SetInterval(c.timer);
     int shown = 0;
-    ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+    ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
       shown = f.tbDisplayInterval.Position();
       f.ok.Click();
     }));
@@ -363,7 +367,7 @@ TEST(OptionsDialog, KeysMoveTheIntervalByTwoSecondsAndHalfASecond) {
   Maker k;
   MainWindow& m = k.m();
   std::vector<int> positions;
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     f.regim.SetItemIndex(1);
     f.tbDisplayInterval.SetFocus();
     for (int key : {VK_RIGHT, VK_NEXT, VK_LEFT, VK_PRIOR}) {
@@ -381,7 +385,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   MainWindow& m = k.m();
   // No password: the field opens empty; apply without touching it keeps "no password".
   std::wstring shown = L"?";
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     shown = f.pass.Text();
     f.ok.Click();
   }));
@@ -389,7 +393,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   EXPECT_EQ(m.passtext, L"");
 
   // A new password: a record that accepts it whatever the case of its Latin letters.
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     f.PageControl1.SetActivePage(2);
     Type(f.pass, L"Secret пароль");
     f.ok.Click();
@@ -403,7 +407,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
 
   // Opened again: eight placeholder characters; untouched, the record stays as it was.
   bool untouched = false;
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     shown = f.pass.Text();
     untouched = f.PasswordUntouched();
     f.ok.Click();
@@ -413,7 +417,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   EXPECT_EQ(win::ToUtf8(m.passtext), record);
 
   // Typed over and cancelled: the record stays, the text goes.
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     Erase(f.pass);
     Type(f.pass, L"other");
     f.otmena.Click();
@@ -422,7 +426,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   EXPECT_EQ(k.f().pass.Text(), L"");
 
   // Replaced.
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     Erase(f.pass);
     Type(f.pass, L"other");
     f.ok.Click();
@@ -433,7 +437,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   EXPECT_FALSE(CheckPassword(replaced, u"secret пароль"));
 
   // Emptied: no password any more.
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     Erase(f.pass);
     f.ok.Click();
   }));
@@ -441,7 +445,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
 
   // A field holding something that is not a record opens empty and, untouched, is kept.
   m.passtext = L"not a record";
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Options1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     shown = f.pass.Text();
     f.ok.Click();
   }));
@@ -458,7 +462,7 @@ TEST(MusicTab, OpensCheckedWithThePathWhenMusicIsSet) {
   bool checked = false, visible = false, button = false;
   std::wstring path;
   int page = -1;
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Music1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     page = f.PageControl1.ActivePage();
     checked = f.CheckBox1.Checked();
     visible = f.Edit1.Visible();
@@ -483,7 +487,7 @@ TEST(MusicTab, CheckingAndChoosingNothingLeavesNoMusic) {
       [](OptionsDialog& f) { PostMessageW(f.hwnd(), WM_CLOSE, 0, 0); }};
   for (const auto& close : closers) {
     bool shownAfterCheck = false;
-    ASSERT_TRUE(WithDialog(k, &MainWindow::SpeedButton6Click, [&](OptionsDialog& f) {
+    ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
       f.CheckBox1.SetChecked(true);
       shownAfterCheck = f.Edit1.Visible() && f.SpeedButton1.Visible();
       close(f);
@@ -500,7 +504,7 @@ TEST(MusicTab, UncheckingRemovesTheMusicEvenOnCancel) {
   MainWindow& m = k.m();
   m.music = L"C:\\song.mp3";
   std::wstring musicWhileOpen;
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Music1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     f.CheckBox1.SetChecked(false);
     musicWhileOpen = m.music;
     f.otmena.Click();
@@ -517,7 +521,7 @@ TEST(MusicTab, ChoosingAFileThenApplyOrCancel) {
   // Chosen and cancelled, with no music before: the music stays empty.
   prompts.AnswerOpenFiles({chosen});
   std::wstring shown;
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Music1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     f.CheckBox1.SetChecked(true);
     f.SpeedButton1.Click();
     shown = f.Edit1.Text();
@@ -534,7 +538,7 @@ TEST(MusicTab, ChoosingAFileThenApplyOrCancel) {
   // The next opening shows the box still checked, but the path and the button hidden;
   // unchecking and checking again brings them back.
   bool checked = false, visible = true, back = false;
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Music1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     checked = f.CheckBox1.Checked();
     visible = f.Edit1.Visible() || f.SpeedButton1.Visible();
     f.CheckBox1.SetChecked(false);
@@ -549,7 +553,7 @@ TEST(MusicTab, ChoosingAFileThenApplyOrCancel) {
   // Cancel in the file dialog changes nothing; a choice then apply sets the music.
   prompts.AnswerOpenFiles({});
   prompts.AnswerOpenFiles({chosen});
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Music1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     f.CheckBox1.SetChecked(true);
     f.SpeedButton1.Click();
     shown = f.Edit1.Text();
@@ -561,7 +565,7 @@ TEST(MusicTab, ChoosingAFileThenApplyOrCancel) {
 
   // With music set, a new choice cancelled leaves the old one.
   prompts.AnswerOpenFiles({L"C:\\other.mp3"});
-  ASSERT_TRUE(WithDialog(k, &MainWindow::Music1Click, [&](OptionsDialog& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     f.SpeedButton1.Click();
     f.otmena.Click();
   }));

@@ -39,8 +39,8 @@ int Shown(MainWindow& m) {
 bool Playing(MainWindow& m) {
   const bool playing = m.stop.Visible();
   EXPECT_NE(m.play.Visible(), playing);
-  EXPECT_NE(m.pl->Visible(), playing);
-  EXPECT_EQ(m.s->Visible(), playing);
+  EXPECT_NE(m.Play1->Visible(), playing);
+  EXPECT_EQ(m.Stop1->Visible(), playing);
   return playing;
 }
 
@@ -89,18 +89,18 @@ TEST(PreviewWindow, TimerModeShowsOnePictureAtEachTickAndStopsAtTheFourth) {
   // The test gives the ticks itself.
   m.Timer1.SetInterval(600000);
   ScriptedPrompts prompts;
-  Command(m, m.pl);
+  Command(m, m.Play1);
   EXPECT_TRUE(Playing(m));
   EXPECT_TRUE(m.Timer1.Enabled());
   EXPECT_EQ(m.PreviewIndex(), -1);
   EXPECT_EQ(Shown(m), 0) << "the first picture waits for the first tick";
   for (int tick = 1; tick <= 3; ++tick) {
-    m.Timer1Timer();
+    m.PreviewTick();
     ASSERT_TRUE(k.WaitPreviewIdle());
     EXPECT_EQ(Shown(m), tick);
     EXPECT_TRUE(Playing(m));
   }
-  m.Timer1Timer();
+  m.PreviewTick();
   EXPECT_FALSE(Playing(m));
   EXPECT_FALSE(m.Timer1.Enabled());
   EXPECT_EQ(Shown(m), 3) << "the last picture stays";
@@ -116,7 +116,7 @@ TEST(PreviewWindow, TheRealTimerRunsThePreviewToItsEnd) {
   SetMode(k, 1);
   m.Timer1.SetInterval(150);
   m.SlideView1.view().SetStep(10);
-  m.playClick();
+  m.Play();
   std::vector<int> seen;
   ASSERT_TRUE(WaitUntil(
       [&] {
@@ -154,7 +154,7 @@ TEST(PreviewWindow, ClickModeShowsTheFirstPictureAtPlayAndStopsAfterTheLast) {
   ClickWindow(m.SlideView1.hwnd());
   EXPECT_EQ(m.PreviewIndex(), 3) << "further clicks do nothing until play";
   // Play starts again at the first picture.
-  m.plClick();
+  m.Play();
   ASSERT_TRUE(k.WaitPreviewIdle());
   EXPECT_EQ(Shown(m), 1);
   EXPECT_TRUE(Playing(m));
@@ -191,9 +191,9 @@ TEST(PreviewWindow, PlayWithAnEmptyListWarns) {
   prompts.AnswerMessageBox(IDOK);
   prompts.AnswerMessageBox(IDOK);
   SetMode(k, 0);
-  m.playClick();
+  m.Play();
   SetMode(k, 1);
-  Command(m, m.pl);
+  Command(m, m.Play1);
   ASSERT_EQ(prompts.Calls().size(), 2u);
   for (const auto& call : prompts.Calls()) {
     EXPECT_EQ(call.text, L"Пожалуйста выберите картинки!");
@@ -203,8 +203,8 @@ TEST(PreviewWindow, PlayWithAnEmptyListWarns) {
   EXPECT_FALSE(Playing(m));
   EXPECT_FALSE(m.Timer1.Enabled());
   // Ticks and double-clicks on an empty list do nothing.
-  m.Timer1Timer();
-  m.SlideView1DblClick();
+  m.PreviewTick();
+  m.ToggleFullScreen();
   EXPECT_EQ(m.SlideView1.GetAlign(), win::Align::Client);
 }
 
@@ -233,11 +233,11 @@ TEST(PreviewWindow, PicturesThatCannotBeShownArePassedOverSilently) {
       if (mode == 0) {
         ClickWindow(m.SlideView1.hwnd());
       } else {
-        m.Timer1Timer();
+        m.PreviewTick();
       }
       ASSERT_TRUE(k.WaitPreviewIdle());
     };
-    Command(m, m.pl);
+    Command(m, m.Play1);
     ASSERT_TRUE(k.WaitPreviewIdle());
     if (mode == 1) step();
     EXPECT_TRUE(Playing(m));
@@ -265,14 +265,14 @@ TEST(PreviewWindow, MusicPlaysWithThePreviewAndStopsWithIt) {
   SetMode(k, 1);
   m.Timer1.SetInterval(600000);
   ScriptedPrompts prompts;
-  m.playClick();
+  m.Play();
   EXPECT_TRUE(m.mp.IsOpen());
   EXPECT_EQ(m.mp.FileName(), dir / L"tune.wav");
-  m.Timer1Timer();
-  m.Timer1Timer();
+  m.PreviewTick();
+  m.PreviewTick();
   EXPECT_FALSE(Playing(m));
   EXPECT_TRUE(prompts.Calls().empty()) << "stopping music that plays reports nothing";
-  m.stopClick();
+  m.Stop();
   EXPECT_TRUE(prompts.Calls().empty());
 }
 
@@ -293,16 +293,16 @@ TEST(PreviewWindow, MusicThatCannotBeOpenedIsSilent) {
     SCOPED_TRACE(ToUtf8(music));
     m.music = music;
     m.Timer1.SetInterval(600000);
-    m.playClick();
+    m.Play();
     EXPECT_TRUE(Playing(m));
     EXPECT_FALSE(m.mp.IsOpen());
-    m.stopClick();
+    m.Stop();
     EXPECT_FALSE(Playing(m));
 
     // Played to its end by the timer, full screen.
     m.Timer1.SetInterval(100);
-    m.playClick();
-    m.ToggleFullScreen(true);
+    m.Play();
+    m.SetFullScreen(true);
     ASSERT_TRUE(WaitUntil([&] { return !m.stop.Visible(); }, 10000));
     EXPECT_EQ(Shown(m), 2);
     // The main window brought forward does not cover the picture.
@@ -317,7 +317,7 @@ TEST(PreviewWindow, MusicThatCannotBeOpenedIsSilent) {
       }
     }
     EXPECT_TRUE(viewFirst) << "the main window is in front of the full-screen picture";
-    m.ToggleFullScreen(false);
+    m.SetFullScreen(false);
   }
   EXPECT_TRUE(prompts.Calls().empty()) << ToUtf8(prompts.Calls().empty() ? L"" : prompts.Calls()[0].text);
 }
@@ -336,7 +336,7 @@ TEST(PreviewWindow, DoubleClickTogglesFullScreenAndBack) {
   m.ListBox1.Add(big);
   m.ListBox1.Add(pics.paths[1]);
   SetMode(k, 0);
-  m.playClick();
+  m.Play();
   ASSERT_TRUE(k.WaitPreviewIdle());
   const RECT docked = m.SlideView1.BoundsPx();
   const HWND view = m.SlideView1.hwnd();
@@ -397,11 +397,11 @@ TEST(PreviewWindow, EscLeavesFullScreen) {
   MainWindow& m = k.m();
   for (const auto& p : pics.paths) m.ListBox1.Add(p);
   SetMode(k, 0);
-  m.playClick();
+  m.Play();
   ASSERT_TRUE(k.WaitPreviewIdle());
   const int cursor = CursorCount();
   const RECT docked = m.SlideView1.BoundsPx();
-  m.SlideView1DblClick();
+  m.ToggleFullScreen();
   ASSERT_EQ(m.SlideView1.GetAlign(), win::Align::None);
   ASSERT_EQ(CursorCount(), cursor - 1);
   EXPECT_EQ(GetFocus(), m.SlideView1.hwnd()) << "the keys go to the picture";

@@ -142,12 +142,12 @@ TEST(Screenshots, MainWindowAndOptionsDialog) {
       win::ScriptedPrompts prompts;
       prompts.AnswerOpenFiles(files);
       m.ListBox1.Clear();
-      m.AddFiles1Click();
+      m.AddFiles();
     }
     m.ListBox1.SetItemIndex(0);
     m.ListBox1.SetSelected(0, true);
     ASSERT_TRUE(k.WaitPreviewIdle());
-    m.ListBox1Click();
+    m.ShowSelectedPicture();
     ASSERT_TRUE(k.WaitPreviewIdle());
     SetForegroundWindow(m.hwnd());
     Pump();
@@ -164,7 +164,7 @@ TEST(Screenshots, MainWindowAndOptionsDialog) {
         SaveScreenshot(f.hwnd(), pages[page] + suffix);
         f.otmena.Click();
       });
-      m.Options1Click();
+      m.ShowOptions();
       EXPECT_TRUE(script.Ran());
     }
   }

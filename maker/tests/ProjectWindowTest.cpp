@@ -132,7 +132,7 @@ TEST(ProjectWindow, TheWorkedExampleByteForByte) {
   m.Timer1.SetInterval(4000);
   ScriptedPrompts prompts;
   prompts.AnswerSaveFile(dir / L"example.lmv");
-  m.Save1Click();
+  m.SaveProject();
   EXPECT_EQ(Bytes(dir / L"example.lmv"),
             "C:\\Photos\\a.jpg\r\nC:\\Photos\\b.png\r\nC:\\Music\\song.mp3\r\n4000\r\n1\r\n7\r\n");
 }
@@ -143,7 +143,7 @@ TEST(ProjectWindow, SaveWithoutPicturesWarnsAndCancelWritesNothing) {
   MainWindow& m = k.m();
   ScriptedPrompts prompts;
   prompts.AnswerMessageBox(IDOK);
-  m.SpeedButton3Click();
+  m.SpeedButton3.Click();
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
   EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
@@ -151,14 +151,14 @@ TEST(ProjectWindow, SaveWithoutPicturesWarnsAndCancelWritesNothing) {
 
   m.ListBox1.Add(L"C:\\a.jpg");
   prompts.AnswerSaveFile(L"");
-  m.Save1Click();
+  m.SaveProject();
   EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
   EXPECT_TRUE(m.savepr.fileName.empty());
 
   // A cancelled open changes nothing, Timer2 included.
   prompts.AnswerMessageBox(IDNO);  // the picture added is not saved
   prompts.AnswerOpenFiles({});
-  m.Open1Click();
+  m.OpenProject();
   EXPECT_EQ(Items(m), std::vector<std::wstring>{L"C:\\a.jpg"});
   EXPECT_TRUE(m.Timer2.Enabled());
   EXPECT_EQ(prompts.PendingAnswers(), 0u);
@@ -326,17 +326,17 @@ TEST(ProjectWindow, AnOpenAfterOneWithMusicAndPasswordTakesNeither) {
   ScriptedPrompts prompts;
   prompts.AnswerOpenFiles({dir / L"full.lmv"});
   prompts.AnswerOpenFiles({dir / L"bare.lmv"});
-  m.Open1Click();
+  m.OpenProject();
   EXPECT_EQ(m.music, L"song.wma");
   EXPECT_EQ(m.passtext, L"RECORD");
-  m.SpeedButton2Click();
+  m.SpeedButton2.Click();
   EXPECT_EQ(Items(m), std::vector<std::wstring>{L"b.jpg"});
   EXPECT_EQ(m.music, L"");
   EXPECT_EQ(m.passtext, L"");
   EXPECT_EQ(m.Timer1.Interval(), 6000u);
   // The saved interval is the preview timer's.
   m.Timer1.SetInterval(2500);
-  m.SpeedButton3Click();
+  m.SpeedButton3.Click();
   EXPECT_EQ(Bytes(dir / L"bare.lmv"), "b.jpg\r\n2500\r\n1\r\n2\r\n");
 }
 
@@ -353,14 +353,14 @@ TEST(ProjectWindow, CyrillicAndEmojiPathsRoundTripAsUtf8) {
   m.passtext.clear();
   ScriptedPrompts prompts;
   prompts.AnswerSaveFile(file);
-  m.Save1Click();
+  m.SaveProject();
   const std::string bytes = Bytes(file);
   EXPECT_EQ(bytes, "\xEF\xBB\xBF" + ToUtf8(pictures[0]) + "\r\n" + ToUtf8(pictures[1]) + "\r\n" + ToUtf8(m.music) +
                        "\r\n3000\r\n0\r\n5\r\n");
   const std::wstring music = m.music;
   SetState(m, {});
   prompts.AnswerOpenFiles({file});
-  m.Open1Click();
+  m.OpenProject();
   EXPECT_EQ(Items(m), pictures);
   EXPECT_EQ(m.music, music);
   EXPECT_EQ(m.savepr.fileName, file);
@@ -389,10 +389,10 @@ TEST(ProjectWindow, AnAnsiFileWrittenByHandOpens) {
   MainWindow& m = k.m();
   ScriptedPrompts prompts;
   prompts.AnswerOpenFiles({dir / L"old.lmv"});
-  m.Open1Click();
+  m.OpenProject();
   EXPECT_EQ(Items(m), std::vector<std::wstring>{expected});
   // Saved again, it stays in the code page.
-  m.Save1Click();
+  m.SaveProject();
   EXPECT_EQ(Bytes(dir / L"old.lmv"), name + "\r\n3000\r\n0\r\n5\r\n");
 }
 
@@ -471,13 +471,13 @@ TEST(ProjectWindow, ANewProjectHasNoFileNoPasswordAndNoMusic) {
   Command(m, m.Open1);
   EXPECT_EQ(m.Text(), L"Отпуск - Лумивер");
   // The music tab shows the project's music: the box is ticked.
-  ModalScript music(f, [&] { f.otmenaClick(); });
+  ModalScript music(f, [&] { f.Close(); });
   Command(m, m.Music1);
   ASSERT_TRUE(music.Ran());
   ASSERT_TRUE(f.CheckBox1.Checked());
 
   prompts.AnswerMessageBox(IDYES);  // nothing unsaved: the plain question
-  Command(m, m.N6);
+  Command(m, m.NewProject1);
   ASSERT_EQ(prompts.Calls().size(), 2u);
   EXPECT_EQ(prompts.Calls()[1].text, L"Вы уверены, что хотите очистить текущий проект и создать новый?");
   EXPECT_EQ(prompts.Calls()[1].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
@@ -501,7 +501,7 @@ TEST(ProjectWindow, ANewProjectHasNoFileNoPasswordAndNoMusic) {
   ModalScript look(f, [&] {
     password = f.pass.Text();
     ticked = f.CheckBox1.Checked();
-    f.otmenaClick();
+    f.Close();
   });
   Command(m, m.Options1);
   ASSERT_TRUE(look.Ran());
@@ -544,7 +544,7 @@ TEST(ProjectWindow, ANewProjectOnAnEmptyListForgetsWhatIsLeft) {
     SCOPED_TRACE(c.what);
     c.leave();
     const std::size_t asked = prompts.Calls().size();
-    Command(m, m.N6);
+    Command(m, m.NewProject1);
     EXPECT_EQ(prompts.Calls().size(), asked) << "nothing to ask about";
     EXPECT_EQ(m.savepr.fileName, L"");
     EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
@@ -615,7 +615,7 @@ TEST(ProjectWindow, UnsavedChangesAreAskedAboutAndEachAnswerDoesWhatItSays) {
       case Cmd::CloseBox: SendMessageW(m.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); break;
       case Cmd::Exit: Command(m, m.Exit1); break;
       case Cmd::SessionEnd: result = SendMessageW(m.hwnd(), WM_QUERYENDSESSION, 0, 0); break;
-      case Cmd::New: Command(m, m.N6); break;
+      case Cmd::New: Command(m, m.NewProject1); break;
       case Cmd::Open: Command(m, m.Open1); break;
     }
     Pump();
@@ -685,7 +685,7 @@ TEST(ProjectWindow, OnlyARealChangeIsAskedAbout) {
       {"two pictures swapped",
        [](MainWindow& m) {
          m.ListBox1.SetItemIndex(0);
-         m.SpinButton1DownClick();
+         m.MovePictureDown();
        },
        true},
       {"music chosen", [](MainWindow& m) { m.music = L"C:\\song.mp3"; }, true},
@@ -700,7 +700,7 @@ TEST(ProjectWindow, OnlyARealChangeIsAskedAbout) {
       {"the mode changed in the options dialog",
        [](MainWindow& m) {
          m.Options()->regim.SetItemIndex(0);
-         m.Timer2Timer();
+         m.FollowDialogMode();
        },
        true},
       {"the step changed", [](MainWindow& m) { m.timeeffect = L"9"; }, true},
@@ -758,7 +758,7 @@ TEST(ProjectWindow, TheTitleShowsTheProjectsName) {
   Command(m, m.Open1);
   EXPECT_EQ(m.Text(), L"Море.2024 - Лумивер");
   prompts.AnswerMessageBox(IDYES);
-  Command(m, m.N6);
+  Command(m, m.NewProject1);
   EXPECT_EQ(m.Text(), L"Лумивер");
   // Message boxes keep the program's name as their caption.
   EXPECT_EQ(win::Application::Instance().Title(), L"Лумивер");

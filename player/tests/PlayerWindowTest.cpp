@@ -101,7 +101,7 @@ TEST_F(PlayerWindowTest, AFreshPlayerDrawsStyleZeroThenFive) {
   PlayerWindow& form = Start(p);
   EXPECT_EQ(form.quorvex.view().Style(), 0);
   ASSERT_TRUE(TransitionDone(form));
-  form.quorvexClick();
+  form.Logic().Click();
   EXPECT_EQ(form.quorvex.view().Style(), 5);
 }
 
@@ -149,10 +149,10 @@ TEST_F(PlayerWindowTest, EachPictureKindIsShownWhateverTheCaseOfItsExtension) {
   PlayerWindow& form = Start(p);
   ASSERT_TRUE(TransitionDone(form));
   EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
-  form.quorvexClick();
+  form.Logic().Click();
   ASSERT_TRUE(TransitionDone(form));
   EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kSecond);
-  form.quorvexClick();
+  form.Logic().Click();
   ASSERT_TRUE(TransitionDone(form));
   EXPECT_EQ(test::Difference(form.quorvex.view().ScreenBitmap(), third, 24), "") << "JPEG is lossy";
 }
@@ -189,7 +189,7 @@ TEST_F(PlayerWindowTest, PicturesLargerThanTheScreenComeReducedToTheSizeTheyAreS
     EXPECT_EQ(test::Difference(Bitmap(1, 1, b.PixelAt(3 * b.Width() / 4, 3 * b.Height() / 4)),
                                Bitmap(1, 1, picture->PixelAt(3 * picture->Width() / 4, 3 * picture->Height() / 4)), 8),
               "");
-    form.quorvexClick();
+    form.Logic().Click();
   }
 }
 
@@ -496,7 +496,7 @@ TEST_F(PlayerWindowTest, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
         EXPECT_FALSE(form.mp.IsOpen()) << "the device is closed, not opened again and again";
         ASSERT_TRUE(TransitionDone(form));
         EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
-        if (std::string(mode) == "0") form.quorvexClick();
+        if (std::string(mode) == "0") form.Logic().Click();
         EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == kSecond; }, 20000))
             << "the show goes on";
         EXPECT_FALSE(form.mp.IsOpen());
@@ -530,7 +530,7 @@ TEST_F(PlayerWindowTest, PicturesThatCannotBeDecodedArePassedOver) {
       EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == *picture; }, 20000));
       if (std::string(mode) == "0") {
         ASSERT_TRUE(TransitionDone(form));
-        form.quorvexClick();
+        form.Logic().Click();
       }
     }
     EXPECT_TRUE(prompts.Calls().empty());
@@ -545,7 +545,7 @@ TEST_F(PlayerWindowTest, AnUnknownModeShowsABlackScreenUntilEsc) {
   PlayerWindow& form = Start(p);
   EXPECT_TRUE(form.quorvex.Visible());
   EXPECT_FALSE(form.Timer1.Enabled());
-  form.quorvexClick();
+  form.Logic().Click();
   win::test::Pump();
   EXPECT_TRUE(form.quorvex.view().ScreenBitmap().IsEmpty()) << "nothing shown";
   PostKey(form.hwnd(), VK_ESCAPE);
