@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/raster/Blit.h"
 
 namespace lmv {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/SlideView.h"
 #include "engine/raster/Blit.h"
 #include "engine/tests/SimWindow.h"

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/RegionBuilder.h"
+#include "engine/ComplexRegion.h"
 #include "engine/raster/Bitmap.h"
 #include "engine/raster/Region.h"
 

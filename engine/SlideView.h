@@ -31,7 +31,7 @@
 #include <thread>
 
 #include "engine/Canvas.h"
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/SlideViewHost.h"
 #include "engine/TransitionDriver.h"
 #include "engine/raster/Bitmap.h"

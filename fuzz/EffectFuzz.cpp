@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/raster/Random.h"
 
 namespace {

@@ -99,12 +99,12 @@ void PreviewLogic::Step() {
   StopMusicQuietly();
 }
 
-void PreviewLogic::Timer1Timer() {
+void PreviewLogic::Tick() {
   if (host_.ListCount() == 0) return;
   Step();
 }
 
-void PreviewLogic::SlideViewClick() {
+void PreviewLogic::Click() {
   if (ClickMode && PreviewIndex != host_.ListCount()) Step();
 }
 

@@ -1,7 +1,7 @@
 // The maker's preview: plays the picture list in the preview control in click
 // or timer mode, with the music, and returns to the stopped state after the
-// last picture. The window forwards its handlers here and implements
-// PreviewHost.
+// last picture. The window forwards its commands and events here and
+// implements PreviewHost.
 #pragma once
 
 #include <cstdint>
@@ -48,15 +48,15 @@ class PreviewLogic {
   // over for the next one that can, and the music is silent when it fails:
   // one that cannot be opened is not tried again before the next start.
 
-  // playClick / plClick. In click mode the first entry that can be shown
-  // comes at once; when none can, the preview does not start.
+  // "Проиграть". In click mode the first entry that can be shown comes at
+  // once; when none can, the preview does not start.
   void Play();
-  // stopClick / sClick.
+  // "Остановить".
   void StopPlaying();
-  // Timer1Timer.
-  void Timer1Timer();
-  // SlideView1Click.
-  void SlideViewClick();
+  // A tick of the preview's timer (timer mode): the next entry.
+  void Tick();
+  // A click on the preview: in click mode, the next entry.
+  void Click();
 
  private:
   void Step();

@@ -26,7 +26,8 @@ class UpdateCheckHost {
   virtual void OpenUrl(const std::wstring& url) = 0;
 };
 
-// N7Click: `release` is the maker's own release number, compared as text.
+// "Проверить наличие обновлений": `release` is the maker's own release number,
+// compared as text.
 void RunUpdateCheck(UpdateCheckHost& host, int release);
 
 }  // namespace lmv

@@ -1,27 +1,27 @@
 // The maker, lmv.exe: the main window, the about box and the options dialog, then the
 // message loop until the main window closes.
-#include "maker/FMain.h"
+#include "maker/MainWindow.h"
 
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "maker/Unit1.h"
-#include "maker/Unit2.h"
+#include "maker/AboutBox.h"
+#include "maker/OptionsDialog.h"
 #include "win/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Transitions and the 1 ms timer want the finest timer resolution.
   timeBeginPeriod(1);
   lmv::win::Application& app = lmv::win::Application::Instance();
-  app.SetTitle(lmv::TFrmMain::kTitle);
+  app.SetTitle(lmv::MainWindow::kTitle);
   int code = 0;
   try {
-    lmv::TFrmMain FrmMain;  // a second maker ends in here
-    lmv::TForm1 Form1(FrmMain);
-    FrmMain.SetAboutBox(&Form1);
-    lmv::TForm2 Form2(FrmMain);
-    FrmMain.SetOptionsDialog(&Form2);
-    code = app.Run(FrmMain);
+    lmv::MainWindow mainWindow;  // a second maker ends in here
+    lmv::AboutBox aboutBox(mainWindow);
+    mainWindow.SetAboutBox(&aboutBox);
+    lmv::OptionsDialog optionsDialog(mainWindow);
+    mainWindow.SetOptionsDialog(&optionsDialog);
+    code = app.Run(mainWindow);
   } catch (...) {
     lmv::win::Application::HandleException(std::current_exception());
     code = 1;

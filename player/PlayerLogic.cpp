@@ -13,7 +13,7 @@ constexpr int kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20, kVkNext = 0x2
 
 }  // namespace
 
-void PlayerLogic::FormCreate() {
+void PlayerLogic::StartUp() {
   if (!host_.ClaimSingleInstance()) {
     host_.EndProcess();
     return;
@@ -143,7 +143,7 @@ void PlayerLogic::StartShow() {
   }
 }
 
-void PlayerLogic::Timer1Timer() {
+void PlayerLogic::Tick() {
   try {
     if (SlideIndex > Archive.Count()) {
       host_.CloseWindow();
@@ -164,7 +164,7 @@ void PlayerLogic::Timer1Timer() {
   }
 }
 
-void PlayerLogic::quorvexClick() {
+void PlayerLogic::Click() {
   if (!ClickMode) return;
   try {
     if (ClickIndex == Archive.Count()) {
@@ -180,7 +180,7 @@ void PlayerLogic::quorvexClick() {
   }
 }
 
-bool PlayerLogic::FormKeyDown(int key) {
+bool PlayerLogic::KeyDown(int key) {
   switch (key) {
     case kVkEscape:
       host_.CloseWindow();
@@ -192,7 +192,7 @@ bool PlayerLogic::FormKeyDown(int key) {
     case kVkReturn:
       // Outside the click show these keys belong to the password entry.
       if (!ClickMode) return false;
-      quorvexClick();
+      Click();
       return true;
     default:
       return false;

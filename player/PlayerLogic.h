@@ -1,5 +1,5 @@
 // The player's start-up and slide sequencing, without a window: the window
-// class forwards its handlers here and implements PlayerHost.
+// forwards its events here and implements PlayerHost.
 //
 // Sequencing walks over every item of the package: pictures are shown, the
 // music item and the four settings entries are passed over as steps that
@@ -81,7 +81,7 @@ class PlayerLogic {
   // picture at all) is reported to the user and the process ends. Music that
   // cannot be written leaves the show without music. Any other error stops
   // the set-up where it happens, and the window stays as far as it had come.
-  void FormCreate();
+  void StartUp();
   // Clean-up when the window closes or is destroyed: deletes the music file
   // and its folder. The media player must have let go of the file first.
   void DeleteMusicFile();
@@ -110,15 +110,17 @@ class PlayerLogic {
   // before, by the mode, the music. Neither music nor pictures that fail
   // stop it.
   void StartShow();
-  // One tick of the slide timer; failures end the tick silently.
-  void Timer1Timer();
-  // One click on the picture; failures end the click silently.
-  void quorvexClick();
+  // One tick of the slide timer (timer mode): the next slide, or the end of
+  // the show; failures end the tick silently.
+  void Tick();
+  // One click on the picture (click mode): the next slide, or the end of the
+  // show; failures end the click silently.
+  void Click();
   // Keys: Esc closes the window in every state; in click mode the keys a
   // presentation remote sends (Right, Down, Page Down, Space, Enter) advance
   // like a click. Virtual-key codes. Returns whether the key was used, so
   // that the window keeps it from the focused control.
-  bool FormKeyDown(int key);
+  bool KeyDown(int key);
   // Restarts the music once it has reached its end; a failure turns it off.
   void MusicCheck();
 

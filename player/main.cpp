@@ -1,6 +1,6 @@
 // LumiverPlayer: the self-running slideshow. Every slideshow is this program
 // with a package appended to its file.
-#include "player/TForm1.h"
+#include "player/PlayerWindow.h"
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -17,8 +17,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   app.SetTitle(L"LumiverPlayer");
   int code = 0;
   try {
-    lmv::TForm1 form;
-    code = app.Run(form);
+    lmv::PlayerWindow window;
+    code = app.Run(window);
   } catch (...) {
     lmv::win::Application::HandleException(std::current_exception());
     code = 1;

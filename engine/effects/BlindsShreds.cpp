@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ComplexRegion.h"
 #include "engine/EffectHelpers.h"
-#include "engine/RegionBuilder.h"
 #include "engine/effects/Families.h"
 #include "engine/effects/MaskCopy.h"
 #include "engine/raster/MulDiv.h"

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 
 namespace lmv {
 

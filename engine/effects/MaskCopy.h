@@ -4,7 +4,7 @@
 // draws nothing, never the whole picture.
 #pragma once
 
-#include "engine/RegionBuilder.h"
+#include "engine/ComplexRegion.h"
 #include "engine/raster/Bitmap.h"
 #include "engine/raster/Blit.h"
 #include "engine/raster/Region.h"

@@ -4,7 +4,7 @@
 // never copied first.
 #pragma once
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/raster/Bitmap.h"
 #include "engine/raster/Blit.h"
 #include "engine/raster/Region.h"

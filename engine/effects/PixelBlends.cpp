@@ -33,8 +33,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/ComplexRegion.h"
 #include "engine/EffectHelpers.h"
-#include "engine/RegionBuilder.h"
 #include "engine/effects/Families.h"
 #include "engine/raster/Blit.h"
 #include "engine/raster/Cpu.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/tests/TestPictures.h"
 
 namespace lmv {

@@ -5,8 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/ComplexRegion.h"
 #include "engine/EffectHelpers.h"
-#include "engine/RegionBuilder.h"
 #include "engine/raster/Random.h"
 
 namespace lmv {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/raster/Blit.h"
 #include "engine/raster/Random.h"
 #include "engine/tests/TestPictures.h"

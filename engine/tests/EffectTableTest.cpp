@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/effects/Families.h"
 #include "engine/tests/TestPictures.h"
 

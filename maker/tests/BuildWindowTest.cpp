@@ -82,7 +82,7 @@ class BuildWindow : public ::testing::Test {
     // The settings entries pass through a folder of the test's own.
     k_.m().TempDir = temp_.path() + L"\\";
   }
-  TFrmMain& m() { return k_.m(); }
+  MainWindow& m() { return k_.m(); }
 
   // Runs the build command through the menu with the dialog answered.
   void Build(ScriptedPrompts& prompts, const std::wstring& target) {
@@ -99,11 +99,11 @@ TEST_F(BuildWindow, TheMakerCarriesTheBuiltPlayer) {
   const std::string player = Bytes(kPlayer);
   ASSERT_GT(player.size(), 1000u);
   EXPECT_EQ(player.substr(0, 2), "MZ");
-  EXPECT_TRUE(TFrmMain::ResourceBytes(L"EXEFILE", L"DEMO") == player);
-  EXPECT_TRUE(TFrmMain::ResourceBytes(L"exefile", L"Demo") == player) << "names are compared without case";
-  TFrmMain::SaveResourceToFile(L"EXEFILE", L"Demo", dir_ / L"player.exe");
+  EXPECT_TRUE(MainWindow::ResourceBytes(L"EXEFILE", L"DEMO") == player);
+  EXPECT_TRUE(MainWindow::ResourceBytes(L"exefile", L"Demo") == player) << "names are compared without case";
+  MainWindow::SaveResourceToFile(L"EXEFILE", L"Demo", dir_ / L"player.exe");
   EXPECT_TRUE(Bytes(dir_ / L"player.exe") == player);
-  EXPECT_THROW(TFrmMain::ResourceBytes(L"EXEFILE", L"NONE"), std::runtime_error);
+  EXPECT_THROW(MainWindow::ResourceBytes(L"EXEFILE", L"NONE"), std::runtime_error);
 }
 
 TEST_F(BuildWindow, OnePictureWithDefaultSettings) {
@@ -154,7 +154,7 @@ TEST_F(BuildWindow, MusicStandsBetweenThePicturesAndTheSettings) {
   m().ListBox1.Add(dir_ / L"b.PNG");
   m().music = dir_ / L"song.wav";
   m().Memo1 = L"5000";
-  m().OptionsDialog()->regim.SetItemIndex(1);
+  m().Options()->regim.SetItemIndex(1);
   m().r = L"1";
   m().timeeffect = L"7";
   m().passtext = L"pbkdf2-sha256$600000$c2FsdA==$aGFzaA==";
@@ -199,14 +199,14 @@ TEST_F(BuildWindow, TwoBuildsInARowAreIndependent) {
 TEST_F(BuildWindow, NoPicturesOrCancelWriteNothing) {
   ScriptedPrompts prompts;
   prompts.AnswerMessageBox(IDOK);
-  m().SpeedButton5Click();
+  m().SpeedButton5.Click();
   ASSERT_EQ(prompts.Calls().size(), 1u) << "no dialog";
   EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
   EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
   WriteJpeg(dir_ / L"a.jpg", 16, 16);
   m().ListBox1.Add(dir_ / L"a.jpg");
   prompts.AnswerSaveFile(L"");
-  m().MakeEXE1Click();
+  m().BuildSlideshow();
   EXPECT_EQ(prompts.Calls().size(), 2u) << "no message after Cancel";
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::wstring>{L"a.jpg"});
 }

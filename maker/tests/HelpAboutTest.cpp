@@ -38,7 +38,7 @@ class CurrentDirectory {
 };
 
 // F1 as the user presses it in the main window.
-void PressF1(TFrmMain& m) {
+void PressF1(MainWindow& m) {
   m.ListBox1.SetFocus();
   PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, VK_F1, 0);
   Pump();
@@ -49,7 +49,7 @@ TEST(Help, AMissingHelpFileIsReportedWhateverTheCurrentDirectoryHolds) {
   WriteText(elsewhere / L"Help.chm", "not ours");
   CurrentDirectory cd(elsewhere.path());
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ExeDir = exeDir.path();
   CreateDirectoryW((exeDir / L"Help.chm").c_str(), nullptr);  // a folder of that name is no help file
   ScriptedPrompts prompts;
@@ -75,12 +75,12 @@ TEST(Help, AHelpFileBesideTheProgramIsOpenedWithItsDefaultAction) {
   WriteText(exeDir / L"Help.chm", "ITSF");
   CurrentDirectory cd(elsewhere.path());
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ExeDir = exeDir.path();
   ScriptedPrompts prompts;
   RecordingShell shell;
   PressF1(m);
-  m.SpeedButton8Click();
+  m.SpeedButton8.Click();
   EXPECT_TRUE(prompts.Calls().empty());
   ASSERT_EQ(shell.Calls().size(), 2u);
   for (const auto& call : shell.Calls()) {
@@ -91,11 +91,11 @@ TEST(Help, AHelpFileBesideTheProgramIsOpenedWithItsDefaultAction) {
 
 TEST(Help, WebSiteAndSupportMailGoToTheShell) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   RecordingShell shell;
   Command(m, m.WEB1);
   ClickWindow(m.SpeedButton7.hwnd());
-  Command(m, m.ehnicalSupport1);
+  Command(m, m.Support1);
   ASSERT_EQ(shell.Calls().size(), 3u);
   EXPECT_EQ(shell.Calls()[0].target, L"https://lumiver.example.org");
   EXPECT_EQ(shell.Calls()[0].verb, L"open");
@@ -120,7 +120,7 @@ class FakeServer : public win::HttpClient {
 
 TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   const std::wstring kLatest = L"У вас установлена последняя версия программы";
   const std::wstring kAsk = L"На сервере обновлений доступна новая версия.Скачать?";
   const std::wstring kFailed = L"Не могу подключиться к серверу обновлений!";
@@ -152,7 +152,7 @@ TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
     ScriptedPrompts prompts;
     RecordingShell shell;
     for (std::size_t i = 0; i < c.boxes.size(); ++i) prompts.AnswerMessageBox(c.answer);
-    Command(m, m.N7);
+    Command(m, m.CheckForUpdates1);
     EXPECT_EQ(server.urls, std::vector<std::wstring>{L"https://lumiver.example.org/upgrade/lmv.upgrade"});
     ASSERT_EQ(prompts.Calls().size(), c.boxes.size());
     for (std::size_t i = 0; i < c.boxes.size(); ++i) {
@@ -175,8 +175,8 @@ TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
 // The about box's controls, as the user sees them.
 TEST(AboutBox, LayoutTextsHoverAndClicks) {
   Maker k;
-  TFrmMain& m = k.m();
-  TForm1& a = k.a();
+  MainWindow& m = k.m();
+  AboutBox& a = k.a();
   bool ran = false;
   ModalScript script(a, [&] {
     ran = true;
@@ -267,7 +267,7 @@ TEST(AboutBox, LayoutTextsHoverAndClicks) {
     EXPECT_EQ(shell.Calls()[1].verb, L"open");
     a.Close();
   });
-  Command(m, m.Abouy1);
+  Command(m, m.About1);
   EXPECT_TRUE(ran);
   EXPECT_FALSE(script.ClosedByWatchdog());
   EXPECT_FALSE(a.Visible());
@@ -282,8 +282,8 @@ TEST(AboutBox, LayoutTextsHoverAndClicks) {
 // Esc.
 TEST(AboutBox, ClosesWithItsButtonEnterAndEsc) {
   Maker k;
-  TFrmMain& m = k.m();
-  TForm1& a = k.a();
+  MainWindow& m = k.m();
+  AboutBox& a = k.a();
   struct Case {
     const char* how;
     std::function<void()> press;
@@ -309,7 +309,7 @@ TEST(AboutBox, ClosesWithItsButtonEnterAndEsc) {
       focus = GetFocus();
       c.press();
     });
-    m.SpeedButton9Click();
+    m.ShowAbout();
     EXPECT_TRUE(script.Ran());
     EXPECT_FALSE(script.ClosedByWatchdog());
     EXPECT_TRUE(focus == a.hwnd() || IsChild(a.hwnd(), focus)) << "the keys go to the box";
@@ -321,8 +321,8 @@ TEST(AboutBox, ClosesWithItsButtonEnterAndEsc) {
 // Screenshots of the about box for a look, at 100 % and 150 %.
 TEST(AboutBox, Screenshots) {
   Maker k;
-  TFrmMain& m = k.m();
-  TForm1& a = k.a();
+  MainWindow& m = k.m();
+  AboutBox& a = k.a();
   for (int dpi : {96, 144}) {
     if (dpi != 96) {
       m.ApplyDpi(dpi);
@@ -351,7 +351,7 @@ TEST(AboutBox, Screenshots) {
       }
       a.Close();
     });
-    m.SpeedButton9Click();
+    m.ShowAbout();
     EXPECT_TRUE(script.Ran());
   }
 }

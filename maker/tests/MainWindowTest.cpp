@@ -25,18 +25,18 @@ using win::test::WaitUntil;
 // A picture name with Cyrillic letters and an emoji (outside the BMP: a surrogate pair).
 const std::wstring kUnicodeName = L"Фото \U0001F305 лето";
 
-std::vector<std::wstring> Items(TFrmMain& m) { return m.ListBox1.Items(); }
+std::vector<std::wstring> Items(MainWindow& m) { return m.ListBox1.Items(); }
 
-std::wstring CountText(TFrmMain& m) { return m.panelpic.Text(); }
+std::wstring CountText(MainWindow& m) { return m.panelpic.Text(); }
 
-void Fill(TFrmMain& m, const std::vector<std::wstring>& items) {
+void Fill(MainWindow& m, const std::vector<std::wstring>& items) {
   m.ListBox1.Clear();
   for (const auto& i : items) m.ListBox1.Add(i);
 }
 
 TEST(MainWindow, StartsAsDesigned) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   EXPECT_EQ(m.Text(), L"Лумивер");
   EXPECT_EQ(m.ReleaseNumber, 4);
   EXPECT_EQ(m.ListBox1.Count(), 0);
@@ -73,7 +73,7 @@ TEST(MainWindow, StartsAsDesigned) {
 
 TEST(MainWindow, LayoutAt100And150Percent) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (int dpi : {96, 144}) {
     SCOPED_TRACE(dpi);
     if (dpi != 96) m.ApplyDpi(dpi);
@@ -119,7 +119,7 @@ TEST(MainWindow, LayoutAt100And150Percent) {
 
 TEST(MainWindow, SplitterKeepsTheListPanelAtLeastItsStartWidth) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   int start = m.GroupBox1.BoundsPx().right - m.GroupBox1.BoundsPx().left;
   EXPECT_EQ(start, m.ListPanelWidth);
   EXPECT_EQ(m.Splitter1.Neighbour(), &m.GroupBox1);
@@ -132,7 +132,7 @@ TEST(MainWindow, SplitterKeepsTheListPanelAtLeastItsStartWidth) {
 // Captions, shortcuts and order of the menus, and hints of the toolbar.
 TEST(MainWindow, MenusAndToolbar) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   struct Expected {
     const wchar_t* caption;
     const wchar_t* shortcut;
@@ -167,8 +167,8 @@ TEST(MainWindow, MenusAndToolbar) {
       EXPECT_EQ(items[j]->ShortcutText(), menus[i][j].shortcut);
     }
   }
-  EXPECT_FALSE(m.s->Visible());
-  EXPECT_TRUE(m.pl->Visible());
+  EXPECT_FALSE(m.Stop1->Visible());
+  EXPECT_TRUE(m.Play1->Visible());
   const auto& popup = m.menu3->Items();
   ASSERT_EQ(popup.size(), 3u);
   EXPECT_EQ(popup[0]->Caption(), L"Добавить файлы");
@@ -228,7 +228,7 @@ TEST(MainWindow, MenusAndToolbar) {
 
 TEST(MainWindow, ShortcutsReachTheirCommands) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   m.ListBox1.SetFocus();
   Pump();
@@ -266,15 +266,15 @@ TEST(PictureList, AddFilesAppendsAllAndShowsTheLast) {
   WritePng(files[1], 80, 50, 1);
   WriteBmp(files[2], 96, 40, 2);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(L"C:\\before.jpg");
-  for (auto handler : {&TFrmMain::AddFiles1Click, &TFrmMain::AddFiles2Click}) {
-    SCOPED_TRACE(handler == &TFrmMain::AddFiles1Click ? "menu" : "popup");
+  for (win::MenuItem* item : {m.AddFiles1, m.AddFiles2}) {
+    SCOPED_TRACE(item == m.AddFiles1 ? "menu" : "popup");
     ASSERT_TRUE(k.WaitPreviewIdle());
     ScriptedPrompts prompts;
     prompts.AnswerOpenFiles(files);
     int before = m.ListBox1.Count();
-    (m.*handler)();
+    Command(m, item);
     ASSERT_EQ(prompts.Calls().size(), 1u);
     const win::FileDialogOptions& o = prompts.Calls()[0].options;
     EXPECT_EQ(o.filter, L"All Supported (*.Jpg;*.Bmp;*.Png);|*jpg;*.jpeg;*.bmp;*.png;|BMP (*.bmp);|*.bmp|JPG (*.jpg);|*.jpg|"
@@ -299,7 +299,7 @@ TEST(PictureList, AddFilesAppendsAllAndShowsTheLast) {
   ScriptedPrompts prompts;
   prompts.AnswerOpenFiles({});
   m.ListBox1.SetItemIndex(0);
-  m.AddFiles1Click();
+  m.AddFiles();
   EXPECT_EQ(m.ListBox1.Count(), 7);
   EXPECT_EQ(m.ListBox1.ItemIndex(), 0);
 }
@@ -323,7 +323,7 @@ TEST(PictureList, ClickShowsTheCurrentPictureByItsExtension) {
   WriteText(dir / L"six.txt", "text");
   WriteText(dir / L"damaged.png", "\x89PNG broken");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const Case& c : cases) {
     if (c.write) c.write(dir / c.name, c.width ? c.width : 30, 30, 0);
     m.ListBox1.Add(dir / c.name);
@@ -331,7 +331,7 @@ TEST(PictureList, ClickShowsTheCurrentPictureByItsExtension) {
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
     SCOPED_TRACE(ToUtf8(cases[i].name));
     m.ListBox1.SetItemIndex(i);
-    m.ListBox1Click();
+    m.ShowSelectedPicture();
     ASSERT_TRUE(k.WaitPreviewIdle());
     if (cases[i].width) {
       EXPECT_EQ(m.SlideView1.view().Picture().Width(), cases[i].width);
@@ -352,7 +352,7 @@ TEST(PictureList, ClickShowsTheCurrentPictureByItsExtension) {
   EXPECT_EQ(m.SlideView1.view().Picture().Width(), 42);
   // An empty list: nothing happens.
   m.ListBox1.Clear();
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
 }
 
 // The selection moved on quickly with the keys: the pane shows the picture
@@ -361,7 +361,7 @@ TEST(PictureList, ThePaneFollowsTheSelectionMovedWithTheKeys) {
   TempFolder dir(L"keys");
   const int widths[] = {61, 62, 63, 64};
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (int w : widths) {
     WriteBmp(dir / (std::to_wstring(w) + L".bmp"), w, 30);
     m.ListBox1.Add(dir / (std::to_wstring(w) + L".bmp"));
@@ -369,7 +369,7 @@ TEST(PictureList, ThePaneFollowsTheSelectionMovedWithTheKeys) {
   m.ListBox1.SetFocus();
   m.ListBox1.SetSelected(0, true);
   m.ListBox1.SetItemIndex(0);
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   ASSERT_TRUE(k.WaitPreviewIdle());
   for (int i = 0; i < 3; ++i) PostMessageW(m.ListBox1.hwnd(), WM_KEYDOWN, VK_DOWN, 0);
   Pump();
@@ -404,7 +404,7 @@ TEST(PictureList, NamesComeFirstAndTheWholePathIsATip) {
   WriteJpeg(first, 20, 20);
   WritePng(second, 20, 20);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   win::ListBox& list = m.ListBox1;
   const auto scrollsSideways = [&] { return (GetWindowLongPtrW(list.hwnd(), GWL_STYLE) & WS_HSCROLL) != 0; };
   list.Add(L"C:\\a.jpg");
@@ -412,7 +412,7 @@ TEST(PictureList, NamesComeFirstAndTheWholePathIsATip) {
   list.Clear();
   ScriptedPrompts prompts;
   prompts.AnswerOpenFiles({first, second});
-  m.AddFiles1Click();
+  m.AddFiles();
   EXPECT_EQ(Items(m), (std::vector<std::wstring>{first, second}));
   EXPECT_TRUE(scrollsSideways());
   m.SetFocus();  // no focus mark on the items
@@ -476,12 +476,12 @@ TEST(PictureList, EveryClickDrawsTheNextStyle) {
   TempFolder dir(L"styles");
   WriteBmp(dir / L"a.bmp", 8, 8);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(dir / L"a.bmp");
   m.ListBox1.SetItemIndex(0);
   ASSERT_TRUE(k.WaitPreviewIdle());
   std::uint32_t seed = RandSeed();
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   std::uint32_t expected = seed * 134775813u + 1u;
   EXPECT_EQ(RandSeed(), expected);
   EXPECT_EQ(m.SlideView1.view().Style(), static_cast<int>((static_cast<std::uint64_t>(expected) * 172u) >> 32));
@@ -503,13 +503,13 @@ TEST(PictureList, AddFolderTakesTheMasksInOrder) {
   WriteText(dir / L"broken.png", "not a picture");
 
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(L"C:\\first.jpg");
   m.ListBox1.SetItemIndex(0);
   ScriptedPrompts prompts;
   prompts.AnswerBrowseFolder(dir.path());
   prompts.AnswerMessageBox(IDOK);
-  m.AddFolder1Click();
+  m.AddFolder();
   ASSERT_EQ(prompts.Calls().size(), 2u);
   EXPECT_EQ(prompts.Calls()[0].caption, L"Выберите папку...");
   EXPECT_EQ(prompts.Calls()[0].owner, m.hwnd());
@@ -538,7 +538,7 @@ TEST(PictureList, AddFolderTakesTheMasksInOrder) {
   Fill(m, {dir / (kUnicodeName + L".jpg")});
   prompts.AnswerBrowseFolder(dir.path());
   prompts.AnswerMessageBox(IDOK);
-  m.AddFodler1Click();
+  Command(m, m.AddFolder2);
   EXPECT_EQ(m.ListBox1.Count(), 7);
   EXPECT_EQ(m.SlideView1.view().Picture().Width(), 50);
 }
@@ -552,16 +552,16 @@ TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
   WriteText(dir / L"empty.jpg", "");
   WriteText(dir / L"notes.jpg", "Список покупок: хлеб, молоко.\r\n");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   struct Case {
     const char* what;
-    void (TFrmMain::*command)();
-  } cases[] = {{"add files", &TFrmMain::AddFiles1Click}, {"add folder", &TFrmMain::AddFolder1Click}};
+    void (MainWindow::*command)();
+  } cases[] = {{"add files", &MainWindow::AddFiles}, {"add folder", &MainWindow::AddFolder}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m.ListBox1.Clear();
     ScriptedPrompts prompts;
-    if (c.command == &TFrmMain::AddFiles1Click) {
+    if (c.command == &MainWindow::AddFiles) {
       prompts.AnswerOpenFiles({dir / L"good.jpg", dir / L"empty.jpg", dir / L"notes.jpg", dir / L"good.png"});
     } else {
       prompts.AnswerBrowseFolder(dir.path());
@@ -593,7 +593,7 @@ TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
     SCOPED_TRACE(std::string(c.what) + ", nothing to add");
     m.ListBox1.Clear();
     ScriptedPrompts prompts;
-    if (c.command == &TFrmMain::AddFiles1Click) {
+    if (c.command == &MainWindow::AddFiles) {
       prompts.AnswerOpenFiles({onlyEmpty / L"empty.jpg"});
     } else {
       prompts.AnswerBrowseFolder(onlyEmpty.path());
@@ -611,12 +611,12 @@ TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
 
 TEST(PictureList, CancelledFolderDialogEmptiesLastFolderAndStillCounts) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.LastFolder = L"C:\\old";
   m.ListBox1.Add(L"C:\\a.jpg");  // not counted yet
   ScriptedPrompts prompts;
   prompts.AnswerBrowseFolder(L"");
-  m.AddFolder1Click();
+  m.AddFolder();
   EXPECT_EQ(m.LastFolder, L"");
   EXPECT_EQ(m.ListBox1.Count(), 1);
   EXPECT_EQ(CountText(m), L"Кол-во: 1");
@@ -642,10 +642,10 @@ TEST(PictureList, DroppedFilesArePicturesOnly) {
   WritePng(album / L"two.png", 20, 20);
   WriteText(album / L"three.bmp", "not a bitmap");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(dir / L"shown.bmp");
   m.ListBox1.SetItemIndex(0);
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   ASSERT_TRUE(k.WaitPreviewIdle());
   // Any kind of path, a folder, the same file twice, a missing one, and a
   // path longer than 1023 characters.
@@ -679,7 +679,7 @@ TEST(PictureList, DeleteAsksAndRemovesTheSelection) {
   WriteBmp(dir / L"last.bmp", 33, 22);
   WriteBmp(dir / L"shown.bmp", 44, 22);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   const std::vector<std::wstring> list = {L"a", dir / L"shown.bmp", L"c", dir / L"last.bmp"};
   struct Case {
     const char* how;
@@ -697,12 +697,12 @@ TEST(PictureList, DeleteAsksAndRemovesTheSelection) {
     SCOPED_TRACE(c.how);
     Fill(m, list);
     m.ListBox1.SetItemIndex(1);
-    m.ListBox1Click();
+    m.ShowSelectedPicture();
     ASSERT_TRUE(k.WaitPreviewIdle());
     for (int i : c.selected) m.ListBox1.SetSelected(i, true);
     ScriptedPrompts prompts;
     prompts.AnswerMessageBox(c.answer);
-    m.Delete1Click();
+    Command(m, m.Delete1);
     ASSERT_EQ(prompts.Calls().size(), 1u);
     EXPECT_EQ(prompts.Calls()[0].text, L"Вы уверены, что хотите удалить выбранные картинки?");
     EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
@@ -722,17 +722,17 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
   TempFolder dir(L"delete-empty");
   WriteBmp(dir / L"p.bmp", 20, 20);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   // Something is shown before.
   m.ListBox1.Add(dir / L"p.bmp");
   m.ListBox1.SetItemIndex(0);
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   ASSERT_TRUE(k.WaitPreviewIdle());
   ASSERT_FALSE(m.SlideView1.view().ScreenBitmap().IsEmpty());
   m.ListBox1.Clear();
   ScriptedPrompts prompts;
   prompts.AnswerMessageBox(IDOK);
-  m.Delete1Click();
+  m.DeleteSelected();
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
   EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
@@ -742,11 +742,11 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
   // Deleting the last picture blanks the preview too.
   m.ListBox1.Add(dir / L"p.bmp");
   m.ListBox1.SetItemIndex(0);
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   ASSERT_TRUE(k.WaitPreviewIdle());
   m.ListBox1.SetSelected(0, true);
   prompts.AnswerMessageBox(IDYES);
-  m.Delete1Click();
+  m.DeleteSelected();
   EXPECT_EQ(m.ListBox1.Count(), 0);
   EXPECT_FALSE(m.SlideView1.view().Busy());
   EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().IsEmpty());
@@ -755,7 +755,7 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
 
 TEST(PictureList, OnlyTheDeleteKeyDeletesWhateverTheShift) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   Fill(m, {L"a", L"b", L"c"});
   ScriptedPrompts prompts;
   m.ListBox1.SetFocus();
@@ -783,7 +783,7 @@ TEST(PictureList, OnlyTheDeleteKeyDeletesWhateverTheShift) {
 
 TEST(PictureList, ArrowsMoveTheCurrentItemWithWrapAround) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   using List = std::vector<std::wstring>;
   struct Case {
     const char* what;
@@ -804,19 +804,19 @@ TEST(PictureList, ArrowsMoveTheCurrentItemWithWrapAround) {
     SCOPED_TRACE(c.what);
     Fill(m, c.before);
     m.ListBox1.SetItemIndex(c.current);
-    if (c.up) m.SpinButton1UpClick(); else m.SpinButton1DownClick();
+    if (c.up) m.MovePictureUp(); else m.MovePictureDown();
     EXPECT_EQ(Items(m), c.after);
     EXPECT_EQ(m.ListBox1.ItemIndex(), c.currentAfter);
   }
   // The moved item stays current: three presses take it round the list.
   Fill(m, {L"a", L"b", L"c"});
   m.ListBox1.SetItemIndex(0);
-  for (int i = 0; i < 3; ++i) m.SpinButton1DownClick();
+  for (int i = 0; i < 3; ++i) m.MovePictureDown();
   EXPECT_EQ(Items(m), (List{L"a", L"b", L"c"}));
   // An empty list: nothing.
   m.ListBox1.Clear();
-  m.SpinButton1UpClick();
-  m.SpinButton1DownClick();
+  m.MovePictureUp();
+  m.MovePictureDown();
   EXPECT_EQ(m.ListBox1.Count(), 0);
   // The arrow buttons themselves reach the handlers.
   Fill(m, {L"a", L"b"});
@@ -834,15 +834,15 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   TempFolder dir(L"new");
   WriteBmp(dir / L"p.bmp", 20, 20);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
-  m.N6Click();  // empty list: no question
+  m.NewProject();  // empty list: no question
   EXPECT_TRUE(prompts.Calls().empty());
   EXPECT_EQ(CountText(m), L"Кол-во: 0");
 
   Fill(m, {dir / L"p.bmp", L"b"});
   m.ListBox1.SetItemIndex(0);
-  m.ListBox1Click();
+  m.ShowSelectedPicture();
   ASSERT_TRUE(k.WaitPreviewIdle());
   m.music = L"C:\\song.mp3";
   m.passtext = L"record";
@@ -852,9 +852,9 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   // Saved, so that nothing is lost: the plain question (unsaved changes
   // bring the save question instead).
   prompts.AnswerSaveFile(dir / L"p.lmv");
-  m.Save1Click();
+  m.SaveProject();
   prompts.AnswerMessageBox(IDNO);
-  m.N6Click();
+  m.NewProject();
   ASSERT_EQ(prompts.Calls().size(), 2u);
   EXPECT_EQ(prompts.Calls()[1].text, L"Вы уверены, что хотите очистить текущий проект и создать новый?");
   EXPECT_EQ(prompts.Calls()[1].caption, L"Лумивер");
@@ -863,7 +863,7 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   EXPECT_EQ(m.music, L"C:\\song.mp3");
 
   prompts.AnswerMessageBox(IDYES);
-  m.N6Click();
+  m.NewProject();
   EXPECT_EQ(m.ListBox1.Count(), 0);
   EXPECT_EQ(m.music, L"");
   EXPECT_EQ(CountText(m), L"Кол-во: 0");
@@ -878,7 +878,7 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
 
 TEST(PictureList, RefreshFillsTheListFromTheArchive) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(L"old");
   m.Archive.AddItem("a.jpg", "x");
   m.Archive.AddItem(ToUtf8(kUnicodeName) + ".png", "y");  // a name the code page lacks is kept as UTF-8

@@ -31,18 +31,18 @@ namespace {
 }
 
 const bool kHooked = [] {
-  TFrmMain::EndSecondInstance = &SecondInstanceInTest;
+  MainWindow::EndSecondInstance = &SecondInstanceInTest;
   return true;
 }();
 
 }  // namespace
 
 Maker::Maker() {
-  win::Application::Instance().SetTitle(TFrmMain::kTitle);
-  main = std::make_unique<TFrmMain>();
-  about = std::make_unique<TForm1>(*main);
+  win::Application::Instance().SetTitle(MainWindow::kTitle);
+  main = std::make_unique<MainWindow>();
+  about = std::make_unique<AboutBox>(*main);
   main->SetAboutBox(about.get());
-  options = std::make_unique<TForm2>(*main);
+  options = std::make_unique<OptionsDialog>(*main);
   main->SetOptionsDialog(options.get());
   main->Show();
   win::test::Pump();
@@ -81,7 +81,7 @@ ModalScript::ModalScript(win::Form& form, std::function<void()> action) : form_(
 // ---------------------------------------------------------------- files
 
 TempFolder::TempFolder(const std::wstring& name) {
-  path_ = TFrmMain::GetTempDir() + L"lmv-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+  path_ = MainWindow::GetTempDir() + L"lmv-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
   CreateDirectoryW(path_.c_str(), nullptr);
 }
 
@@ -205,7 +205,7 @@ HGLOBAL MakeDrop(const std::vector<std::wstring>& paths) {
 
 // ---------------------------------------------------------------- screenshots
 
-std::wstring ProgramFolder() { return TFrmMain::GetExeDir(); }
+std::wstring ProgramFolder() { return MainWindow::GetExeDir(); }
 
 std::vector<std::uint32_t> DrawnPixels(int width, int height, const std::function<void(HDC)>& draw) {
   HDC screen = GetDC(nullptr);

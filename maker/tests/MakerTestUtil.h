@@ -3,7 +3,7 @@
 // files, and screenshots.
 #pragma once
 
-#include "maker/FMain.h"
+#include "maker/MainWindow.h"
 
 #include <windows.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "maker/Unit1.h"
-#include "maker/Unit2.h"
+#include "maker/AboutBox.h"
+#include "maker/OptionsDialog.h"
 #include "win/Menu.h"
 #include "win/Timer.h"
 
@@ -25,13 +25,13 @@ namespace lmv::test {
 struct Maker {
   Maker();
   ~Maker();
-  std::unique_ptr<TFrmMain> main;
-  std::unique_ptr<TForm1> about;
-  std::unique_ptr<TForm2> options;
+  std::unique_ptr<MainWindow> main;
+  std::unique_ptr<AboutBox> about;
+  std::unique_ptr<OptionsDialog> options;
 
-  TFrmMain& m() { return *main; }
-  TForm1& a() { return *about; }
-  TForm2& f() { return *options; }
+  MainWindow& m() { return *main; }
+  AboutBox& a() { return *about; }
+  OptionsDialog& f() { return *options; }
   // Waits until the preview's transition has ended.
   bool WaitPreviewIdle(DWORD timeoutMs = 10000);
 };

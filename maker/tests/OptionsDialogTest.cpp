@@ -20,9 +20,10 @@ using win::test::WaitUntil;
 
 // Opens the dialog with `open` and runs `inside` while it is shown modally.
 // Returns whether the dialog was shown.
-bool WithDialog(Maker& k, void (TFrmMain::*open)(), const std::function<void(TForm2&)>& inside) {
+bool WithDialog(Maker& k, const std::function<void(MainWindow&)>& open,
+                const std::function<void(OptionsDialog&)>& inside) {
   ModalScript script(k.f(), [&] { inside(k.f()); });
-  (k.m().*open)();
+  open(k.m());
   EXPECT_FALSE(script.ClosedByWatchdog()) << "the dialog was left open";
   EXPECT_FALSE(k.f().Visible());
   return script.Ran();
@@ -43,7 +44,7 @@ void Erase(win::Edit& edit) {
 
 TEST(OptionsDialog, ControlsAsDesigned) {
   Maker k;
-  TForm2& f = k.f();
+  OptionsDialog& f = k.f();
   EXPECT_EQ(f.Text(), L"Настройки слайдшоу");
   RECT client = f.ClientRectPx();
   EXPECT_EQ(client.right, 373);
@@ -114,7 +115,7 @@ TEST(OptionsDialog, ControlsAsDesigned) {
 // Each label "1".."10" stands under its tick, at 100 % and 150 %.
 TEST(OptionsDialog, TickLabelsStandUnderTheTicks) {
   Maker k;
-  TForm2& f = k.f();
+  OptionsDialog& f = k.f();
   for (int dpi : {96, 144}) {
     SCOPED_TRACE(dpi);
     if (dpi != 96) f.ApplyDpi(dpi);
@@ -140,7 +141,7 @@ TEST(OptionsDialog, TickLabelsStandUnderTheTicks) {
 // Texts in Russian are wide: every caption fits its control at 100 % and 150 %.
 TEST(OptionsDialog, NoCaptionIsClipped) {
   Maker k;
-  TForm2& f = k.f();
+  OptionsDialog& f = k.f();
   for (int dpi : {96, 144}) {
     SCOPED_TRACE(dpi);
     if (dpi != 96) f.ApplyDpi(dpi);
@@ -170,14 +171,14 @@ TEST(OptionsDialog, NoCaptionIsClipped) {
 
 TEST(OptionsDialog, OpensOnTheRightPageFilledFromTheSettings) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.Timer2.SetEnabled(false);  // the mode set here stays
   m.r = L"1";
   m.timeeffect = L"7";
   m.Timer1.SetInterval(2500);
   int page = -1, interval = 0, step = 0, mode = -1;
   bool intervalEnabled = false;
-  auto read = [&](TForm2& f) {
+  auto read = [&](OptionsDialog& f) {
     page = f.PageControl1.ActivePage();
     interval = f.tbDisplayInterval.Position();
     step = f.timef.Position();
@@ -185,11 +186,14 @@ TEST(OptionsDialog, OpensOnTheRightPageFilledFromTheSettings) {
     intervalEnabled = f.tbDisplayInterval.Enabled();
     f.otmena.Click();
   };
+  // The menu items and the toolbar buttons.
   struct Case {
-    void (TFrmMain::*open)();
+    std::function<void(MainWindow&)> open;
     int page;
-  } cases[] = {{&TFrmMain::Music1Click, 1}, {&TFrmMain::Options1Click, 0}, {&TFrmMain::SpeedButton6Click, 1},
-               {&TFrmMain::SpeedButton4Click, 0}};
+  } cases[] = {{[](MainWindow& m) { Command(m, m.Music1); }, 1},
+               {[](MainWindow& m) { Command(m, m.Options1); }, 0},
+               {[](MainWindow& m) { m.SpeedButton6.Click(); }, 1},
+               {[](MainWindow& m) { m.SpeedButton4.Click(); }, 0}};
   for (const Case& c : cases) {
     ASSERT_TRUE(WithDialog(k, c.open, read));
     EXPECT_EQ(page, c.page);
@@ -200,17 +204,17 @@ TEST(OptionsDialog, OpensOnTheRightPageFilledFromTheSettings) {
   }
   // Any other mode text leaves the choice as it was.
   m.r = L"x";
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, read));
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, read));
   EXPECT_EQ(mode, 1);
   m.r = L"0";
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, read));
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, read));
   EXPECT_EQ(mode, 0);
   EXPECT_FALSE(intervalEnabled);
 }
 
 TEST(OptionsDialog, StepFromTheFirstLineLimitedOrNotShownAtAll) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   struct Case {
     std::wstring timeeffect;
     int step;  // 0: the dialog is not shown
@@ -219,7 +223,7 @@ TEST(OptionsDialog, StepFromTheFirstLineLimitedOrNotShownAtAll) {
     SCOPED_TRACE(ToUtf8(c.timeeffect));
     m.timeeffect = c.timeeffect;
     int step = 0;
-    bool shown = WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+    bool shown = WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
       step = f.timef.Position();
       f.otmena.Click();
     });
@@ -232,8 +236,8 @@ TEST(OptionsDialog, StepFromTheFirstLineLimitedOrNotShownAtAll) {
 
 TEST(OptionsDialog, ApplyWritesTheSettingsFields) {
   Maker k;
-  TFrmMain& m = k.m();
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [](TForm2& f) {
+  MainWindow& m = k.m();
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [](OptionsDialog& f) {
     f.regim.SetItemIndex(1);
     f.tbDisplayInterval.SetPosition(6500);
     f.timef.SetPosition(9);
@@ -249,7 +253,7 @@ TEST(OptionsDialog, ApplyWritesTheSettingsFields) {
   EXPECT_EQ(m.passtext, L"");
 
   // Click mode: the interval track bar is greyed out, yet its position is stored.
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [](OptionsDialog& f) {
     f.regim.SetItemIndex(0);
     EXPECT_FALSE(f.tbDisplayInterval.Enabled());
     f.tbDisplayInterval.SetPosition(7000);
@@ -263,8 +267,8 @@ TEST(OptionsDialog, ApplyWritesTheSettingsFields) {
 
 TEST(OptionsDialog, CancelDropsTheChoicesButNotTheMode) {
   Maker k;
-  TFrmMain& m = k.m();
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [](TForm2& f) {
+  MainWindow& m = k.m();
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [](OptionsDialog& f) {
     f.regim.SetItemIndex(1);
     f.tbDisplayInterval.SetPosition(9000);
     f.timef.SetPosition(2);
@@ -277,7 +281,7 @@ TEST(OptionsDialog, CancelDropsTheChoicesButNotTheMode) {
   EXPECT_EQ(m.timeeffect, L"5");
   EXPECT_EQ(m.SlideView1.view().Step(), 5);
   // The close box is a cancel too.
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [](OptionsDialog& f) {
     f.timef.SetPosition(8);
     PostMessageW(f.hwnd(), WM_CLOSE, 0, 0);
   }));
@@ -288,7 +292,7 @@ TEST(OptionsDialog, CancelDropsTheChoicesButNotTheMode) {
 // button), Esc cancels ("Отмена"), wherever the focus is.
 TEST(OptionsDialog, EnterAppliesAndEscCancels) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   // One after another: each case moves the step and presses a key.
   struct Case {
     const char* what;
@@ -304,7 +308,7 @@ TEST(OptionsDialog, EnterAppliesAndEscCancels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+    ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
       f.timef.SetPosition(c.set);
       f.PageControl1.SetActivePage(c.page);
       HWND focus = c.page == 2 ? f.pass.hwnd() : f.timef.hwnd();
@@ -317,9 +321,9 @@ TEST(OptionsDialog, EnterAppliesAndEscCancels) {
 
 TEST(OptionsDialog, ModeFollowerTracksTheChoiceWhileOpen) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   std::wstring whileOpen;
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     f.regim.SetItemIndex(1);
     WaitUntil([&] { return m.r == L"1"; }, 2000);
     whileOpen = m.r;
@@ -331,7 +335,7 @@ TEST(OptionsDialog, ModeFollowerTracksTheChoiceWhileOpen) {
   // Without a dialog there is nothing to follow.
   m.SetOptionsDialog(nullptr);
   m.r = L"1";
-  m.Timer2Timer();
+  m.FollowDialogMode();
   EXPECT_EQ(m.r, L"1");
   m.SetOptionsDialog(k.options.get());
 }
@@ -340,7 +344,7 @@ TEST(OptionsDialog, ModeFollowerTracksTheChoiceWhileOpen) {
 // apply stores the limited value.
 TEST(OptionsDialog, IntervalOutsideTheRangeIsLimited) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   struct Case {
     UINT timer;
     int shown;
@@ -349,7 +353,7 @@ TEST(OptionsDialog, IntervalOutsideTheRangeIsLimited) {
     SCOPED_TRACE(c.timer);
     m.Timer1.SetInterval(c.timer);
     int shown = 0;
-    ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+    ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
       shown = f.tbDisplayInterval.Position();
       f.ok.Click();
     }));
@@ -361,9 +365,9 @@ TEST(OptionsDialog, IntervalOutsideTheRangeIsLimited) {
 
 TEST(OptionsDialog, KeysMoveTheIntervalByTwoSecondsAndHalfASecond) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   std::vector<int> positions;
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     f.regim.SetItemIndex(1);
     f.tbDisplayInterval.SetFocus();
     for (int key : {VK_RIGHT, VK_NEXT, VK_LEFT, VK_PRIOR}) {
@@ -378,10 +382,10 @@ TEST(OptionsDialog, KeysMoveTheIntervalByTwoSecondsAndHalfASecond) {
 
 TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   // No password: the field opens empty; apply without touching it keeps "no password".
   std::wstring shown = L"?";
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     shown = f.pass.Text();
     f.ok.Click();
   }));
@@ -389,7 +393,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   EXPECT_EQ(m.passtext, L"");
 
   // A new password: a record that accepts it whatever the case of its Latin letters.
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     f.PageControl1.SetActivePage(2);
     Type(f.pass, L"Secret пароль");
     f.ok.Click();
@@ -403,7 +407,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
 
   // Opened again: eight placeholder characters; untouched, the record stays as it was.
   bool untouched = false;
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     shown = f.pass.Text();
     untouched = f.PasswordUntouched();
     f.ok.Click();
@@ -413,7 +417,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   EXPECT_EQ(win::ToUtf8(m.passtext), record);
 
   // Typed over and cancelled: the record stays, the text goes.
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     Erase(f.pass);
     Type(f.pass, L"other");
     f.otmena.Click();
@@ -422,7 +426,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   EXPECT_EQ(k.f().pass.Text(), L"");
 
   // Replaced.
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     Erase(f.pass);
     Type(f.pass, L"other");
     f.ok.Click();
@@ -433,7 +437,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   EXPECT_FALSE(CheckPassword(replaced, u"secret пароль"));
 
   // Emptied: no password any more.
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     Erase(f.pass);
     f.ok.Click();
   }));
@@ -441,7 +445,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
 
   // A field holding something that is not a record opens empty and, untouched, is kept.
   m.passtext = L"not a record";
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Options1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
     shown = f.pass.Text();
     f.ok.Click();
   }));
@@ -453,12 +457,12 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
 
 TEST(MusicTab, OpensCheckedWithThePathWhenMusicIsSet) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.music = L"C:\\Музыка\\песня \U0001F3B5.mp3";
   bool checked = false, visible = false, button = false;
   std::wstring path;
   int page = -1;
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Music1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     page = f.PageControl1.ActivePage();
     checked = f.CheckBox1.Checked();
     visible = f.Edit1.Visible();
@@ -476,14 +480,14 @@ TEST(MusicTab, OpensCheckedWithThePathWhenMusicIsSet) {
 
 TEST(MusicTab, CheckingAndChoosingNothingLeavesNoMusic) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   // Whichever way the dialog closes, the box is unchecked again.
-  const std::function<void(TForm2&)> closers[] = {
-      [](TForm2& f) { f.ok.Click(); }, [](TForm2& f) { f.otmena.Click(); },
-      [](TForm2& f) { PostMessageW(f.hwnd(), WM_CLOSE, 0, 0); }};
+  const std::function<void(OptionsDialog&)> closers[] = {
+      [](OptionsDialog& f) { f.ok.Click(); }, [](OptionsDialog& f) { f.otmena.Click(); },
+      [](OptionsDialog& f) { PostMessageW(f.hwnd(), WM_CLOSE, 0, 0); }};
   for (const auto& close : closers) {
     bool shownAfterCheck = false;
-    ASSERT_TRUE(WithDialog(k, &TFrmMain::SpeedButton6Click, [&](TForm2& f) {
+    ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
       f.CheckBox1.SetChecked(true);
       shownAfterCheck = f.Edit1.Visible() && f.SpeedButton1.Visible();
       close(f);
@@ -497,10 +501,10 @@ TEST(MusicTab, CheckingAndChoosingNothingLeavesNoMusic) {
 
 TEST(MusicTab, UncheckingRemovesTheMusicEvenOnCancel) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.music = L"C:\\song.mp3";
   std::wstring musicWhileOpen;
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Music1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     f.CheckBox1.SetChecked(false);
     musicWhileOpen = m.music;
     f.otmena.Click();
@@ -511,13 +515,13 @@ TEST(MusicTab, UncheckingRemovesTheMusicEvenOnCancel) {
 
 TEST(MusicTab, ChoosingAFileThenApplyOrCancel) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   const std::wstring chosen = L"C:\\Музыка\\тема.wma";
   // Chosen and cancelled, with no music before: the music stays empty.
   prompts.AnswerOpenFiles({chosen});
   std::wstring shown;
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Music1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     f.CheckBox1.SetChecked(true);
     f.SpeedButton1.Click();
     shown = f.Edit1.Text();
@@ -534,7 +538,7 @@ TEST(MusicTab, ChoosingAFileThenApplyOrCancel) {
   // The next opening shows the box still checked, but the path and the button hidden;
   // unchecking and checking again brings them back.
   bool checked = false, visible = true, back = false;
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Music1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     checked = f.CheckBox1.Checked();
     visible = f.Edit1.Visible() || f.SpeedButton1.Visible();
     f.CheckBox1.SetChecked(false);
@@ -549,7 +553,7 @@ TEST(MusicTab, ChoosingAFileThenApplyOrCancel) {
   // Cancel in the file dialog changes nothing; a choice then apply sets the music.
   prompts.AnswerOpenFiles({});
   prompts.AnswerOpenFiles({chosen});
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Music1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     f.CheckBox1.SetChecked(true);
     f.SpeedButton1.Click();
     shown = f.Edit1.Text();
@@ -561,7 +565,7 @@ TEST(MusicTab, ChoosingAFileThenApplyOrCancel) {
 
   // With music set, a new choice cancelled leaves the old one.
   prompts.AnswerOpenFiles({L"C:\\other.mp3"});
-  ASSERT_TRUE(WithDialog(k, &TFrmMain::Music1Click, [&](TForm2& f) {
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowMusicOptions, [&](OptionsDialog& f) {
     f.SpeedButton1.Click();
     f.otmena.Click();
   }));

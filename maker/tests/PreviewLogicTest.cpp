@@ -66,12 +66,12 @@ TEST(Preview, TimerModeShowsOnePictureAtEachTickAndStopsAtTheFourth) {
   EXPECT_TRUE(host.playing);
   EXPECT_TRUE(host.timer);
   EXPECT_TRUE(host.shown.empty()) << "the first picture waits for the first tick";
-  p.Timer1Timer();
-  p.Timer1Timer();
-  p.Timer1Timer();
+  p.Tick();
+  p.Tick();
+  p.Tick();
   EXPECT_EQ(host.shown, (std::vector<int>{0, 1, 2}));
   EXPECT_TRUE(host.playing);
-  p.Timer1Timer();
+  p.Tick();
   EXPECT_FALSE(host.playing);
   EXPECT_FALSE(host.timer);
   EXPECT_EQ(host.shown.size(), 3u) << "the last picture stays";
@@ -82,13 +82,13 @@ TEST(Preview, ClickModeShowsTheFirstPictureAtPlayAndStopsAfterTheLast) {
   PreviewLogic p(host);
   p.Play();
   EXPECT_EQ(host.shown, std::vector<int>{0});
-  p.SlideViewClick();
-  p.SlideViewClick();
+  p.Click();
+  p.Click();
   EXPECT_EQ(host.shown, (std::vector<int>{0, 1, 2}));
   EXPECT_TRUE(host.playing);
-  p.SlideViewClick();
+  p.Click();
   EXPECT_FALSE(host.playing);
-  p.SlideViewClick();
+  p.Click();
   EXPECT_EQ(host.shown.size(), 3u) << "further clicks do nothing until play";
   p.Play();
   EXPECT_EQ(host.shown.back(), 0) << "play starts again at the first picture";
@@ -97,7 +97,7 @@ TEST(Preview, ClickModeShowsTheFirstPictureAtPlayAndStopsAfterTheLast) {
 TEST(Preview, AClickBeforeAnyStartShowsTheSecondPicture) {
   FakePreview host;
   PreviewLogic p(host);
-  p.SlideViewClick();
+  p.Click();
   EXPECT_EQ(host.shown, std::vector<int>{1});
 }
 
@@ -108,7 +108,7 @@ TEST(Preview, PlayWithAnEmptyListWarns) {
   p.Play();
   EXPECT_TRUE(host.warned);
   EXPECT_FALSE(host.playing);
-  p.Timer1Timer();
+  p.Tick();
   EXPECT_TRUE(host.shown.empty());
 }
 
@@ -148,7 +148,7 @@ TEST(Preview, EntriesThatCannotBeShownArePassedOver) {
       // In click mode the first action is play itself.
       if (!c.click || i > 0) {
         host.shown.clear();
-        c.click ? p.SlideViewClick() : p.Timer1Timer();
+        c.click ? p.Click() : p.Tick();
       }
       if (c.shown[i] == kEnd) {
         EXPECT_TRUE(host.shown.empty());
@@ -195,7 +195,7 @@ TEST(Preview, MusicFailuresAreSilent) {
       p.ClickMode = click;
       EXPECT_NO_THROW(p.Play());
       for (int step = 0; step < 3; ++step) {
-        EXPECT_NO_THROW(click ? p.SlideViewClick() : p.Timer1Timer());
+        EXPECT_NO_THROW(click ? p.Click() : p.Tick());
       }
       EXPECT_FALSE(host.playing);
       EXPECT_EQ(host.shown, click ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{0, 1}));
@@ -221,12 +221,12 @@ TEST(Preview, MusicStartsAgainAtTheNextPlay) {
   PreviewLogic p(host);
   p.ClickMode = false;
   p.Play();
-  p.Timer1Timer();
+  p.Tick();
   host.failing.clear();
   p.StopPlaying();
   p.Play();
   host.musicAtEnd = true;
-  p.Timer1Timer();
+  p.Tick();
   EXPECT_EQ(host.musicLog, (std::vector<std::string>{"start", "start", "at-end", "start"}));
 }
 

@@ -28,7 +28,7 @@ struct Pictures {
 };
 
 // Which of the three pictures the preview holds (1, 2, 3), or 0.
-int Shown(TFrmMain& m) {
+int Shown(MainWindow& m) {
   const TPicture& p = m.SlideView1.view().Picture();
   if (p.Width() == 64 && p.Height() == 48) return 1;
   if (p.Width() == 48 && p.Height() == 64) return 2;
@@ -36,11 +36,11 @@ int Shown(TFrmMain& m) {
   return 0;
 }
 
-bool Playing(TFrmMain& m) {
+bool Playing(MainWindow& m) {
   const bool playing = m.stop.Visible();
   EXPECT_NE(m.play.Visible(), playing);
-  EXPECT_NE(m.pl->Visible(), playing);
-  EXPECT_EQ(m.s->Visible(), playing);
+  EXPECT_NE(m.Play1->Visible(), playing);
+  EXPECT_EQ(m.Stop1->Visible(), playing);
   return playing;
 }
 
@@ -82,25 +82,25 @@ TEST(PreviewWindow, TimerModeShowsOnePictureAtEachTickAndStopsAtTheFourth) {
   TempFolder dir(L"preview-timer");
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const auto& p : pics.paths) m.ListBox1.Add(p);
   // The mode chosen in the dialog counts, even though it was never applied.
   SetMode(k, 1);
   // The test gives the ticks itself.
   m.Timer1.SetInterval(600000);
   ScriptedPrompts prompts;
-  Command(m, m.pl);
+  Command(m, m.Play1);
   EXPECT_TRUE(Playing(m));
   EXPECT_TRUE(m.Timer1.Enabled());
   EXPECT_EQ(m.PreviewIndex(), -1);
   EXPECT_EQ(Shown(m), 0) << "the first picture waits for the first tick";
   for (int tick = 1; tick <= 3; ++tick) {
-    m.Timer1Timer();
+    m.PreviewTick();
     ASSERT_TRUE(k.WaitPreviewIdle());
     EXPECT_EQ(Shown(m), tick);
     EXPECT_TRUE(Playing(m));
   }
-  m.Timer1Timer();
+  m.PreviewTick();
   EXPECT_FALSE(Playing(m));
   EXPECT_FALSE(m.Timer1.Enabled());
   EXPECT_EQ(Shown(m), 3) << "the last picture stays";
@@ -111,12 +111,12 @@ TEST(PreviewWindow, TheRealTimerRunsThePreviewToItsEnd) {
   TempFolder dir(L"preview-ticks");
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const auto& p : pics.paths) m.ListBox1.Add(p);
   SetMode(k, 1);
   m.Timer1.SetInterval(150);
   m.SlideView1.view().SetStep(10);
-  m.playClick();
+  m.Play();
   std::vector<int> seen;
   ASSERT_TRUE(WaitUntil(
       [&] {
@@ -132,7 +132,7 @@ TEST(PreviewWindow, ClickModeShowsTheFirstPictureAtPlayAndStopsAfterTheLast) {
   TempFolder dir(L"preview-click");
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const auto& p : pics.paths) m.ListBox1.Add(p);
   SetMode(k, 0);
   ClickWindow(m.play.hwnd());
@@ -154,7 +154,7 @@ TEST(PreviewWindow, ClickModeShowsTheFirstPictureAtPlayAndStopsAfterTheLast) {
   ClickWindow(m.SlideView1.hwnd());
   EXPECT_EQ(m.PreviewIndex(), 3) << "further clicks do nothing until play";
   // Play starts again at the first picture.
-  m.plClick();
+  m.Play();
   ASSERT_TRUE(k.WaitPreviewIdle());
   EXPECT_EQ(Shown(m), 1);
   EXPECT_TRUE(Playing(m));
@@ -171,7 +171,7 @@ TEST(PreviewWindow, ClicksBeforeAnyStartContinueFromThePosition) {
   TempFolder dir(L"preview-early");
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const auto& p : pics.paths) m.ListBox1.Add(p);
   SetMode(k, 0);
   ClickWindow(m.SlideView1.hwnd());
@@ -186,14 +186,14 @@ TEST(PreviewWindow, ClicksBeforeAnyStartContinueFromThePosition) {
 
 TEST(PreviewWindow, PlayWithAnEmptyListWarns) {
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   prompts.AnswerMessageBox(IDOK);
   prompts.AnswerMessageBox(IDOK);
   SetMode(k, 0);
-  m.playClick();
+  m.Play();
   SetMode(k, 1);
-  Command(m, m.pl);
+  Command(m, m.Play1);
   ASSERT_EQ(prompts.Calls().size(), 2u);
   for (const auto& call : prompts.Calls()) {
     EXPECT_EQ(call.text, L"Пожалуйста выберите картинки!");
@@ -203,8 +203,8 @@ TEST(PreviewWindow, PlayWithAnEmptyListWarns) {
   EXPECT_FALSE(Playing(m));
   EXPECT_FALSE(m.Timer1.Enabled());
   // Ticks and double-clicks on an empty list do nothing.
-  m.Timer1Timer();
-  m.SlideView1DblClick();
+  m.PreviewTick();
+  m.ToggleFullScreen();
   EXPECT_EQ(m.SlideView1.GetAlign(), win::Align::Client);
 }
 
@@ -217,7 +217,7 @@ TEST(PreviewWindow, PicturesThatCannotBeShownArePassedOverSilently) {
   WriteText(dir / L"garbage.png", "this was a picture once");
   WriteText(dir / L"notes.txt", "notes");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(dir / L"gone.jpg");
   m.ListBox1.Add(pics.paths[0]);
   m.ListBox1.Add(dir / L"notes.txt");
@@ -233,11 +233,11 @@ TEST(PreviewWindow, PicturesThatCannotBeShownArePassedOverSilently) {
       if (mode == 0) {
         ClickWindow(m.SlideView1.hwnd());
       } else {
-        m.Timer1Timer();
+        m.PreviewTick();
       }
       ASSERT_TRUE(k.WaitPreviewIdle());
     };
-    Command(m, m.pl);
+    Command(m, m.Play1);
     ASSERT_TRUE(k.WaitPreviewIdle());
     if (mode == 1) step();
     EXPECT_TRUE(Playing(m));
@@ -259,20 +259,20 @@ TEST(PreviewWindow, MusicPlaysWithThePreviewAndStopsWithIt) {
   Pictures pics(dir);
   WriteWave(dir / L"tune.wav", 2000);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(pics.paths[0]);
   m.music = dir / L"tune.wav";
   SetMode(k, 1);
   m.Timer1.SetInterval(600000);
   ScriptedPrompts prompts;
-  m.playClick();
+  m.Play();
   EXPECT_TRUE(m.mp.IsOpen());
   EXPECT_EQ(m.mp.FileName(), dir / L"tune.wav");
-  m.Timer1Timer();
-  m.Timer1Timer();
+  m.PreviewTick();
+  m.PreviewTick();
   EXPECT_FALSE(Playing(m));
   EXPECT_TRUE(prompts.Calls().empty()) << "stopping music that plays reports nothing";
-  m.stopClick();
+  m.Stop();
   EXPECT_TRUE(prompts.Calls().empty());
 }
 
@@ -284,7 +284,7 @@ TEST(PreviewWindow, MusicThatCannotBeOpenedIsSilent) {
   Pictures pics(dir);
   WriteText(dir / L"broken.wav", "RIFF, but no wave");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(pics.paths[0]);
   m.ListBox1.Add(pics.paths[1]);
   SetMode(k, 1);
@@ -293,16 +293,16 @@ TEST(PreviewWindow, MusicThatCannotBeOpenedIsSilent) {
     SCOPED_TRACE(ToUtf8(music));
     m.music = music;
     m.Timer1.SetInterval(600000);
-    m.playClick();
+    m.Play();
     EXPECT_TRUE(Playing(m));
     EXPECT_FALSE(m.mp.IsOpen());
-    m.stopClick();
+    m.Stop();
     EXPECT_FALSE(Playing(m));
 
     // Played to its end by the timer, full screen.
     m.Timer1.SetInterval(100);
-    m.playClick();
-    m.ToggleFullScreen(true);
+    m.Play();
+    m.SetFullScreen(true);
     ASSERT_TRUE(WaitUntil([&] { return !m.stop.Visible(); }, 10000));
     EXPECT_EQ(Shown(m), 2);
     // The main window brought forward does not cover the picture.
@@ -317,7 +317,7 @@ TEST(PreviewWindow, MusicThatCannotBeOpenedIsSilent) {
       }
     }
     EXPECT_TRUE(viewFirst) << "the main window is in front of the full-screen picture";
-    m.ToggleFullScreen(false);
+    m.SetFullScreen(false);
   }
   EXPECT_TRUE(prompts.Calls().empty()) << ToUtf8(prompts.Calls().empty() ? L"" : prompts.Calls()[0].text);
 }
@@ -331,12 +331,12 @@ TEST(PreviewWindow, DoubleClickTogglesFullScreenAndBack) {
   WriteJpeg(big, 640, 400, 0);
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   m.ListBox1.Add(pics.paths[0]);
   m.ListBox1.Add(big);
   m.ListBox1.Add(pics.paths[1]);
   SetMode(k, 0);
-  m.playClick();
+  m.Play();
   ASSERT_TRUE(k.WaitPreviewIdle());
   const RECT docked = m.SlideView1.BoundsPx();
   const HWND view = m.SlideView1.hwnd();
@@ -394,14 +394,14 @@ TEST(PreviewWindow, EscLeavesFullScreen) {
   TempFolder dir(L"preview-esc");
   Pictures pics(dir);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (const auto& p : pics.paths) m.ListBox1.Add(p);
   SetMode(k, 0);
-  m.playClick();
+  m.Play();
   ASSERT_TRUE(k.WaitPreviewIdle());
   const int cursor = CursorCount();
   const RECT docked = m.SlideView1.BoundsPx();
-  m.SlideView1DblClick();
+  m.ToggleFullScreen();
   ASSERT_EQ(m.SlideView1.GetAlign(), win::Align::None);
   ASSERT_EQ(CursorCount(), cursor - 1);
   EXPECT_EQ(GetFocus(), m.SlideView1.hwnd()) << "the keys go to the picture";

@@ -129,7 +129,7 @@ TEST(Screenshots, MainWindowAndOptionsDialog) {
   WriteBmp(files[2], 400, 300, 2);
   WriteJpeg(files[3], 500, 500, 3);
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   for (int dpi : {96, 144}) {
     SCOPED_TRACE(dpi);
     const std::wstring suffix = dpi == 96 ? L"-100.png" : L"-150.png";
@@ -142,12 +142,12 @@ TEST(Screenshots, MainWindowAndOptionsDialog) {
       win::ScriptedPrompts prompts;
       prompts.AnswerOpenFiles(files);
       m.ListBox1.Clear();
-      m.AddFiles1Click();
+      m.AddFiles();
     }
     m.ListBox1.SetItemIndex(0);
     m.ListBox1.SetSelected(0, true);
     ASSERT_TRUE(k.WaitPreviewIdle());
-    m.ListBox1Click();
+    m.ShowSelectedPicture();
     ASSERT_TRUE(k.WaitPreviewIdle());
     SetForegroundWindow(m.hwnd());
     Pump();
@@ -157,14 +157,14 @@ TEST(Screenshots, MainWindowAndOptionsDialog) {
     const wchar_t* pages[] = {L"options-slide", L"options-music", L"options-more"};
     for (int page = 0; page < 3; ++page) {
       ModalScript script(k.f(), [&] {
-        TForm2& f = k.f();
+        OptionsDialog& f = k.f();
         f.PageControl1.SetActivePage(page);
         if (page == 2) f.pass.SetText(L"secret");
         Pump();
         SaveScreenshot(f.hwnd(), pages[page] + suffix);
         f.otmena.Click();
       });
-      m.Options1Click();
+      m.ShowOptions();
       EXPECT_TRUE(script.Ran());
     }
   }

@@ -25,14 +25,14 @@ using win::test::Pump;
 std::string Bytes(const std::wstring& path) { return ReadWholeFile(Path(path)); }
 
 // The window's state before an open, so that what the open keeps shows.
-void SetState(TFrmMain& m, const std::vector<std::wstring>& pictures) {
+void SetState(MainWindow& m, const std::vector<std::wstring>& pictures) {
   m.ListBox1.Clear();
   for (const auto& p : pictures) m.ListBox1.Add(p);
   m.music = L"keep.mp3";
   m.passtext = L"REC";
   m.Memo1 = L"3000";
   m.timeeffect = L"5";
-  m.OptionsDialog()->regim.SetItemIndex(0);
+  m.Options()->regim.SetItemIndex(0);
   m.r = L"0";
   m.ClickMode = true;
   m.Timer1.SetInterval(3000);
@@ -40,17 +40,17 @@ void SetState(TFrmMain& m, const std::vector<std::wstring>& pictures) {
   m.panelpic.SetCaption(L"Кол-во: " + std::to_wstring(pictures.size()));
 }
 
-std::vector<std::wstring> Items(TFrmMain& m) { return m.ListBox1.Items(); }
+std::vector<std::wstring> Items(MainWindow& m) { return m.ListBox1.Items(); }
 
 TEST(ProjectWindow, RoundTripWithPasswordAndMusic) {
   TempFolder dir(L"project-roundtrip");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   const std::vector<std::wstring> pictures = {dir / L"a.jpg", dir / L"b.PNG", L"D:\\Photos\\summer.bmp"};
   SetState(m, pictures);
   m.music = L"C:\\Music\\waltz.wav";
   m.passtext = L"pbkdf2-sha256$600000$c2FsdHNhbHRzYWx0c2FsdA==$aGFzaGhhc2g=";
-  m.OptionsDialog()->regim.SetItemIndex(1);
+  m.Options()->regim.SetItemIndex(1);
   m.r = L"1";
   m.ClickMode = false;
   m.timeeffect = L"8";
@@ -102,8 +102,8 @@ TEST(ProjectWindow, RoundTripWithPasswordAndMusic) {
   EXPECT_EQ(m.Timer1.Interval(), 2500u);
   EXPECT_EQ(m.r, L"1");
   EXPECT_FALSE(m.ClickMode);
-  EXPECT_EQ(m.OptionsDialog()->regim.ItemIndex(), 1);
-  EXPECT_TRUE(m.OptionsDialog()->tbDisplayInterval.Enabled());
+  EXPECT_EQ(m.Options()->regim.ItemIndex(), 1);
+  EXPECT_TRUE(m.Options()->tbDisplayInterval.Enabled());
   EXPECT_EQ(m.timeeffect, L"8");
   EXPECT_TRUE(m.Timer2.Enabled());
   EXPECT_EQ(m.panelpic.Text(), L"Кол-во: 3");
@@ -122,17 +122,17 @@ TEST(ProjectWindow, RoundTripWithPasswordAndMusic) {
 TEST(ProjectWindow, TheWorkedExampleByteForByte) {
   TempFolder dir(L"project-example");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   SetState(m, {L"C:\\Photos\\a.jpg", L"C:\\Photos\\b.png"});
   m.music = L"C:\\Music\\song.mp3";
   m.passtext.clear();
-  m.OptionsDialog()->regim.SetItemIndex(1);
+  m.Options()->regim.SetItemIndex(1);
   m.r = L"1";
   m.timeeffect = L"7";
   m.Timer1.SetInterval(4000);
   ScriptedPrompts prompts;
   prompts.AnswerSaveFile(dir / L"example.lmv");
-  m.Save1Click();
+  m.SaveProject();
   EXPECT_EQ(Bytes(dir / L"example.lmv"),
             "C:\\Photos\\a.jpg\r\nC:\\Photos\\b.png\r\nC:\\Music\\song.mp3\r\n4000\r\n1\r\n7\r\n");
 }
@@ -140,10 +140,10 @@ TEST(ProjectWindow, TheWorkedExampleByteForByte) {
 TEST(ProjectWindow, SaveWithoutPicturesWarnsAndCancelWritesNothing) {
   TempFolder dir(L"project-nothing");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   prompts.AnswerMessageBox(IDOK);
-  m.SpeedButton3Click();
+  m.SpeedButton3.Click();
   ASSERT_EQ(prompts.Calls().size(), 1u);
   EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
   EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
@@ -151,14 +151,14 @@ TEST(ProjectWindow, SaveWithoutPicturesWarnsAndCancelWritesNothing) {
 
   m.ListBox1.Add(L"C:\\a.jpg");
   prompts.AnswerSaveFile(L"");
-  m.Save1Click();
+  m.SaveProject();
   EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
   EXPECT_TRUE(m.savepr.fileName.empty());
 
   // A cancelled open changes nothing, Timer2 included.
   prompts.AnswerMessageBox(IDNO);  // the picture added is not saved
   prompts.AnswerOpenFiles({});
-  m.Open1Click();
+  m.OpenProject();
   EXPECT_EQ(Items(m), std::vector<std::wstring>{L"C:\\a.jpg"});
   EXPECT_TRUE(m.Timer2.Enabled());
   EXPECT_EQ(prompts.PendingAnswers(), 0u);
@@ -172,7 +172,7 @@ TEST(ProjectWindow, SaveWithoutPicturesWarnsAndCancelWritesNothing) {
 TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
   TempFolder dir(L"project-reader");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   struct Case {
     const char* what;
     std::string bytes;
@@ -225,7 +225,7 @@ TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
 TEST(ProjectWindow, AFileThatIsNotAProjectIsReportedAndChangesNothing) {
   TempFolder dir(L"project-not");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   // The project open before: "Отпуск", then a picture added and not saved.
   const std::wstring current = dir / L"Отпуск.lmv";
   WriteText(current, "C:\\a.jpg\r\n4000\r\n1\r\n7\r\npREC\r\n");
@@ -320,23 +320,23 @@ TEST(ProjectWindow, AFileThatIsNotAProjectIsReportedAndChangesNothing) {
 TEST(ProjectWindow, AnOpenAfterOneWithMusicAndPasswordTakesNeither) {
   TempFolder dir(L"project-keep");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   WriteText(dir / L"full.lmv", "a.jpg\r\nsong.wma\r\n3000\r\n0\r\n5\r\npRECORD\r\n");
   WriteText(dir / L"bare.lmv", "b.jpg\r\n6000\r\n1\r\n2\r\n");
   ScriptedPrompts prompts;
   prompts.AnswerOpenFiles({dir / L"full.lmv"});
   prompts.AnswerOpenFiles({dir / L"bare.lmv"});
-  m.Open1Click();
+  m.OpenProject();
   EXPECT_EQ(m.music, L"song.wma");
   EXPECT_EQ(m.passtext, L"RECORD");
-  m.SpeedButton2Click();
+  m.SpeedButton2.Click();
   EXPECT_EQ(Items(m), std::vector<std::wstring>{L"b.jpg"});
   EXPECT_EQ(m.music, L"");
   EXPECT_EQ(m.passtext, L"");
   EXPECT_EQ(m.Timer1.Interval(), 6000u);
   // The saved interval is the preview timer's.
   m.Timer1.SetInterval(2500);
-  m.SpeedButton3Click();
+  m.SpeedButton3.Click();
   EXPECT_EQ(Bytes(dir / L"bare.lmv"), "b.jpg\r\n2500\r\n1\r\n2\r\n");
 }
 
@@ -347,20 +347,20 @@ TEST(ProjectWindow, CyrillicAndEmojiPathsRoundTripAsUtf8) {
   const std::wstring file = folder + L"\\Проект \U0001F305.lmv";
   const std::vector<std::wstring> pictures = {folder + L"\\море \U0001F30A.jpg", folder + L"\\горы.png"};
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   SetState(m, pictures);
   m.music = folder + L"\\песня \U0001F3B5.mp3";
   m.passtext.clear();
   ScriptedPrompts prompts;
   prompts.AnswerSaveFile(file);
-  m.Save1Click();
+  m.SaveProject();
   const std::string bytes = Bytes(file);
   EXPECT_EQ(bytes, "\xEF\xBB\xBF" + ToUtf8(pictures[0]) + "\r\n" + ToUtf8(pictures[1]) + "\r\n" + ToUtf8(m.music) +
                        "\r\n3000\r\n0\r\n5\r\n");
   const std::wstring music = m.music;
   SetState(m, {});
   prompts.AnswerOpenFiles({file});
-  m.Open1Click();
+  m.OpenProject();
   EXPECT_EQ(Items(m), pictures);
   EXPECT_EQ(m.music, music);
   EXPECT_EQ(m.savepr.fileName, file);
@@ -386,13 +386,13 @@ TEST(ProjectWindow, AnAnsiFileWrittenByHandOpens) {
   TempFolder dir(L"project-ansi");
   WriteText(dir / L"old.lmv", name + "\n3000\n0\n5");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   prompts.AnswerOpenFiles({dir / L"old.lmv"});
-  m.Open1Click();
+  m.OpenProject();
   EXPECT_EQ(Items(m), std::vector<std::wstring>{expected});
   // Saved again, it stays in the code page.
-  m.Save1Click();
+  m.SaveProject();
   EXPECT_EQ(Bytes(dir / L"old.lmv"), name + "\r\n3000\r\n0\r\n5\r\n");
 }
 
@@ -402,7 +402,7 @@ TEST(ProjectWindow, AnAnsiFileWrittenByHandOpens) {
 TEST(ProjectWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
   TempFolder dir(L"project-fail");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   SetState(m, {L"C:\\a.jpg"});
 
   // The chosen name is a folder.
@@ -461,8 +461,8 @@ TEST(ProjectWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
 TEST(ProjectWindow, ANewProjectHasNoFileNoPasswordAndNoMusic) {
   TempFolder dir(L"project-new");
   Maker k;
-  TFrmMain& m = k.m();
-  TForm2& f = k.f();
+  MainWindow& m = k.m();
+  OptionsDialog& f = k.f();
   const std::wstring old = dir / L"Отпуск.lmv";
   const std::string oldBytes = "C:\\a.jpg\r\nC:\\song.mp3\r\n4000\r\n1\r\n7\r\npREC\r\n";
   WriteText(old, oldBytes);
@@ -471,13 +471,13 @@ TEST(ProjectWindow, ANewProjectHasNoFileNoPasswordAndNoMusic) {
   Command(m, m.Open1);
   EXPECT_EQ(m.Text(), L"Отпуск - Лумивер");
   // The music tab shows the project's music: the box is ticked.
-  ModalScript music(f, [&] { f.otmenaClick(); });
+  ModalScript music(f, [&] { f.Close(); });
   Command(m, m.Music1);
   ASSERT_TRUE(music.Ran());
   ASSERT_TRUE(f.CheckBox1.Checked());
 
   prompts.AnswerMessageBox(IDYES);  // nothing unsaved: the plain question
-  Command(m, m.N6);
+  Command(m, m.NewProject1);
   ASSERT_EQ(prompts.Calls().size(), 2u);
   EXPECT_EQ(prompts.Calls()[1].text, L"Вы уверены, что хотите очистить текущий проект и создать новый?");
   EXPECT_EQ(prompts.Calls()[1].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
@@ -501,7 +501,7 @@ TEST(ProjectWindow, ANewProjectHasNoFileNoPasswordAndNoMusic) {
   ModalScript look(f, [&] {
     password = f.pass.Text();
     ticked = f.CheckBox1.Checked();
-    f.otmenaClick();
+    f.Close();
   });
   Command(m, m.Options1);
   ASSERT_TRUE(look.Ran());
@@ -525,7 +525,7 @@ TEST(ProjectWindow, ANewProjectOnAnEmptyListForgetsWhatIsLeft) {
   TempFolder dir(L"project-new-empty");
   WriteText(dir / L"Отпуск.lmv", "C:\\a.jpg\r\n3000\r\n0\r\n5\r\n");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   const struct {
     const char* what;
@@ -544,7 +544,7 @@ TEST(ProjectWindow, ANewProjectOnAnEmptyListForgetsWhatIsLeft) {
     SCOPED_TRACE(c.what);
     c.leave();
     const std::size_t asked = prompts.Calls().size();
-    Command(m, m.N6);
+    Command(m, m.NewProject1);
     EXPECT_EQ(prompts.Calls().size(), asked) << "nothing to ask about";
     EXPECT_EQ(m.savepr.fileName, L"");
     EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
@@ -595,7 +595,7 @@ TEST(ProjectWindow, UnsavedChangesAreAskedAboutAndEachAnswerDoesWhatItSays) {
     const std::wstring project = dir / L"Отпуск.lmv", chosen = dir / L"Новый.lmv", other = dir / L"Другой.lmv";
     WriteText(other, "C:\\other.jpg\r\n3000\r\n0\r\n5\r\n");
     Maker k;
-    TFrmMain& m = k.m();
+    MainWindow& m = k.m();
     ScriptedPrompts prompts;
     if (c.named) {
       WriteText(project, "C:\\a.jpg\r\n3000\r\n0\r\n5\r\n");
@@ -615,7 +615,7 @@ TEST(ProjectWindow, UnsavedChangesAreAskedAboutAndEachAnswerDoesWhatItSays) {
       case Cmd::CloseBox: SendMessageW(m.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); break;
       case Cmd::Exit: Command(m, m.Exit1); break;
       case Cmd::SessionEnd: result = SendMessageW(m.hwnd(), WM_QUERYENDSESSION, 0, 0); break;
-      case Cmd::New: Command(m, m.N6); break;
+      case Cmd::New: Command(m, m.NewProject1); break;
       case Cmd::Open: Command(m, m.Open1); break;
     }
     Pump();
@@ -671,47 +671,47 @@ TEST(ProjectWindow, UnsavedChangesAreAskedAboutAndEachAnswerDoesWhatItSays) {
 TEST(ProjectWindow, OnlyARealChangeIsAskedAbout) {
   const struct {
     const char* what;
-    std::function<void(TFrmMain&)> change;
+    std::function<void(MainWindow&)> change;
     bool asked;
   } cases[] = {
-      {"nothing changed", [](TFrmMain&) {}, false},
-      {"a picture added", [](TFrmMain& m) { m.ListBox1.Add(L"C:\\c.jpg"); }, true},
+      {"nothing changed", [](MainWindow&) {}, false},
+      {"a picture added", [](MainWindow& m) { m.ListBox1.Add(L"C:\\c.jpg"); }, true},
       {"a picture added and deleted again",
-       [](TFrmMain& m) {
+       [](MainWindow& m) {
          m.ListBox1.Add(L"C:\\c.jpg");
          m.ListBox1.Delete(2);
        },
        false},
       {"two pictures swapped",
-       [](TFrmMain& m) {
+       [](MainWindow& m) {
          m.ListBox1.SetItemIndex(0);
-         m.SpinButton1DownClick();
+         m.MovePictureDown();
        },
        true},
-      {"music chosen", [](TFrmMain& m) { m.music = L"C:\\song.mp3"; }, true},
-      {"a password set", [](TFrmMain& m) { m.passtext = L"REC"; }, true},
-      {"the interval changed", [](TFrmMain& m) { m.Timer1.SetInterval(5000); }, true},
+      {"music chosen", [](MainWindow& m) { m.music = L"C:\\song.mp3"; }, true},
+      {"a password set", [](MainWindow& m) { m.passtext = L"REC"; }, true},
+      {"the interval changed", [](MainWindow& m) { m.Timer1.SetInterval(5000); }, true},
       {"the interval changed and changed back",
-       [](TFrmMain& m) {
+       [](MainWindow& m) {
          m.Timer1.SetInterval(5000);
          m.Timer1.SetInterval(4000);
        },
        false},
       {"the mode changed in the options dialog",
-       [](TFrmMain& m) {
-         m.OptionsDialog()->regim.SetItemIndex(0);
-         m.Timer2Timer();
+       [](MainWindow& m) {
+         m.Options()->regim.SetItemIndex(0);
+         m.FollowDialogMode();
        },
        true},
-      {"the step changed", [](TFrmMain& m) { m.timeeffect = L"9"; }, true},
-      {"every picture deleted: nothing to save", [](TFrmMain& m) { m.ListBox1.Clear(); }, false},
+      {"the step changed", [](MainWindow& m) { m.timeeffect = L"9"; }, true},
+      {"every picture deleted: nothing to save", [](MainWindow& m) { m.ListBox1.Clear(); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder dir(L"project-change");
     WriteText(dir / L"Отпуск.lmv", "C:\\a.jpg\r\nC:\\b.jpg\r\n4000\r\n1\r\n7\r\n");
     Maker k;
-    TFrmMain& m = k.m();
+    MainWindow& m = k.m();
     ScriptedPrompts prompts;
     prompts.AnswerOpenFiles({dir / L"Отпуск.lmv"});
     Command(m, m.Open1);
@@ -733,7 +733,7 @@ TEST(ProjectWindow, OnlyARealChangeIsAskedAbout) {
     EXPECT_FALSE(k.m().Visible());
   }
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   ScriptedPrompts prompts;
   m.ListBox1.Add(L"C:\\a.jpg");
   prompts.AnswerSaveFile(dir / L"saved.lmv");
@@ -747,7 +747,7 @@ TEST(ProjectWindow, TheTitleShowsTheProjectsName) {
   TempFolder dir(L"project-title");
   WriteText(dir / L"Море.2024.LMV", "C:\\sea.jpg\r\n3000\r\n0\r\n5\r\n");
   Maker k;
-  TFrmMain& m = k.m();
+  MainWindow& m = k.m();
   EXPECT_EQ(m.Text(), L"Лумивер");
   ScriptedPrompts prompts;
   m.ListBox1.Add(L"C:\\a.jpg");
@@ -758,7 +758,7 @@ TEST(ProjectWindow, TheTitleShowsTheProjectsName) {
   Command(m, m.Open1);
   EXPECT_EQ(m.Text(), L"Море.2024 - Лумивер");
   prompts.AnswerMessageBox(IDYES);
-  Command(m, m.N6);
+  Command(m, m.NewProject1);
   EXPECT_EQ(m.Text(), L"Лумивер");
   // Message boxes keep the program's name as their caption.
   EXPECT_EQ(win::Application::Instance().Title(), L"Лумивер");

@@ -86,7 +86,7 @@ TEST(PlayerSequencing, TimerModeClosesSevenIntervalsAfterTheLastPictureWithoutMu
     int ticks = 0, lastPictureTick = -1;
     while (!s.host.closed && ticks < 100) {
       std::size_t before = s.host.shown.size();
-      s.logic.Timer1Timer();
+      s.logic.Tick();
       ++ticks;
       if (s.host.shown.size() > before) lastPictureTick = ticks;
       if (ticks == 1) {
@@ -103,11 +103,11 @@ TEST(PlayerSequencing, ClickModeClosesOnTheSixthClickAfterTheLastPictureWithoutM
     Show s(2, music, "0");
     s.logic.StartShow();
     EXPECT_EQ(s.host.shown, std::vector<int>{0});
-    s.logic.quorvexClick();
+    s.logic.Click();
     EXPECT_EQ(s.host.shown, (std::vector<int>{0, 1}));
     int clicks = 0;
     while (!s.host.closed && clicks < 100) {
-      s.logic.quorvexClick();
+      s.logic.Click();
       ++clicks;
     }
     EXPECT_EQ(clicks, music ? 7 : 6) << "music " << music;
@@ -135,10 +135,10 @@ TEST(PlayerSequencing, MusicThatCannotPlayNeitherStopsNorHoldsUpTheShow) {
     if (std::string(mode) == "1") {
       ASSERT_NE(std::find(s.host.log.begin(), s.host.log.end(), "timer1"), s.host.log.end())
           << "the slide timer runs";
-      s.logic.Timer1Timer();
-      s.logic.Timer1Timer();
+      s.logic.Tick();
+      s.logic.Tick();
     } else {
-      s.logic.quorvexClick();
+      s.logic.Click();
     }
     EXPECT_EQ(s.host.shown.back(), 1) << "the show goes on";
     // A device that failed reads as ended at every check; it is not opened again.
@@ -163,7 +163,7 @@ TEST(PlayerSequencing, MusicThatFailsToStartAgainStaysOff) {
 TEST(PlayerSequencing, AnyOtherModeShowsNothing) {
   Show s(2, false, "2");
   s.logic.StartShow();
-  s.logic.quorvexClick();
+  s.logic.Click();
   EXPECT_TRUE(s.host.log.empty());
 }
 
@@ -182,7 +182,7 @@ ShowRun RunToTheEnd(Show& s, bool timer) {
   int last = s.host.shown.empty() ? -1 : 0;
   for (int step = 1; !s.host.closed && step < 100; ++step) {
     const std::size_t before = s.host.shown.size();
-    timer ? s.logic.Timer1Timer() : s.logic.quorvexClick();
+    timer ? s.logic.Tick() : s.logic.Click();
     run.steps.emplace_back(s.host.shown.begin() + static_cast<std::ptrdiff_t>(before), s.host.shown.end());
     if (!run.steps.back().empty()) last = step;
   }
@@ -240,10 +240,10 @@ TEST(PlayerSequencing, TheMusicRestartsOnceItHasReachedItsEnd) {
   Show s(1, true, "1");
   s.logic.StartShow();
   s.host.log.clear();
-  s.logic.Timer1Timer();
+  s.logic.Tick();
   EXPECT_EQ(s.host.log, std::vector<std::string>{"show 0"});
   s.host.musicAtEnd = true;
-  s.logic.Timer1Timer();
+  s.logic.Tick();
   EXPECT_EQ(s.host.log.back(), "music");
   s.host.musicFails = true;
   s.host.musicAtEnd = true;
@@ -255,19 +255,19 @@ TEST(PlayerSequencing, KeysAdvanceInClickModeAndEscCloses) {
   for (int key : advancing) {
     Show click(3, false, "0");
     click.logic.StartShow();
-    EXPECT_TRUE(click.logic.FormKeyDown(key)) << "the key is used up: " << key;
+    EXPECT_TRUE(click.logic.KeyDown(key)) << "the key is used up: " << key;
     EXPECT_EQ(click.host.shown, (std::vector<int>{0, 1})) << key;
     Show timer(3, false, "1");
     timer.logic.StartShow();
-    EXPECT_FALSE(timer.logic.FormKeyDown(key)) << "left to the focused control (the password entry): " << key;
+    EXPECT_FALSE(timer.logic.KeyDown(key)) << "left to the focused control (the password entry): " << key;
     EXPECT_EQ(timer.host.shown, (std::vector<int>{0})) << "keys do not advance a timed show: " << key;
   }
   Show idle(1, false, "2");
-  EXPECT_TRUE(idle.logic.FormKeyDown(0x1B));
+  EXPECT_TRUE(idle.logic.KeyDown(0x1B));
   EXPECT_TRUE(idle.host.closed);
   Show other(2, false, "0");
   other.logic.StartShow();
-  EXPECT_FALSE(other.logic.FormKeyDown('A'));
+  EXPECT_FALSE(other.logic.KeyDown('A'));
   EXPECT_EQ(other.host.shown, std::vector<int>{0});
 }
 
@@ -292,7 +292,7 @@ TEST(PlayerStartup, AShowWithoutPasswordGoesFullScreenAndStarts) {
   TQLAFile a;
   FillPackage(a, 2, false, "1", "4000");
   s.Append(a);
-  s.logic.FormCreate();
+  s.logic.StartUp();
   EXPECT_EQ(s.host.log, (std::vector<std::string>{"fullscreen", "show 0", "timer1"}));
   EXPECT_EQ(s.host.step, 5);
   EXPECT_EQ(s.logic.Memo1, "4000");
@@ -311,7 +311,7 @@ TEST(PlayerStartup, MusicIsWrittenToItsOwnFolderAndDeletedAtClose) {
   a.AddItem("p", "pbkdf2-sha256$600000$c2FsdA==$aGFzaA==");
   s.Append(a);
   s.host.musicExists = true;
-  s.logic.FormCreate();
+  s.logic.StartUp();
   EXPECT_EQ(s.host.log, std::vector<std::string>{"prompt"}) << "a password record asks first";
   EXPECT_EQ(s.logic.MusicFile, s.host.musicFolder / "music.wav");
   EXPECT_EQ(testing::ReadBytes(s.logic.MusicFile), "RIFF....WAVE");
@@ -327,7 +327,7 @@ TEST(PlayerStartup, MusicThatCannotBeWrittenLeavesTheShowWithoutMusic) {
   // A folder that cannot be made: a file stands where its parent should be.
   testing::WriteBytes(s.dir / "not-a-folder", "x");
   s.host.musicFolder = s.dir / "not-a-folder" / "music";
-  s.logic.FormCreate();
+  s.logic.StartUp();
   EXPECT_EQ(s.host.log, (std::vector<std::string>{"fullscreen", "show 0", "timer1"}));
   EXPECT_TRUE(s.logic.MusicFile.empty());
 }
@@ -382,14 +382,14 @@ TEST(PlayerStartup, ADamagedPackageIsReportedAndThePlayerEnds) {
     SCOPED_TRACE(c.what);
     Startup s;
     testing::WriteBytes(s.host.exe, c.file);
-    s.logic.FormCreate();
+    s.logic.StartUp();
     EXPECT_EQ(s.host.log, c.log) << "neither a window layout nor a show";
     EXPECT_FALSE(std::filesystem::exists(s.host.musicFolder)) << "no music written";
   }
   Startup undamaged;
   testing::WriteBytes(undamaged.host.exe, good);
   undamaged.host.musicExists = true;
-  undamaged.logic.FormCreate();
+  undamaged.logic.StartUp();
   EXPECT_EQ(undamaged.host.log, (std::vector<std::string>{"fullscreen", "music", "show 0", "timer1"}))
       << "the same package undamaged";
 }
@@ -397,13 +397,13 @@ TEST(PlayerStartup, ADamagedPackageIsReportedAndThePlayerEnds) {
 TEST(PlayerStartup, ASecondSlideshowEndsAtOnce) {
   Startup s;
   s.host.secondInstance = true;
-  s.logic.FormCreate();
+  s.logic.StartUp();
   EXPECT_EQ(s.host.log, std::vector<std::string>{"end"});
 }
 
 TEST(PlayerStartup, APlayerWithoutAPackageEndsAtOnce) {
   Startup s;
-  s.logic.FormCreate();
+  s.logic.StartUp();
   EXPECT_EQ(s.host.log, std::vector<std::string>{"end"});
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/raster/Blit.h"
 #include "engine/raster/Random.h"
 #include "tools/lmv-render/ImageFiles.h"

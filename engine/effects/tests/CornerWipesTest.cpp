@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/effects/tests/EffectFrames.h"
 
 namespace lmv {

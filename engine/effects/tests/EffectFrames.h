@@ -15,7 +15,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/tests/TestPictures.h"
 
 namespace lmv::testing {

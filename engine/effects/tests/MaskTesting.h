@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/raster/Region.h"
 #include "engine/tests/TestPictures.h"
 

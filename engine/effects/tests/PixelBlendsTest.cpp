@@ -13,7 +13,7 @@
 #include <new>
 #include <set>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/effects/tests/EffectFrames.h"
 #include "engine/raster/MulDiv.h"
 #include "engine/raster/Random.h"

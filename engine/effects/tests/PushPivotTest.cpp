@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/effects/tests/EffectFrames.h"
 
 namespace lmv {

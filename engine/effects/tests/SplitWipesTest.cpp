@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/EffectHelpers.h"
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "engine/effects/tests/EffectFrames.h"
 
 namespace lmv {

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 #include "tools/lmv-render/ImageFiles.h"
 
 namespace lmv::render {

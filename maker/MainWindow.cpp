@@ -1,4 +1,4 @@
-#include "maker/FMain.h"
+#include "maker/MainWindow.h"
 
 #include <shellapi.h>
 
@@ -10,11 +10,11 @@
 #include "common/UserError.h"
 #include "crypto/PasswordRecord.h"
 #include "engine/raster/Random.h"
+#include "maker/AboutBox.h"
 #include "maker/GlyphPaint.h"
+#include "maker/OptionsDialog.h"
 #include "maker/PictureCheck.h"
 #include "maker/ProjectFile.h"
-#include "maker/Unit1.h"
-#include "maker/Unit2.h"
 #include "package/FileIO.h"
 #include "package/SlideshowPackage.h"
 #include "win/Application.h"
@@ -41,7 +41,7 @@ void PaintSeparator(HDC dc, const RECT& client, int dpi) {
 
 }  // namespace
 
-int TFrmMain::ListPanelWidthFor(const win::Panel& panel) {
+int MainWindow::ListPanelWidthFor(const win::Panel& panel) {
   win::WindowDc dc(panel.hwnd());
   win::SelectObjectScope font(dc, panel.FontHandleForDpi());
   std::wstring caption = panel.Text();
@@ -53,7 +53,7 @@ int TFrmMain::ListPanelWidthFor(const win::Panel& panel) {
   return dpi.Unscale(extent.cx) + 2 * (17 + 4) + 6;
 }
 
-std::wstring TFrmMain::GetTempDir() {
+std::wstring MainWindow::GetTempDir() {
   std::wstring path(1024, L'\0');
   for (;;) {
     DWORD n = GetTempPathW(static_cast<DWORD>(path.size()), path.data());
@@ -84,7 +84,7 @@ std::wstring ExePath() {
 
 }  // namespace
 
-std::wstring TFrmMain::GetExeDir() {
+std::wstring MainWindow::GetExeDir() {
   std::wstring path = ExePath();
   auto cut = path.find_last_of(L"\\/");
   return cut == std::wstring::npos ? std::wstring{} : path.substr(0, cut);
@@ -132,7 +132,7 @@ win::ListBox::ItemDisplay PictureListDisplay(const std::wstring& path) {
 
 // ---------------------------------------------------------------- creation
 
-TFrmMain::TFrmMain() {
+MainWindow::MainWindow() {
   Create({.caption = kTitle,
           .width = 695,
           .height = 567,
@@ -156,10 +156,10 @@ TFrmMain::TFrmMain() {
   SD_EXE.noDereferenceLinks = true;
   SD_EXE.resizable = true;
   SD_EXE.overwritePrompt = false;
-  FormCreate();
+  StartUp();
 }
 
-TFrmMain::~TFrmMain() {
+MainWindow::~MainWindow() {
   Timer2.onTimer = nullptr;
   Timer1.onTimer = nullptr;
   // A preview that was left full screen took the cursor away.
@@ -167,34 +167,34 @@ TFrmMain::~TFrmMain() {
   SetMenu(nullptr);
 }
 
-void TFrmMain::CreateComponents() {
+void MainWindow::CreateComponents() {
   // The toolbar: flat 48 x 48 glyph buttons; play and stop share a place.
   Panel1.Create(this, {.bounds = {0, 0, 0, 53}, .align = win::Align::Top});
   struct Tool {
     win::SpeedButton* button;
     const wchar_t* hint;
     GlyphKind glyph;
-    void (TFrmMain::*handler)();
+    void (MainWindow::*command)();
     int x;
   };
   const Tool tools[] = {
-      {&SpeedButton2, L"Открыть проект", GlyphKind::OpenProject, &TFrmMain::SpeedButton2Click, 4},
-      {&SpeedButton3, L"Сохранить проект", GlyphKind::SaveProject, &TFrmMain::SpeedButton3Click, 54},
-      {&play, L"Проиграть", GlyphKind::Play, &TFrmMain::playClick, 104},
-      {&stop, L"Остановить", GlyphKind::Stop, &TFrmMain::stopClick, 104},
-      {&SpeedButton5, L"Создать слайдшоу", GlyphKind::BuildShow, &TFrmMain::SpeedButton5Click, 166},
-      {&SpeedButton4, L"Настройки слайдшоу", GlyphKind::Options, &TFrmMain::SpeedButton4Click, 216},
-      {&SpeedButton6, L"Добавить музыку", GlyphKind::Music, &TFrmMain::SpeedButton6Click, 266},
-      {&SpeedButton7, L"Посетить наш сайт", GlyphKind::Web, &TFrmMain::SpeedButton7Click, 328},
-      {&SpeedButton8, L"Справка", GlyphKind::Help, &TFrmMain::SpeedButton8Click, 378},
-      {&SpeedButton9, L"О программе", GlyphKind::About, &TFrmMain::SpeedButton9Click, 428},
+      {&SpeedButton2, L"Открыть проект", GlyphKind::OpenProject, &MainWindow::OpenProject, 4},
+      {&SpeedButton3, L"Сохранить проект", GlyphKind::SaveProject, &MainWindow::SaveProject, 54},
+      {&play, L"Проиграть", GlyphKind::Play, &MainWindow::Play, 104},
+      {&stop, L"Остановить", GlyphKind::Stop, &MainWindow::Stop, 104},
+      {&SpeedButton5, L"Создать слайдшоу", GlyphKind::BuildShow, &MainWindow::BuildSlideshow, 166},
+      {&SpeedButton4, L"Настройки слайдшоу", GlyphKind::Options, &MainWindow::ShowOptions, 216},
+      {&SpeedButton6, L"Добавить музыку", GlyphKind::Music, &MainWindow::ShowMusicOptions, 266},
+      {&SpeedButton7, L"Посетить наш сайт", GlyphKind::Web, &MainWindow::OpenWebSite, 328},
+      {&SpeedButton8, L"Справка", GlyphKind::Help, &MainWindow::OpenHelp, 378},
+      {&SpeedButton9, L"О программе", GlyphKind::About, &MainWindow::ShowAbout, 428},
   };
   for (const Tool& t : tools) {
     t.button->Create(&Panel1, {.bounds = {t.x, 2, 48, 48},
                                .visible = t.button != &stop,
                                .hint = t.hint,
                                .glyph = GlyphPainterFor(t.glyph)});
-    t.button->onClick = [this, h = t.handler] { (this->*h)(); };
+    t.button->onClick = [this, command = t.command] { (this->*command)(); };
   }
   Separator1.Create(&Panel1, {.bounds = {154, 2, 10, 48}});
   Separator1.onPaint = PaintSeparator;
@@ -209,13 +209,15 @@ void TFrmMain::CreateComponents() {
   Panel2.Create(&GroupBox1,
                 {.text = L"Перемещение картинок по списку ", .bounds = {0, 0, 0, 26}, .align = win::Align::Bottom});
   SpinButton1.Create(&Panel2, {.bounds = {0, 0, 17, 0}, .align = win::Align::Right});
-  SpinButton1.onUpClick = [this] { SpinButton1UpClick(); };
-  SpinButton1.onDownClick = [this] { SpinButton1DownClick(); };
+  SpinButton1.onUpClick = [this] { MovePictureUp(); };
+  SpinButton1.onDownClick = [this] { MovePictureDown(); };
   // Each picture by its name first, its folder after it in grey: a long
   // folder would otherwise push the names out of sight.
   ListBox1.Create(&GroupBox1, {.align = win::Align::Client, .multiSelect = true, .display = PictureListDisplay});
-  ListBox1.onClick = [this] { ListBox1Click(); };
-  ListBox1.onKeyDown = [this](int& key, win::Shift shift) { ListBox1KeyDown(key, shift); };
+  ListBox1.onClick = [this] { ShowSelectedPicture(); };
+  ListBox1.onKeyDown = [this](int& key, win::Shift) {
+    if (key == VK_DELETE) DeleteSelected();
+  };
   // Fonts wider than the designer's (Wine's, for one) need a wider panel for
   // Panel2's caption to stand whole, centred, beside the arrows.
   ListPanelWidth = std::max(227, ListPanelWidthFor(Panel2));
@@ -228,63 +230,70 @@ void TFrmMain::CreateComponents() {
   view.SetColor(0);  // black
   view.SetCenter(true);
   view.SetProportional(true);
-  SlideView1.onClick = [this] { SlideView1Click(); };
-  SlideView1.onDblClick = [this] { SlideView1DblClick(); };
-  SlideView1.onKeyDown = [this](int& key, win::Shift shift) { SlideView1KeyDown(key, shift); };
+  SlideView1.onClick = [this] { Preview().Click(); };
+  SlideView1.onDblClick = [this] { ToggleFullScreen(); };
+  SlideView1.onKeyDown = [this](int& key, win::Shift) { LeaveFullScreenOnEsc(key); };
 
-  onClick = [this] { ListBox1Click(); };
+  onClick = [this] { ShowSelectedPicture(); };
   onShow = [this] {
     if (shown_) return;
     shown_ = true;
-    FormShow();
+    // A console that started the program shows its path as the title: hide it.
+    win::HideWindow(win::FindTopLevelWindow(L"ConsoleWindowClass", ExePath()));
+    TakeDialogSettings();
   };
-  onDestroy = [this] { FormDestroy(); };
+  onDestroy = [this] {
+    if (hwnd()) AcceptFiles(false);
+  };
   // The close box, Alt+F4, "Выход" and the end of the Windows session.
   onCloseQuery = [this] { return SaveChangesFirst(); };
-  onDropFiles = [this](const std::vector<std::wstring>& paths) { WMDropFiles(paths); };
-  Timer1.onTimer = [this] { Timer1Timer(); };
-  Timer2.onTimer = [this] { Timer2Timer(); };
+  onDropFiles = [this](const std::vector<std::wstring>& paths) { AddDroppedFiles(paths); };
+  Timer1.onTimer = [this] { PreviewTick(); };
+  Timer2.onTimer = [this] { FollowDialogMode(); };
 }
 
-void TFrmMain::CreateMenus() {
-  auto item = [](const wchar_t* caption, const wchar_t* shortcut, std::function<void()> handler,
-                 win::MenuItem** bind, bool visible = true) {
-    return win::MenuSpec{.caption = caption, .shortcut = shortcut, .onClick = std::move(handler), .visible = visible,
+void MainWindow::CreateMenus() {
+  auto item = [this](const wchar_t* caption, const wchar_t* shortcut, void (MainWindow::*command)(),
+                     win::MenuItem** bind, bool visible = true) {
+    return win::MenuSpec{.caption = caption,
+                         .shortcut = shortcut,
+                         .onClick = [this, command] { (this->*command)(); },
+                         .visible = visible,
                          .bind = bind};
   };
   const win::MenuSpec separator{.caption = L"-"};
   MainMenu1 = std::make_unique<win::MainMenu>(std::vector<win::MenuSpec>{
       {.caption = L"Файл",
-       .items = {item(L"Добавить файлы", L"Ctrl+F", [this] { AddFiles1Click(); }, &AddFiles1),
-                 item(L"Добавить папку", L"Ctrl+D", [this] { AddFolder1Click(); }, &AddFolder1),
+       .items = {item(L"Добавить файлы", L"Ctrl+F", &MainWindow::AddFiles, &AddFiles1),
+                 item(L"Добавить папку", L"Ctrl+D", &MainWindow::AddFolder, &AddFolder1),
                  separator,
-                 item(L"Открыть проект", L"Ctrl+O", [this] { Open1Click(); }, &Open1),
-                 item(L"Новый проект", L"", [this] { N6Click(); }, &N6),
-                 item(kSaveAsCaption, L"Ctrl+S", [this] { Save1Click(); }, &Save1),
-                 item(L"Проиграть!", L"Alt+P", [this] { plClick(); }, &pl),
-                 item(L"Остановить", L"Alt+S", [this] { sClick(); }, &s, false),
+                 item(L"Открыть проект", L"Ctrl+O", &MainWindow::OpenProject, &Open1),
+                 item(L"Новый проект", L"", &MainWindow::NewProject, &NewProject1),
+                 item(kSaveAsCaption, L"Ctrl+S", &MainWindow::SaveProject, &Save1),
+                 item(L"Проиграть!", L"Alt+P", &MainWindow::Play, &Play1),
+                 item(L"Остановить", L"Alt+S", &MainWindow::Stop, &Stop1, false),
                  separator,
-                 item(L"Выход", L"", [this] { Exit1Click(); }, &Exit1)}},
+                 item(L"Выход", L"", &MainWindow::Close, &Exit1)}},
       {.caption = L"Операции",
-       .items = {item(L"Создать слайдшоу", L"Ctrl+E", [this] { MakeEXE1Click(); }, &MakeEXE1),
-                 item(L"Настройки слайдшоу", L"Ctrl+P", [this] { Options1Click(); }, &Options1),
-                 item(L"Музыка", L"Ctrl+M", [this] { Music1Click(); }, &Music1)}},
+       .items = {item(L"Создать слайдшоу", L"Ctrl+E", &MainWindow::BuildSlideshow, &MakeEXE1),
+                 item(L"Настройки слайдшоу", L"Ctrl+P", &MainWindow::ShowOptions, &Options1),
+                 item(L"Музыка", L"Ctrl+M", &MainWindow::ShowMusicOptions, &Music1)}},
       {.caption = L"Справка",
-       .items = {item(L"Справка", L"F1", [this] { Help2Click(); }, &Help2),
-                 item(L"Сайт", L"", [this] { WEB1Click(); }, &WEB1),
-                 item(L"Проверить наличие обновлений", L"", [this] { N7Click(); }, &N7),
-                 item(L"Служба технической поддержки", L"", [this] { ehnicalSupport1Click(); }, &ehnicalSupport1),
+       .items = {item(L"Справка", L"F1", &MainWindow::OpenHelp, &Help2),
+                 item(L"Сайт", L"", &MainWindow::OpenWebSite, &WEB1),
+                 item(L"Проверить наличие обновлений", L"", &MainWindow::CheckForUpdates, &CheckForUpdates1),
+                 item(L"Служба технической поддержки", L"", &MainWindow::WriteToSupport, &Support1),
                  separator,
-                 item(L"О программе", L"", [this] { Abouy1Click(); }, &Abouy1)}}});
+                 item(L"О программе", L"", &MainWindow::ShowAbout, &About1)}}});
   SetMenu(MainMenu1.get());
   menu3 = std::make_unique<win::PopupMenu>(std::vector<win::MenuSpec>{
-      item(L"Добавить файлы", L"", [this] { AddFiles2Click(); }, &AddFiles2),
-      item(L"Добавить папку", L"", [this] { AddFodler1Click(); }, &AddFodler1),
-      item(L"Удалить", L"", [this] { Delete1Click(); }, &Delete1)});
+      item(L"Добавить файлы", L"", &MainWindow::AddFiles, &AddFiles2),
+      item(L"Добавить папку", L"", &MainWindow::AddFolder, &AddFolder2),
+      item(L"Удалить", L"", &MainWindow::DeleteSelected, &Delete1)});
   ListBox1.SetPopupMenu(menu3.get());
 }
 
-void TFrmMain::FormCreate() {
+void MainWindow::StartUp() {
   ReleaseNumber = 4;
   // One maker per user: the first one takes the event's signal and keeps it.
   instance_ = std::make_unique<win::NamedEvent>(kSingleInstanceEvent, 10);
@@ -300,21 +309,19 @@ void TFrmMain::FormCreate() {
   view.SetBgMode(bmNone);
 }
 
-void TFrmMain::FormShow() {
-  // A console that started the program shows its path as the title: hide it.
-  win::HideWindow(win::FindTopLevelWindow(L"ConsoleWindowClass", ExePath()));
+void MainWindow::TakeDialogSettings() {
   try {
-    if (!Form2) throw std::logic_error("the options dialog does not exist");
-    int step = Form2->timef.Position();
+    if (!optionsDialog_) throw std::logic_error("the options dialog does not exist");
+    int step = optionsDialog_->timef.Position();
     timeeffect = std::to_wstring(step);
     SlideView1.view().SetStep(step);
-    int interval = Form2->tbDisplayInterval.Position();
+    int interval = optionsDialog_->tbDisplayInterval.Position();
     Memo1 = std::to_wstring(interval);
     Timer1.SetInterval(static_cast<UINT>(interval));
-    if (Form2->regim.ItemIndex() == 1) {
+    if (optionsDialog_->regim.ItemIndex() == 1) {
       r = L"1";
       ClickMode = false;
-    } else if (Form2->regim.ItemIndex() == 0) {
+    } else if (optionsDialog_->regim.ItemIndex() == 0) {
       r = L"0";
       ClickMode = true;
     }
@@ -322,15 +329,11 @@ void TFrmMain::FormShow() {
   }
 }
 
-void TFrmMain::FormDestroy() {
-  if (hwnd()) AcceptFiles(false);
-}
-
 // ---------------------------------------------------------------- the picture list
 
-void TFrmMain::UpdateCount() { panelpic.SetCaption(L"Кол-во: " + std::to_wstring(ListBox1.Count())); }
+void MainWindow::UpdateCount() { panelpic.SetCaption(L"Кол-во: " + std::to_wstring(ListBox1.Count())); }
 
-void TFrmMain::RefreshPictureList() {
+void MainWindow::RefreshPictureList() {
   ListBox1.BeginUpdate();
   try {
     ListBox1.Clear();
@@ -346,11 +349,11 @@ void TFrmMain::RefreshPictureList() {
   ListBox1.EndUpdate();
 }
 
-std::wstring TFrmMain::BrowseFolder(const std::wstring& caption) {
+std::wstring MainWindow::BrowseFolder(const std::wstring& caption) {
   return win::CurrentPrompts().BrowseFolder(hwnd(), caption);
 }
 
-int TFrmMain::AddPictures(const std::vector<std::wstring>& paths, std::vector<PictureProblem>& refused) {
+int MainWindow::AddPictures(const std::vector<std::wstring>& paths, std::vector<PictureProblem>& refused) {
   const std::vector<std::wstring> pictures = CheckPictureFiles(paths, refused);
   ListBox1.BeginUpdate();
   try {
@@ -364,12 +367,12 @@ int TFrmMain::AddPictures(const std::vector<std::wstring>& paths, std::vector<Pi
   return static_cast<int>(pictures.size());
 }
 
-void TFrmMain::ReportNotAdded(const std::vector<PictureProblem>& refused) {
+void MainWindow::ReportNotAdded(const std::vector<PictureProblem>& refused) {
   if (refused.empty()) return;
   win::CurrentPrompts().MessageBox(hwnd(), NotAddedMessage(refused), kTitle, MB_OK | MB_ICONWARNING);
 }
 
-void TFrmMain::WMDropFiles(const std::vector<std::wstring>& paths) {
+void MainWindow::AddDroppedFiles(const std::vector<std::wstring>& paths) {
   // A dropped folder brings its pictures, as "Добавить папку" does.
   std::vector<std::wstring> files;
   for (const std::wstring& p : paths) {
@@ -385,7 +388,7 @@ void TFrmMain::WMDropFiles(const std::vector<std::wstring>& paths) {
   ReportNotAdded(refused);
 }
 
-void TFrmMain::AddFiles() {
+void MainWindow::AddFiles() {
   try {
     win::FileDialogOptions options;
     options.filter = kPicturesFilter;
@@ -395,24 +398,21 @@ void TFrmMain::AddFiles() {
     std::vector<PictureProblem> refused;
     if (AddPictures(chosen, refused) > 0) {
       ListBox1.SetItemIndex(ListBox1.Count() - 1);
-      ListBox1Click();
+      ShowSelectedPicture();
     }
     ReportNotAdded(refused);
   } catch (...) {
   }
 }
 
-void TFrmMain::AddFiles1Click() { AddFiles(); }
-void TFrmMain::AddFiles2Click() { AddFiles(); }
-
-void TFrmMain::AddFolder() {
+void MainWindow::AddFolder() {
   LastFolder = BrowseFolder(kChooseFolder);
   if (!LastFolder.empty()) {
     std::vector<PictureProblem> refused;
     try {
       AddPictures(FolderPictures(LastFolder), refused);
       ListBox1.SetItemIndex(0);
-      ListBox1Click();
+      ShowSelectedPicture();
     } catch (...) {
     }
     ReportNotAdded(refused);
@@ -420,16 +420,13 @@ void TFrmMain::AddFolder() {
   UpdateCount();
 }
 
-void TFrmMain::AddFolder1Click() { AddFolder(); }
-void TFrmMain::AddFodler1Click() { AddFolder(); }
-
-void TFrmMain::ListBox1Click() {
+void MainWindow::ShowSelectedPicture() {
   const int current = ListBox1.ItemIndex();
   if (current < 0) return;
   ShowInPane(ListBox1.Item(current));
 }
 
-void TFrmMain::ShowInPane(const std::wstring& path) {
+void MainWindow::ShowInPane(const std::wstring& path) {
   try {
     Bitmap picture = PreviewPicture(path);
     TSlideView& view = SlideView1.view();
@@ -447,13 +444,13 @@ void TFrmMain::ShowInPane(const std::wstring& path) {
   }
 }
 
-void TFrmMain::ClearPane() {
+void MainWindow::ClearPane() {
   SlideView1.view().Stop();
   SlideView1.view().Clear();
   shownPicture_.clear();
 }
 
-void TFrmMain::DeleteSelected() {
+void MainWindow::DeleteSelected() {
   const std::wstring title = win::Application::Instance().Title();
   if (ListBox1.Count() == 0) {
     win::CurrentPrompts().MessageBox(hwnd(), kNoPictures, kTitle, MB_OK | MB_ICONWARNING);
@@ -473,13 +470,7 @@ void TFrmMain::DeleteSelected() {
   if (ListBox1.Count() == 0) ClearPane();
 }
 
-void TFrmMain::Delete1Click() { DeleteSelected(); }
-
-void TFrmMain::ListBox1KeyDown(int& key, win::Shift) {
-  if (key == VK_DELETE) DeleteSelected();
-}
-
-void TFrmMain::SpinButton1DownClick() {
+void MainWindow::MovePictureDown() {
   try {
     int n = ListBox1.Count();
     if (n == 0) return;
@@ -492,7 +483,7 @@ void TFrmMain::SpinButton1DownClick() {
   }
 }
 
-void TFrmMain::SpinButton1UpClick() {
+void MainWindow::MovePictureUp() {
   try {
     int n = ListBox1.Count();
     if (n == 0) return;
@@ -504,7 +495,7 @@ void TFrmMain::SpinButton1UpClick() {
   }
 }
 
-void TFrmMain::N6Click() {
+void MainWindow::NewProject() {
   // Unsaved changes bring the save question instead of the plain one; an
   // empty list has nothing to lose and is not asked about.
   if (HasUnsavedChanges()) {
@@ -517,14 +508,12 @@ void TFrmMain::N6Click() {
   StartNewProject();
 }
 
-void TFrmMain::Exit1Click() { Close(); }
-
 // ---------------------------------------------------------------- options and music
 
-void TFrmMain::ShowOptions(int page) {
+void MainWindow::ShowOptionsPage(int page) {
   try {
-    if (!Form2) throw std::logic_error("the options dialog does not exist");
-    TForm2& f = *Form2;
+    if (!optionsDialog_) throw std::logic_error("the options dialog does not exist");
+    OptionsDialog& f = *optionsDialog_;
     if (r == L"0") {
       f.regim.SetItemIndex(0);
     } else if (r == L"1") {
@@ -555,14 +544,12 @@ void TFrmMain::ShowOptions(int page) {
   }
 }
 
-void TFrmMain::Options1Click() { ShowOptions(0); }
-void TFrmMain::SpeedButton4Click() { ShowOptions(0); }
-void TFrmMain::Music1Click() { ShowOptions(1); }
-void TFrmMain::SpeedButton6Click() { ShowOptions(1); }
+void MainWindow::ShowOptions() { ShowOptionsPage(0); }
+void MainWindow::ShowMusicOptions() { ShowOptionsPage(1); }
 
-void TFrmMain::Timer2Timer() {
-  if (!Form2) return;
-  if (Form2->regim.ItemIndex() != 0) {
+void MainWindow::FollowDialogMode() {
+  if (!optionsDialog_) return;
+  if (optionsDialog_->regim.ItemIndex() != 0) {
     r = L"1";
     ClickMode = false;
   } else {
@@ -586,7 +573,7 @@ const SystemAnsiCodePage kAnsi;
 
 }  // namespace
 
-std::vector<std::wstring> TFrmMain::CurrentProjectLines() {
+std::vector<std::wstring> MainWindow::CurrentProjectLines() {
   ProjectSettings project;
   project.pictures = ListBox1.Items();
   project.music = music;
@@ -597,9 +584,9 @@ std::vector<std::wstring> TFrmMain::CurrentProjectLines() {
   return ProjectLines(project);
 }
 
-bool TFrmMain::HasUnsavedChanges() { return ListBox1.Count() > 0 && CurrentProjectLines() != savedLines_; }
+bool MainWindow::HasUnsavedChanges() { return ListBox1.Count() > 0 && CurrentProjectLines() != savedLines_; }
 
-bool TFrmMain::SaveChangesFirst() {
+bool MainWindow::SaveChangesFirst() {
   if (!HasUnsavedChanges()) return true;
   const std::wstring question = savepr.fileName.empty()
                                     ? std::wstring(kAskSaveNewProject)
@@ -618,14 +605,14 @@ bool TFrmMain::SaveChangesFirst() {
   }
 }
 
-void TFrmMain::StartNewProject() {
+void MainWindow::StartNewProject() {
   // A preview still running would keep the old project's music playing.
   Preview().StopPlaying();
   ListBox1.Clear();
   music.clear();
   passtext.clear();
   // The options dialog's music box goes back to unticked, its path with it.
-  if (Form2) Form2->CheckBox1.SetChecked(false);
+  if (optionsDialog_) optionsDialog_->CheckBox1.SetChecked(false);
   SlideView1.view().Stop();
   SlideView1.view().Clear();
   UpdateCount();
@@ -636,11 +623,11 @@ void TFrmMain::StartNewProject() {
   ShowProjectName();
 }
 
-void TFrmMain::ShowProjectName() {
+void MainWindow::ShowProjectName() {
   SetCaption(savepr.fileName.empty() ? std::wstring(kTitle) : ProjectName(savepr.fileName) + L" - " + kTitle);
 }
 
-void TFrmMain::WarnNotAProject(const std::wstring& file, bool unreadable) {
+void MainWindow::WarnNotAProject(const std::wstring& file, bool unreadable) {
   const std::wstring text =
       unreadable ? L"Не удалось прочитать файл «" + file +
                        L"».\nТекущий проект не изменён. Проверьте, что файл существует и не открыт в другой "
@@ -651,7 +638,7 @@ void TFrmMain::WarnNotAProject(const std::wstring& file, bool unreadable) {
   win::CurrentPrompts().MessageBox(hwnd(), text, kTitle, MB_OK | MB_ICONWARNING);
 }
 
-void TFrmMain::SaveProject() {
+void MainWindow::SaveProject() {
   if (ListBox1.Count() == 0) {
     WarnNoPictures();
     return;
@@ -673,18 +660,15 @@ void TFrmMain::SaveProject() {
   ShowProjectName();
 }
 
-void TFrmMain::Save1Click() { SaveProject(); }
-void TFrmMain::SpeedButton3Click() { SaveProject(); }
-
-void TFrmMain::ApplyProjectMode(const std::wstring& mode) {
+void MainWindow::ApplyProjectMode(const std::wstring& mode) {
   int item = mode == L"0" ? 0 : mode == L"1" ? 1 : -1;
   if (item < 0) return;  // Timer2 stays off: the mode follows the dialog no more
-  if (Form2) Form2->regim.SetItemIndex(item);
+  if (optionsDialog_) optionsDialog_->regim.SetItemIndex(item);
   ClickMode = item == 0;
   Timer2.SetEnabled(true);
 }
 
-void TFrmMain::OpenProject() {
+void MainWindow::OpenProject() {
   if (!SaveChangesFirst()) return;
   const std::vector<std::wstring> chosen = win::CurrentPrompts().OpenFiles(hwnd(), openpr);
   if (chosen.empty()) return;
@@ -730,12 +714,9 @@ void TFrmMain::OpenProject() {
   ShowProjectName();
 }
 
-void TFrmMain::Open1Click() { OpenProject(); }
-void TFrmMain::SpeedButton2Click() { OpenProject(); }
-
 // ---------------------------------------------------------------- preview
 
-Bitmap TFrmMain::PreviewPicture(const std::wstring& path) {
+Bitmap MainWindow::PreviewPicture(const std::wstring& path) {
   // Reduced for the screen rather than for the docked preview: the preview
   // can be put full screen while a picture is shown, and a picture reduced
   // for the pane would then stay small in the middle of the screen.
@@ -748,14 +729,14 @@ Bitmap TFrmMain::PreviewPicture(const std::wstring& path) {
   return LoadPictureFile(path, width, height);
 }
 
-PreviewLogic& TFrmMain::Preview() {
+PreviewLogic& MainWindow::Preview() {
   preview_.ClickMode = ClickMode;
   return preview_;
 }
 
-int TFrmMain::ListCount() { return ListBox1.Count(); }
+int MainWindow::ListCount() { return ListBox1.Count(); }
 
-void TFrmMain::ShowSlide(int index) {
+void MainWindow::ShowSlide(int index) {
   const std::wstring path = ListBox1.Item(index);
   const bool picture = HasExtension(path, L".jpg") || HasExtension(path, L".jpeg") || HasExtension(path, L".bmp") ||
                        HasExtension(path, L".png");
@@ -767,7 +748,7 @@ void TFrmMain::ShowSlide(int index) {
   shownPicture_ = path;
 }
 
-void TFrmMain::ShowFirstSlide() {
+void MainWindow::ShowFirstSlide() {
   const std::wstring path = ListBox1.Item(0);
   TSlideView& view = SlideView1.view();
   view.Picture().SetGraphic(PreviewPicture(path));
@@ -776,25 +757,25 @@ void TFrmMain::ShowFirstSlide() {
   shownPicture_ = path;
 }
 
-void TFrmMain::RepaintPreview() {
+void MainWindow::RepaintPreview() {
   SlideView1.win::Window::Invalidate();
   SlideView1.Update();
 }
 
-void TFrmMain::ProcessMessages() { win::Application::Instance().ProcessMessages(); }
+void MainWindow::ProcessMessages() { win::Application::Instance().ProcessMessages(); }
 
-void TFrmMain::SetPlaying(bool playing) {
+void MainWindow::SetPlaying(bool playing) {
   play.SetVisible(!playing);
-  pl->SetVisible(!playing);
+  Play1->SetVisible(!playing);
   stop.SetVisible(playing);
-  s->SetVisible(playing);
+  Stop1->SetVisible(playing);
 }
 
-void TFrmMain::EnableTimer(bool enabled) { Timer1.SetEnabled(enabled); }
+void MainWindow::EnableTimer(bool enabled) { Timer1.SetEnabled(enabled); }
 
-bool TFrmMain::HasMusic() { return !music.empty(); }
+bool MainWindow::HasMusic() { return !music.empty(); }
 
-void TFrmMain::StartMusic() {
+void MainWindow::StartMusic() {
   mp.SetFileName(music);
   mp.Open();
   try {
@@ -809,35 +790,32 @@ void TFrmMain::StartMusic() {
   }
 }
 
-void TFrmMain::StopMusic() { mp.Stop(); }
+void MainWindow::StopMusic() { mp.Stop(); }
 
-bool TFrmMain::MusicAtEnd() { return mp.Length() == mp.Position(); }
+bool MainWindow::MusicAtEnd() { return mp.Length() == mp.Position(); }
 
-void TFrmMain::WarnNoPictures() {
+void MainWindow::WarnNoPictures() {
   win::CurrentPrompts().MessageBox(hwnd(), kNoPictures, kTitle, MB_OK | MB_ICONWARNING);
 }
 
-void TFrmMain::playClick() { Preview().Play(); }
-void TFrmMain::plClick() { Preview().Play(); }
-void TFrmMain::stopClick() { Preview().StopPlaying(); }
-void TFrmMain::sClick() { Preview().StopPlaying(); }
-void TFrmMain::Timer1Timer() { Preview().Timer1Timer(); }
-void TFrmMain::SlideView1Click() { Preview().SlideViewClick(); }
+void MainWindow::Play() { Preview().Play(); }
+void MainWindow::Stop() { Preview().StopPlaying(); }
+void MainWindow::PreviewTick() { Preview().Tick(); }
 
-void TFrmMain::SlideView1DblClick() {
+void MainWindow::ToggleFullScreen() {
   if (ListBox1.Count() == 0) return;
-  ToggleFullScreen(SlideView1.GetAlign() == win::Align::Client);
+  SetFullScreen(SlideView1.GetAlign() == win::Align::Client);
 }
 
-void TFrmMain::SlideView1KeyDown(int& key, win::Shift) {
+void MainWindow::LeaveFullScreenOnEsc(int& key) {
   if (key != VK_ESCAPE || SlideView1.GetAlign() == win::Align::Client) return;
   key = 0;
-  ToggleFullScreen(false);
+  SetFullScreen(false);
 }
 
-void TFrmMain::ToggleFullScreen(bool docked) {
+void MainWindow::SetFullScreen(bool fullScreen) {
   TSlideView& view = SlideView1.view();
-  if (docked) {
+  if (fullScreen) {
     SlideView1.SetFocus();
     SlideView1.SetAlign(win::Align::None);
     view.SetBgMode(bmNone);
@@ -865,7 +843,7 @@ void TFrmMain::ToggleFullScreen(bool docked) {
 
 // ---------------------------------------------------------------- building
 
-std::string_view TFrmMain::ResourceBytes(const std::wstring& type, const std::wstring& name) {
+std::string_view MainWindow::ResourceBytes(const std::wstring& type, const std::wstring& name) {
   HRSRC found = FindResourceW(nullptr, name.c_str(), type.c_str());
   HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
@@ -873,11 +851,11 @@ std::string_view TFrmMain::ResourceBytes(const std::wstring& type, const std::ws
   return {static_cast<const char*>(bytes), SizeofResource(nullptr, found)};
 }
 
-void TFrmMain::SaveResourceToFile(const std::wstring& type, const std::wstring& name, const std::wstring& path) {
+void MainWindow::SaveResourceToFile(const std::wstring& type, const std::wstring& name, const std::wstring& path) {
   WriteFileReplacing(Path(path), ResourceBytes(type, name));
 }
 
-void TFrmMain::MakeSlideshow() {
+void MainWindow::BuildSlideshow() {
   if (ListBox1.Count() == 0) {
     WarnNoPictures();
     return;
@@ -915,12 +893,9 @@ void TFrmMain::MakeSlideshow() {
   win::CurrentPrompts().MessageBox(hwnd(), kBuildDone, kTitle, MB_OK | MB_ICONINFORMATION);
 }
 
-void TFrmMain::MakeEXE1Click() { MakeSlideshow(); }
-void TFrmMain::SpeedButton5Click() { MakeSlideshow(); }
-
 // ---------------------------------------------------------------- help, web site, support, about
 
-void TFrmMain::OpenHelp() {
+void MainWindow::OpenHelp() {
   const std::wstring path = ExeDir + L"\\" + kHelpFile;
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -930,44 +905,35 @@ void TFrmMain::OpenHelp() {
   }
 }
 
-void TFrmMain::Help2Click() { OpenHelp(); }
-void TFrmMain::SpeedButton8Click() { OpenHelp(); }
+void MainWindow::OpenWebSite() { win::ShellOpen(kWebSite, L"open", hwnd()); }
 
-void TFrmMain::OpenWebSite() { win::ShellOpen(kWebSite, L"open", hwnd()); }
+void MainWindow::WriteToSupport() { win::ShellOpen(std::wstring(L"mailto:") + kSupportMail, L"open", hwnd()); }
 
-void TFrmMain::WEB1Click() { OpenWebSite(); }
-void TFrmMain::SpeedButton7Click() { OpenWebSite(); }
-
-void TFrmMain::ehnicalSupport1Click() { win::ShellOpen(std::wstring(L"mailto:") + kSupportMail, L"open", hwnd()); }
-
-void TFrmMain::ShowAbout() {
-  if (Form1) Form1->ShowModal();
+void MainWindow::ShowAbout() {
+  if (aboutBox_) aboutBox_->ShowModal();
 }
-
-void TFrmMain::Abouy1Click() { ShowAbout(); }
-void TFrmMain::SpeedButton9Click() { ShowAbout(); }
 
 // ---------------------------------------------------------------- update check
 
-void TFrmMain::N7Click() { RunUpdateCheck(*this, ReleaseNumber); }
+void MainWindow::CheckForUpdates() { RunUpdateCheck(*this, ReleaseNumber); }
 
-std::wstring TFrmMain::HttpGet(const std::wstring& url) { return win::CurrentHttpClient().Get(url); }
+std::wstring MainWindow::HttpGet(const std::wstring& url) { return win::CurrentHttpClient().Get(url); }
 
-void TFrmMain::SetDownloadText(const std::wstring& text) { download = text; }
+void MainWindow::SetDownloadText(const std::wstring& text) { download = text; }
 
-void TFrmMain::ShowConnectionError() {
+void MainWindow::ShowConnectionError() {
   win::CurrentPrompts().MessageBox(hwnd(), kUpdateConnectionFailed, kTitle, MB_OK | MB_ICONERROR);
 }
 
-void TFrmMain::ShowLatestVersion() {
+void MainWindow::ShowLatestVersion() {
   win::CurrentPrompts().MessageBox(hwnd(), kUpdateLatest, kTitle, MB_OK | MB_ICONINFORMATION);
 }
 
-bool TFrmMain::AskDownload() {
+bool MainWindow::AskDownload() {
   return win::CurrentPrompts().MessageBox(hwnd(), kUpdateAvailable, win::Application::Instance().Title(),
                                           MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void TFrmMain::OpenUrl(const std::wstring& url) { win::ShellOpen(url, L"open", hwnd()); }
+void MainWindow::OpenUrl(const std::wstring& url) { win::ShellOpen(url, L"open", hwnd()); }
 
 }  // namespace lmv

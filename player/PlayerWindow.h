@@ -1,6 +1,6 @@
 // The player's window: the small password prompt or the black full-screen
 // show. It holds the controls and components of the player and forwards its
-// handlers to PlayerLogic, whose PlayerHost it implements.
+// events to PlayerLogic, whose PlayerHost it implements.
 #pragma once
 
 #include "win/SlideViewControl.h"
@@ -20,7 +20,7 @@
 
 namespace lmv {
 
-class TForm1 : public win::Form, private PlayerHost {
+class PlayerWindow : public win::Form, private PlayerHost {
  public:
   // Name of the single-instance event that every slideshow shares.
   static constexpr const wchar_t* kInstanceEventName = L"LPV";
@@ -32,8 +32,8 @@ class TForm1 : public win::Form, private PlayerHost {
 
   // Creates the window and runs the start-up. The package is read from
   // `executable`; empty means the running program's own file.
-  explicit TForm1(std::filesystem::path executable = {});
-  ~TForm1() override;
+  explicit PlayerWindow(std::filesystem::path executable = {});
+  ~PlayerWindow() override;
 
   PlayerLogic& Logic() { return logic_; }
 
@@ -46,15 +46,10 @@ class TForm1 : public win::Form, private PlayerHost {
   win::Edit passedit;
   win::Button Button1;
 
-  // Handlers.
-  void FormCreate() { logic_.FormCreate(); }
-  void FormClose();
-  void FormDestroy();
-  void FormKeyDown(int& key);
-  void Button1Click();
-  void quorvexClick() { logic_.quorvexClick(); }
-  void Timer1Timer() { logic_.Timer1Timer(); }
-  void musicTimer() { logic_.MusicCheck(); }
+  // "Принять" (Enter in the entry): checks the password typed; a right one
+  // turns the prompt into the full-screen show and starts it, a wrong one
+  // says so and the prompt stays.
+  void AcceptPassword();
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -62,6 +57,8 @@ class TForm1 : public win::Form, private PlayerHost {
  private:
   // Lets go of the music device, then deletes the music file and its folder.
   void ReleaseMusic();
+  // When the window is destroyed: the timers stop and the music goes.
+  void StopTimersAndMusic();
 
   // The steps of the two layouts.
   void SetWindowColor(COLORREF color);

@@ -1,4 +1,4 @@
-#include "RegionBuilder.h"
+#include "engine/ComplexRegion.h"
 
 #include <algorithm>
 #include <span>

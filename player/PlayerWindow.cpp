@@ -1,4 +1,4 @@
-#include "player/TForm1.h"
+#include "player/PlayerWindow.h"
 
 #include <algorithm>
 #include <span>
@@ -25,7 +25,7 @@ constexpr COLORREF kBlack = 0x000000;
 
 }  // namespace
 
-TForm1::TForm1(std::filesystem::path executable) : executable_(std::move(executable)) {
+PlayerWindow::PlayerWindow(std::filesystem::path executable) : executable_(std::move(executable)) {
   Create({.caption = L"LumiverPlayer",
           .clientWidth = 286,
           .clientHeight = 45,
@@ -39,30 +39,32 @@ TForm1::TForm1(std::filesystem::path executable) : executable_(std::move(executa
   view.SetProportional(true);
   view.SetStep(5);
   view.SetColor(ToTColor(Color()));  // the control takes its colour from the window
-  quorvex.onClick = [this] { quorvexClick(); };
+  quorvex.onClick = [this] { logic_.Click(); };
 
   GroupBox1.Create(
       this, {.text = L"Введите пароль!", .bounds = {0, 0, 285, 45}, .align = win::Align::Left, .visible = false});
   passedit.Create(&GroupBox1, {.bounds = {3, 16, 214, 21}, .password = true});
   // The default button: Enter in the entry accepts the password.
   Button1.Create(&GroupBox1, {.text = L"Принять", .bounds = {224, 13, 57, 25}, .defaultButton = true});
-  Button1.onClick = [this] { Button1Click(); };
+  Button1.onClick = [this] { AcceptPassword(); };
 
-  music.onTimer = [this] { musicTimer(); };
-  Timer1.onTimer = [this] { Timer1Timer(); };
-  onKeyDown = [this](int& key, win::Shift) { FormKeyDown(key); };
-  onClose = [this] { FormClose(); };
-  onDestroy = [this] { FormDestroy(); };
+  music.onTimer = [this] { logic_.MusicCheck(); };
+  Timer1.onTimer = [this] { logic_.Tick(); };
+  onKeyDown = [this](int& key, win::Shift) {
+    if (logic_.KeyDown(key)) key = 0;
+  };
+  onClose = [this] { ReleaseMusic(); };
+  onDestroy = [this] { StopTimersAndMusic(); };
 
-  FormCreate();
+  logic_.StartUp();
 }
 
-TForm1::~TForm1() {
-  // Destroyed here, while the members still exist, so that FormDestroy runs.
+PlayerWindow::~PlayerWindow() {
+  // Destroyed here, while the members still exist, so that StopTimersAndMusic runs.
   Destroy();
 }
 
-LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT PlayerWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = Form::HandleMessage(msg, wp, lp);
   // The system gives the focus to the window itself when it is activated;
   // the password prompt wants it in the entry.
@@ -71,18 +73,16 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return result;
 }
 
-// --- Handlers ---------------------------------------------------------------
+// --- Events and the password -----------------------------------------------
 
-void TForm1::FormClose() { ReleaseMusic(); }
-
-void TForm1::FormDestroy() {
+void PlayerWindow::StopTimersAndMusic() {
   // The timers belong to the window and end with it.
   music.SetEnabled(false);
   Timer1.SetEnabled(false);
   ReleaseMusic();
 }
 
-void TForm1::ReleaseMusic() {
+void PlayerWindow::ReleaseMusic() {
   try {
     mp.Close();
   } catch (const std::exception&) {
@@ -91,11 +91,7 @@ void TForm1::ReleaseMusic() {
   logic_.DeleteMusicFile();
 }
 
-void TForm1::FormKeyDown(int& key) {
-  if (logic_.FormKeyDown(key)) key = 0;
-}
-
-void TForm1::Button1Click() {
+void PlayerWindow::AcceptPassword() {
   bool correct = false;
   {
     // The check takes a noticeable moment (the record's hash has many rounds).
@@ -133,29 +129,29 @@ void TForm1::Button1Click() {
 
 // --- Layout steps -------------------------------------------------------------
 
-void TForm1::SetWindowColor(COLORREF color) {
+void PlayerWindow::SetWindowColor(COLORREF color) {
   SetColor(color);
   quorvex.view().SetColor(ToTColor(color));
 }
 
-void TForm1::HideCursorOnce() {
+void PlayerWindow::HideCursorOnce() {
   if (cursorHidden_) return;
   win::ShowMouseCursor(false);
   cursorHidden_ = true;
 }
 
-void TForm1::FillScreen() { SetBoundsPx(0, 0, win::ScreenWidth(), win::ScreenHeight()); }
+void PlayerWindow::FillScreen() { SetBoundsPx(0, 0, win::ScreenWidth(), win::ScreenHeight()); }
 
 // --- PlayerHost -----------------------------------------------------------------
 
-bool TForm1::ClaimSingleInstance() {
+bool PlayerWindow::ClaimSingleInstance() {
   instance_ = std::make_unique<win::NamedEvent>(kInstanceEventName, 10);
   return instance_->Claimed();
 }
 
-void TForm1::EndProcess() { ExitProcess(0); }
+void PlayerWindow::EndProcess() { ExitProcess(0); }
 
-std::filesystem::path TForm1::OwnExecutable() {
+std::filesystem::path PlayerWindow::OwnExecutable() {
   if (!executable_.empty()) return executable_;
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -171,7 +167,7 @@ std::filesystem::path TForm1::OwnExecutable() {
   }
 }
 
-std::filesystem::path TForm1::MusicFolder() {
+std::filesystem::path PlayerWindow::MusicFolder() {
   if (!musicFolder_.empty()) return musicFolder_;
   const DWORD needed = GetTempPathW(0, nullptr);
   if (needed == 0) throw std::runtime_error("no temporary-files folder: " + LastSystemErrorText());
@@ -195,16 +191,16 @@ std::filesystem::path TForm1::MusicFolder() {
   throw std::runtime_error("cannot create the music folder: every name is taken");
 }
 
-void TForm1::SetTransitionStep(int step) { quorvex.view().SetStep(step); }
+void PlayerWindow::SetTransitionStep(int step) { quorvex.view().SetStep(step); }
 
-void TForm1::LayoutPasswordPrompt() {
+void PlayerWindow::LayoutPasswordPrompt() {
   GroupBox1.Show();
   quorvex.Hide();
   SetBorderIcons(false, false);  // the system menu and the close button remain
   CenterOnScreen();
 }
 
-void TForm1::LayoutFullScreenShow() {
+void PlayerWindow::LayoutFullScreenShow() {
   SetWindowColor(kBlack);
   SetBorderStyle(win::BorderStyle::None);
   SetWindowPos(hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -213,13 +209,13 @@ void TForm1::LayoutFullScreenShow() {
   quorvex.Show();
 }
 
-void TForm1::ReportDamagedPackage() {
+void PlayerWindow::ReportDamagedPackage() {
   // The window has not been shown yet: the box stands on its own, with a
   // button on the task bar.
   win::CurrentPrompts().MessageBox(nullptr, kDamagedSlideshowText, L"LumiverPlayer", MB_OK | MB_ICONSTOP);
 }
 
-void TForm1::ShowSlide(int index) {
+void PlayerWindow::ShowSlide(int index) {
   // Decoded for the control's client area, which the full-screen layout has
   // made the screen's size.
   RECT client{};
@@ -229,17 +225,17 @@ void TForm1::ShowSlide(int index) {
   ShowSlideOn(view, slides_, index, client.right - client.left - 2 * frame, client.bottom - client.top - 2 * frame);
 }
 
-void TForm1::ProcessMessages() { win::Application::Instance().ProcessMessages(); }
+void PlayerWindow::ProcessMessages() { win::Application::Instance().ProcessMessages(); }
 
-void TForm1::CloseWindow() { Close(); }
+void PlayerWindow::CloseWindow() { Close(); }
 
-void TForm1::EnableSlideTimer() { Timer1.SetEnabled(true); }
+void PlayerWindow::EnableSlideTimer() { Timer1.SetEnabled(true); }
 
-void TForm1::SetSlideTimerInterval(std::uint32_t ms) { Timer1.SetInterval(ms); }
+void PlayerWindow::SetSlideTimerInterval(std::uint32_t ms) { Timer1.SetInterval(ms); }
 
-void TForm1::EnableMusicTimer() { music.SetEnabled(true); }
+void PlayerWindow::EnableMusicTimer() { music.SetEnabled(true); }
 
-void TForm1::StartMusic() {
+void PlayerWindow::StartMusic() {
   try {
     mp.SetFileName(logic_.MusicFile.wstring());
     mp.Open();
@@ -256,11 +252,11 @@ void TForm1::StartMusic() {
   }
 }
 
-bool TForm1::MusicFileExists() {
+bool PlayerWindow::MusicFileExists() {
   return !logic_.MusicFile.empty() && GetFileAttributesW(logic_.MusicFile.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool TForm1::MusicAtEnd() {
+bool PlayerWindow::MusicAtEnd() {
   try {
     return mp.IsOpen() && mp.Length() == mp.Position();
   } catch (const win::MciError&) {

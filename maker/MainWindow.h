@@ -1,8 +1,9 @@
 // The maker's main window: the preview, the picture list with its panels,
 // the toolbar, the menus, the hidden settings fields and the timers.
 //
-// Handlers carry the names of the controls and events they serve and do
-// their steps in the documented order; the state lives in plain members so
+// Each command is named by what it does, and a menu item, a toolbar button
+// and a shortcut that do the same thing call the same command; commands do
+// their steps in the documented order. The state lives in plain members so
 // that tests can drive a window created in-process and read what it did.
 // Message boxes and file dialogs go through win::CurrentPrompts().
 #pragma once
@@ -31,10 +32,10 @@
 
 namespace lmv {
 
-class TForm1;
-class TForm2;
+class AboutBox;
+class OptionsDialog;
 
-class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost {
+class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHost {
  public:
   // The texts of the window.
   static constexpr const wchar_t* kTitle = L"Лумивер";
@@ -69,75 +70,69 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   static constexpr const wchar_t* kUpdateLatest = L"У вас установлена последняя версия программы";
   static constexpr const wchar_t* kUpdateAvailable = L"На сервере обновлений доступна новая версия.Скачать?";
 
-  // Creates the window and its components and runs FormCreate. A second
+  // Creates the window and its components and runs the start-up. A second
   // maker of the same user ends its process here, silently.
-  TFrmMain();
-  // What FormCreate does when another maker runs: end the process at once.
+  MainWindow();
+  // What the start-up does when another maker runs: end the process at once.
   // Tests replace it, so that a clash between two test processes is a failure.
   static inline void (*EndSecondInstance)() = [] { ExitProcess(0); };
-  ~TFrmMain() override;
+  ~MainWindow() override;
 
-  // The options dialog, created after the main window; FormShow, the
+  // The options dialog, created after the main window; the first show, the
   // options commands and the mode follower use it.
-  void SetOptionsDialog(TForm2* dialog) { Form2 = dialog; }
-  TForm2* OptionsDialog() const { return Form2; }
+  void SetOptionsDialog(OptionsDialog* dialog) { optionsDialog_ = dialog; }
+  OptionsDialog* Options() const { return optionsDialog_; }
   // The about box, created after the main window.
-  void SetAboutBox(TForm1* about) { Form1 = about; }
-  TForm1* AboutBox() const { return Form1; }
+  void SetAboutBox(AboutBox* about) { aboutBox_ = about; }
+  AboutBox* About() const { return aboutBox_; }
 
-  // ---- Handlers of this window.
-  void FormCreate();
-  void FormShow();
-  void FormDestroy();
-  void WMDropFiles(const std::vector<std::wstring>& paths);
-  void AddFiles1Click();
-  void AddFiles2Click();
-  void AddFolder1Click();
-  void AddFodler1Click();
-  void Delete1Click();
-  void ListBox1KeyDown(int& key, win::Shift shift);
-  void ListBox1Click();
-  void SpinButton1UpClick();
-  void SpinButton1DownClick();
-  void N6Click();
-  void Exit1Click();
-  // Options and music: open the options dialog on "Слайд" or "Музыка".
-  void Options1Click();
-  void SpeedButton4Click();
-  void Music1Click();
-  void SpeedButton6Click();
-  // Keeps `r` and ClickMode in step with the dialog's mode choice.
-  void Timer2Timer();
+  // ---- Commands. Each menu item, toolbar button and shortcut that does the
+  // same thing calls the same one of these.
+  // The project: "Новый проект"; "Открыть проект" (Ctrl+O, toolbar);
+  // "Сохранить" (Ctrl+S, toolbar) to the current project file, asking for
+  // one the first time.
+  void NewProject();
+  void OpenProject();
+  void SaveProject();
+  // The picture list: "Добавить файлы" (Ctrl+F, list menu), "Добавить папку"
+  // (Ctrl+D, list menu), "Удалить" (list menu, Del), and the arrows, which
+  // move the current picture one place (round from the last to the first).
+  void AddFiles();
+  void AddFolder();
+  void DeleteSelected();
+  void MovePictureUp();
+  void MovePictureDown();
+  // The preview: "Проиграть!" (Alt+P, toolbar) and "Остановить" (Alt+S, toolbar).
+  void Play();
+  void Stop();
+  // "Создать слайдшоу" (Ctrl+E, toolbar): builds the slideshow program.
+  void BuildSlideshow();
+  // The options dialog on "Слайд" (Ctrl+P, toolbar) or "Музыка" (Ctrl+M, toolbar).
+  void ShowOptions();
+  void ShowMusicOptions();
+  // Help (F1, toolbar), the web site (menu, toolbar), a mail to support, the
+  // update check, the about box (menu, toolbar).
+  void OpenHelp();
+  void OpenWebSite();
+  void WriteToSupport();
+  void CheckForUpdates();
+  void ShowAbout();
 
-  // Projects: save to the current project file (asking for one the first
-  // time) and open one.
-  void SpeedButton2Click();
-  void SpeedButton3Click();
-  void Open1Click();
-  void Save1Click();
-  // The preview: play and stop, the steps of both modes, full screen.
-  void playClick();
-  void plClick();
-  void stopClick();
-  void sClick();
-  void Timer1Timer();
-  void SlideView1Click();
-  void SlideView1DblClick();
-  // docked: the preview leaves the window and covers the screen; otherwise it
+  // ---- What the window's events do.
+  // A click in the list (or on the window): the current picture in the preview pane.
+  void ShowSelectedPicture();
+  // Files and folders dropped on the window: the pictures among them are
+  // added, a folder bringing its pictures, as "Добавить папку" does.
+  void AddDroppedFiles(const std::vector<std::wstring>& paths);
+  // Timer1: the preview's next step in timer mode.
+  void PreviewTick();
+  // Timer2: keeps `r` and ClickMode in step with the dialog's mode choice.
+  void FollowDialogMode();
+  // A double click on the preview: full screen and back, when the list has pictures.
+  void ToggleFullScreen();
+  // true: the preview leaves the window and covers the screen; false: it
   // goes back into the window.
-  void ToggleFullScreen(bool docked);
-  // Building the slideshow program.
-  void SpeedButton5Click();
-  void MakeEXE1Click();
-  // Help, web site, support mail, update check, about box.
-  void SpeedButton7Click();
-  void WEB1Click();
-  void SpeedButton8Click();
-  void Help2Click();
-  void SpeedButton9Click();
-  void Abouy1Click();
-  void ehnicalSupport1Click();
-  void N7Click();
+  void SetFullScreen(bool fullScreen);
 
   // The position of the preview in the picture list.
   std::int32_t PreviewIndex() const { return preview_.PreviewIndex; }
@@ -175,10 +170,12 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   std::unique_ptr<win::MainMenu> MainMenu1;
   std::unique_ptr<win::PopupMenu> menu3;
   // Menu items, for changes at run time.
-  win::MenuItem *AddFiles1 = nullptr, *AddFolder1 = nullptr, *Open1 = nullptr, *N6 = nullptr, *Save1 = nullptr,
-                *pl = nullptr, *s = nullptr, *Exit1 = nullptr, *MakeEXE1 = nullptr, *Options1 = nullptr,
-                *Music1 = nullptr, *Help2 = nullptr, *WEB1 = nullptr, *N7 = nullptr, *ehnicalSupport1 = nullptr,
-                *Abouy1 = nullptr, *AddFiles2 = nullptr, *AddFodler1 = nullptr, *Delete1 = nullptr;
+  win::MenuItem *AddFiles1 = nullptr, *AddFolder1 = nullptr, *Open1 = nullptr, *NewProject1 = nullptr,
+                *Save1 = nullptr, *Play1 = nullptr, *Stop1 = nullptr, *Exit1 = nullptr, *MakeEXE1 = nullptr,
+                *Options1 = nullptr, *Music1 = nullptr, *Help2 = nullptr, *WEB1 = nullptr, *CheckForUpdates1 = nullptr,
+                *Support1 = nullptr, *About1 = nullptr;
+  // The list's menu.
+  win::MenuItem *AddFiles2 = nullptr, *AddFolder2 = nullptr, *Delete1 = nullptr;
 
   // The settings fields (hidden text fields).
   std::wstring Memo1;       // interval in milliseconds
@@ -211,25 +208,25 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
  private:
   void CreateComponents();
   void CreateMenus();
+  // The start-up: one maker per user (a second one ends here), the settings
+  // fields and folders, files dropped on the window, the preview's step.
+  void StartUp();
+  // At the first show: the step, interval and mode the options dialog starts with.
+  void TakeDialogSettings();
   void UpdateCount();
-  void AddFiles();
-  void AddFolder();
   // Appends the pictures among `paths` to the list and returns how many; the
   // others go to `refused` with their reasons, which ReportNotAdded names in
   // one message.
   int AddPictures(const std::vector<std::wstring>& paths, std::vector<PictureProblem>& refused);
   void ReportNotAdded(const std::vector<PictureProblem>& refused);
-  void DeleteSelected();
   // Shows a picture file in the preview pane with a new style; a file that
   // cannot be shown blanks the pane.
   void ShowInPane(const std::wstring& path);
   void ClearPane();
   // The Esc key on the preview: out of full screen.
-  void SlideView1KeyDown(int& key, win::Shift shift);
+  void LeaveFullScreenOnEsc(int& key);
   // Opens the options dialog on a page (0 "Слайд", 1 "Музыка").
-  void ShowOptions(int page);
-  void SaveProject();
-  void OpenProject();
+  void ShowOptionsPage(int page);
   void ApplyProjectMode(const std::wstring& mode);
   // The project's lifecycle: what a save would write now, whether that
   // differs from what was last saved or opened (an empty list is nothing to
@@ -241,10 +238,6 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   void StartNewProject();
   void ShowProjectName();
   void WarnNotAProject(const std::wstring& file, bool unreadable);
-  void MakeSlideshow();
-  void OpenHelp();
-  void OpenWebSite();
-  void ShowAbout();
   // A picture file decoded for the preview, reduced to the size it is shown
   // at full screen when it is larger.
   Bitmap PreviewPicture(const std::wstring& path);
@@ -262,7 +255,7 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   void StopMusic() override;
   bool MusicAtEnd() override;
   void WarnNoPictures() override;
-  // PreviewLogic reads the mode at every step, as Timer2 keeps it.
+  // PreviewLogic reads the mode at every step, as FollowDialogMode keeps it.
   PreviewLogic& Preview();
 
   // UpdateCheckHost: the update check's requests and messages.
@@ -273,8 +266,8 @@ class TFrmMain : public win::Form, private PreviewHost, private UpdateCheckHost 
   bool AskDownload() override;
   void OpenUrl(const std::wstring& url) override;
 
-  TForm1* Form1 = nullptr;
-  TForm2* Form2 = nullptr;
+  AboutBox* aboutBox_ = nullptr;
+  OptionsDialog* optionsDialog_ = nullptr;
   PreviewLogic preview_{*this};
   // The picture file the preview pane shows; empty when it is blank.
   std::wstring shownPicture_;

@@ -1,9 +1,10 @@
-#include "maker/Unit1.h"
+#include "maker/AboutBox.h"
 
-#include "maker/FMain.h"
+#include "maker/MainWindow.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "maker/GlyphPaint.h"
@@ -66,8 +67,8 @@ HICON GlyphIcon(GlyphKind kind, int size) {
 
 }  // namespace
 
-TForm1::TForm1(TFrmMain& main) : FrmMain(main) {
-  Create({.caption = TFrmMain::kTitle,
+AboutBox::AboutBox(MainWindow& main) : main_(main) {
+  Create({.caption = MainWindow::kTitle,
           .owner = &main,
           .clientWidth = 269,
           .clientHeight = kClientHeight,
@@ -102,37 +103,36 @@ TForm1::TForm1(TFrmMain& main) : FrmMain(main) {
                               .textColor = kBlue,
                               .cursor = cursor});
   };
-  std::wstring site = TFrmMain::kWebSite;
+  std::wstring site = MainWindow::kWebSite;
   row(Label7, L"Home Page  - ", Label6, site.substr(site.find(L"//") + 2), 15, win::Cursor::Hand);
-  row(Label8, L"EmailSupport-", Label9, TFrmMain::kSupportMail, 31, win::Cursor::Hand);
+  row(Label8, L"EmailSupport-", Label9, MainWindow::kSupportMail, 31, win::Cursor::Hand);
   row(Label10, L"ICQ Support - ", Label11, kIcqNumber, 47, win::Cursor::Default);
   ok.Create(this, {.text = L"OK", .bounds = {0, kButtonTop, kButtonWidth, kButtonHeight},
                    .defaultButton = true, .cancelButton = true});
   ok.onClick = [this] { Close(); };
   FitTexts();
 
-  Label6.onClick = [this] { Label6Click(); };
-  Label9.onClick = [this] { Label9Click(); };
-  Label6.onMouseMove = [this](int, int, win::Shift) { Label6MouseMove(); };
-  Label9.onMouseMove = [this](int, int, win::Shift) { Label9MouseMove(); };
-  onMouseMove = [this](int, int, win::Shift) { FormMouseMove(); };
-  Label1.onMouseMove = [this](int, int, win::Shift) { Label1MouseMove(); };
-  Label3.onMouseMove = [this](int, int, win::Shift) { Label3MouseMove(); };
-  Image1.onMouseMove = [this](int, int, win::Shift) { Label3MouseMove(); };
-  Label10.onMouseMove = [this](int, int, win::Shift) { Label10MouseMove(); };
-  Label7.onMouseMove = [this](int, int, win::Shift) { Label10MouseMove(); };
-  Label8.onMouseMove = [this](int, int, win::Shift) { Label10MouseMove(); };
-  Label11.onMouseMove = [this](int, int, win::Shift) { Label11MouseMove(); };
-  GroupBox2.onMouseMove = [this](int, int, win::Shift) { GroupBox2MouseMove(); };
+  Label6.onClick = [this] { OpenWebSite(); };
+  Label9.onClick = [this] { WriteToSupport(); };
+  // The status panel explains the two addresses while the mouse is over
+  // them, and empties when it moves over the rest of the box.
+  Label6.onMouseMove = [this](int, int, win::Shift) { st5.SetPanelText(0, kVisitSite); };
+  Label9.onMouseMove = [this](int, int, win::Shift) { st5.SetPanelText(0, kWriteMail); };
+  const auto clearStatus = [this](int, int, win::Shift) { ClearStatus(); };
+  onMouseMove = clearStatus;
+  for (win::Window* w : std::initializer_list<win::Window*>{&Label1, &Label3, &Image1, &Label10, &Label7, &Label8,
+                                                              &Label11, &GroupBox2}) {
+    w->onMouseMove = clearStatus;
+  }
 }
 
-TForm1::~TForm1() = default;
+AboutBox::~AboutBox() = default;
 
-void TForm1::DpiChanged() {
+void AboutBox::DpiChanged() {
   FitTexts();
 }
 
-void TForm1::FitTexts() {
+void AboutBox::FitTexts() {
   auto right = [](const win::Window& w) { return w.GetBounds().x + w.GetBounds().w; };
   // The values stand in one column after the widest caption.
   const int valueX = std::max({right(Label7), right(Label8), right(Label10)}) + 2;
@@ -149,7 +149,7 @@ void TForm1::FitTexts() {
   PlaceOnTheRight();
 }
 
-void TForm1::PlaceOnTheRight() {
+void AboutBox::PlaceOnTheRight() {
   const int width = ClientRectPx().right;
   if (width < Scale(textWidth_) && !widening_) {
     widening_ = true;
@@ -162,30 +162,21 @@ void TForm1::PlaceOnTheRight() {
   ok.SetBoundsPx(width - Scale(4) - Scale(kButtonWidth), Scale(kButtonTop), Scale(kButtonWidth), Scale(kButtonHeight));
 }
 
-LRESULT TForm1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT AboutBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_SIZE && ok.hwnd()) PlaceOnTheRight();
   return Form::HandleMessage(msg, wp, lp);
 }
 
-void TForm1::ClearStatus() { st5.SetPanelText(0, L""); }
+void AboutBox::ClearStatus() { st5.SetPanelText(0, L""); }
 
-void TForm1::Label6Click() {
-  win::ShellOpen(TFrmMain::kWebSite, L"open", hwnd());
+void AboutBox::OpenWebSite() {
+  win::ShellOpen(MainWindow::kWebSite, L"open", hwnd());
   ClearStatus();
 }
 
-void TForm1::Label9Click() {
-  win::ShellOpen(std::wstring(L"mailto:") + TFrmMain::kSupportMail, L"open", hwnd());
+void AboutBox::WriteToSupport() {
+  win::ShellOpen(std::wstring(L"mailto:") + MainWindow::kSupportMail, L"open", hwnd());
   ClearStatus();
 }
-
-void TForm1::Label6MouseMove() { st5.SetPanelText(0, kVisitSite); }
-void TForm1::Label9MouseMove() { st5.SetPanelText(0, kWriteMail); }
-void TForm1::FormMouseMove() { ClearStatus(); }
-void TForm1::Label1MouseMove() { ClearStatus(); }
-void TForm1::Label3MouseMove() { ClearStatus(); }
-void TForm1::Label10MouseMove() { ClearStatus(); }
-void TForm1::Label11MouseMove() { ClearStatus(); }
-void TForm1::GroupBox2MouseMove() { ClearStatus(); }
 
 }  // namespace lmv

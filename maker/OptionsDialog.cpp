@@ -1,6 +1,6 @@
-#include "maker/Unit2.h"
+#include "maker/OptionsDialog.h"
 
-#include "maker/FMain.h"
+#include "maker/MainWindow.h"
 
 #include <commctrl.h>
 
@@ -41,7 +41,7 @@ class SecretText {
 
 }  // namespace
 
-TForm2::TForm2(TFrmMain& main) : FrmMain(main) {
+OptionsDialog::OptionsDialog(MainWindow& main) : main_(main) {
   Create({.caption = L"Настройки слайдшоу",
           .owner = &main,
           .clientWidth = 373,
@@ -54,9 +54,9 @@ TForm2::TForm2(TFrmMain& main) : FrmMain(main) {
   StatusBar1.Create(this, {});
   // As in a Windows dialog: Enter applies, Esc cancels.
   ok.Create(this, {.text = L"Применить", .bounds = {204, 204, 80, 25}, .defaultButton = true});
-  ok.onClick = [this] { okClick(); };
+  ok.onClick = [this] { Apply(); };
   otmena.Create(this, {.text = L"Отмена", .bounds = {289, 204, 80, 25}, .cancelButton = true});
-  otmena.onClick = [this] { otmenaClick(); };
+  otmena.onClick = [this] { Close(); };
 
   PageControl1.Create(this, {.bounds = {3, 3, 367, 197}});
   PageControl1.SetImages(3, [](HDC dc, const RECT& area, int index, int) {
@@ -72,7 +72,7 @@ TForm2::TForm2(TFrmMain& main) : FrmMain(main) {
                            .items = {L"Использовать клик мышью", L"Использовать интервал (в секундах)"},
                            .itemIndex = 0,
                            .bounds = {4, 1, 353, 46}});
-  regim.onClick = [this] { regimClick(); };
+  regim.onClick = [this] { EnableIntervalForMode(); };
   const win::FontSpec labelFont{.face = L"Tahoma", .size = 8, .bold = true};
   GroupBox1.Create(TabSheet1, {.text = L"Интервал между показом кадров", .bounds = {4, 49, 353, 58}});
   tbDisplayInterval.Create(&GroupBox1, {.min = 1000,
@@ -102,28 +102,28 @@ TForm2::TForm2(TFrmMain& main) : FrmMain(main) {
   // "Музыка".
   GroupBox3.Create(TabSheet2, {.text = L"Музыкальное сопровождение", .bounds = {4, 2, 353, 82}});
   CheckBox1.Create(&GroupBox3, {.text = L"Включить", .bounds = {10, 20, 200, 17}});
-  CheckBox1.onClick = [this] { CheckBox1Click(); };
+  CheckBox1.onClick = [this] { FollowMusicBox(); };
   Edit1.Create(&GroupBox3, {.bounds = {10, 47, 300, 21}, .visible = false, .readOnly = true});
   SpeedButton1.Create(&GroupBox3, {.bounds = {315, 43, 29, 29},
                                    .visible = false,
                                    .hint = L"Выбрать файл",
                                    .glyph = GlyphPainterFor(GlyphKind::ChooseFile)});
-  SpeedButton1.onClick = [this] { SpeedButton1Click(); };
+  SpeedButton1.onClick = [this] { ChooseMusicFile(); };
 
   // "Еще": the password.
   GroupBox4.Create(TabSheet3, {.text = L"Защита слайдшоу паролем", .bounds = {4, 2, 353, 56}});
   pass.Create(&GroupBox4, {.bounds = {10, 23, 333, 21}, .password = true});
   pass.onChange = [this] { passUntouched_ = false; };
 
-  onClose = [this] { FormClose(); };
+  onClose = [this] { ClearInputOnClose(); };
 }
 
-TForm2::~TForm2() {
+OptionsDialog::~OptionsDialog() {
   onClose = nullptr;
-  if (FrmMain.OptionsDialog() == this) FrmMain.SetOptionsDialog(nullptr);
+  if (main_.Options() == this) main_.SetOptionsDialog(nullptr);
 }
 
-void TForm2::PlaceTickLabels() {
+void OptionsDialog::PlaceTickLabels() {
   for (auto [bar, labels] : {std::pair{&tbDisplayInterval, IntervalLabels}, std::pair{&timef, StepLabels}}) {
     RECT channel{}, thumb{};
     SendMessageW(bar->hwnd(), TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
@@ -142,24 +142,24 @@ void TForm2::PlaceTickLabels() {
   }
 }
 
-void TForm2::DpiChanged() {
+void OptionsDialog::DpiChanged() {
   win::Form::DpiChanged();
   PlaceTickLabels();
 }
 
-void TForm2::regimClick() { tbDisplayInterval.SetEnabled(regim.ItemIndex() == 1); }
+void OptionsDialog::EnableIntervalForMode() { tbDisplayInterval.SetEnabled(regim.ItemIndex() == 1); }
 
-void TForm2::ShowPasswordPlaceholder() {
+void OptionsDialog::ShowPasswordPlaceholder() {
   pass.SetText(kPasswordPlaceholder);
   passUntouched_ = true;
 }
 
-void TForm2::ClearPassword() {
+void OptionsDialog::ClearPassword() {
   WipePassword();
   passUntouched_ = true;
 }
 
-void TForm2::WipePassword() {
+void OptionsDialog::WipePassword() {
   int n = GetWindowTextLengthW(pass.hwnd());
   if (n > 0) {
     // Written over the old text first, so that the edit's buffer no longer holds it.
@@ -169,46 +169,44 @@ void TForm2::WipePassword() {
   SendMessageW(pass.hwnd(), EM_EMPTYUNDOBUFFER, 0, 0);
 }
 
-void TForm2::okClick() {
+void OptionsDialog::Apply() {
   int step = timef.Position();
-  FrmMain.timeeffect = std::to_wstring(step);
-  FrmMain.SlideView1.view().SetStep(step);
+  main_.timeeffect = std::to_wstring(step);
+  main_.SlideView1.view().SetStep(step);
   int interval = tbDisplayInterval.Position();
-  FrmMain.Memo1 = std::to_wstring(interval);
-  FrmMain.Timer1.SetInterval(static_cast<UINT>(interval));
+  main_.Memo1 = std::to_wstring(interval);
+  main_.Timer1.SetInterval(static_cast<UINT>(interval));
   if (regim.ItemIndex() == 1) {
-    FrmMain.r = L"1";
-    FrmMain.ClickMode = false;
+    main_.r = L"1";
+    main_.ClickMode = false;
   } else if (regim.ItemIndex() == 0) {
-    FrmMain.r = L"0";
-    FrmMain.ClickMode = true;
+    main_.r = L"0";
+    main_.ClickMode = true;
   }
-  FrmMain.music = Edit1.Text();
+  main_.music = Edit1.Text();
   if (!passUntouched_) {
     SecretText typed(pass.hwnd());
     if (typed.empty()) {
-      FrmMain.passtext.clear();
+      main_.passtext.clear();
     } else {
       // The record folds the Latin letters to capitals itself.
-      FrmMain.passtext = win::ToWide(MakePasswordRecord(typed.view()));
+      main_.passtext = win::ToWide(MakePasswordRecord(typed.view()));
     }
   }
   Close();
 }
 
-void TForm2::otmenaClick() { Close(); }
-
-void TForm2::FormClose() {
+void OptionsDialog::ClearInputOnClose() {
   if (Edit1.Text().empty()) CheckBox1.SetChecked(false);
   WipePassword();
 }
 
-void TForm2::CheckBox1Click() {
+void OptionsDialog::FollowMusicBox() {
   if (!CheckBox1.Checked()) {
     Edit1.SetText(L"");
     Edit1.Hide();
     SpeedButton1.Hide();
-    FrmMain.music.clear();
+    main_.music.clear();
   } else {
     Edit1.SetText(L"");
     Edit1.Show();
@@ -216,7 +214,7 @@ void TForm2::CheckBox1Click() {
   }
 }
 
-void TForm2::SpeedButton1Click() {
+void OptionsDialog::ChooseMusicFile() {
   win::FileDialogOptions options;
   options.title = kMusicTitle;
   options.filter = kMusicFilter;

@@ -1,7 +1,7 @@
 // The player's window in this process: start-up from a slideshow file of the
 // test's, the two layouts, the password gate, showing slides and the music
 // file. Message boxes are answered by ScriptedPrompts.
-#include "player/TForm1.h"
+#include "player/PlayerWindow.h"
 #include "engine/raster/Downscale.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ std::vector<player_test::Item> TwoPictures() {
 
 // Creates the player's window over a slideshow file of the test, as the
 // program does: the window is the main form and is shown after its start-up.
-class PlayerWindow : public ::testing::Test {
+class PlayerWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { win::Application::Instance().SetTitle(L"LumiverPlayer"); }
 
@@ -55,12 +55,12 @@ class PlayerWindow : public ::testing::Test {
     while (cursorHides_-- > 0) ShowCursor(TRUE);
   }
 
-  TForm1& Start(const Package& package) {
+  PlayerWindow& Start(const Package& package) {
     const auto file = dir_ / "show.exe";
     testing::WriteBytes(file, "MZ the player would be here" + std::string(200, '\0'));
     package.AppendTo(file);
     const int cursorBefore = CursorCount();
-    form_ = std::make_unique<TForm1>(file);
+    form_ = std::make_unique<PlayerWindow>(file);
     cursorHides_ = cursorBefore - CursorCount();
     win::Application::Instance().SetMainForm(form_.get());
     form_->Show();
@@ -76,7 +76,7 @@ class PlayerWindow : public ::testing::Test {
   bool Closed() const { return form_->hwnd() == nullptr; }
 
   // Waits until the control has finished its transition.
-  bool TransitionDone(TForm1& form) {
+  bool TransitionDone(PlayerWindow& form) {
     return WaitUntil([&] { return !form.quorvex.view().Busy() && !form.quorvex.view().ScreenBitmap().IsEmpty(); },
                      20000);
   }
@@ -89,27 +89,27 @@ class PlayerWindow : public ::testing::Test {
   static std::string PasswordRecord(std::u16string_view password) { return MakePasswordRecord(password, 1000); }
 
   testing::ScratchDir dir_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<PlayerWindow> form_;
   int cursorHides_ = 0;
 };
 
-TEST_F(PlayerWindow, AFreshPlayerDrawsStyleZeroThenFive) {
+TEST_F(PlayerWindowTest, AFreshPlayerDrawsStyleZeroThenFive) {
   SetRandSeed(0);  // as in a process that has just started
   Package p;
   p.pictures = TwoPictures();
   p.step = "25";
-  TForm1& form = Start(p);
+  PlayerWindow& form = Start(p);
   EXPECT_EQ(form.quorvex.view().Style(), 0);
   ASSERT_TRUE(TransitionDone(form));
-  form.quorvexClick();
+  form.Logic().Click();
   EXPECT_EQ(form.quorvex.view().Style(), 5);
 }
 
-TEST_F(PlayerWindow, WithoutPasswordTheWindowFillsTheScreenInBlackAndShowsTheFirstPicture) {
+TEST_F(PlayerWindowTest, WithoutPasswordTheWindowFillsTheScreenInBlackAndShowsTheFirstPicture) {
   Package p;
   p.pictures = TwoPictures();
   p.step = "25";
-  TForm1& form = Start(p);
+  PlayerWindow& form = Start(p);
 
   const LONG_PTR style = GetWindowLongPtrW(form.hwnd(), GWL_STYLE);
   EXPECT_FALSE(style & WS_CAPTION) << "no title bar";
@@ -138,7 +138,7 @@ TEST_F(PlayerWindow, WithoutPasswordTheWindowFillsTheScreenInBlackAndShowsTheFir
   EXPECT_EQ(shown.Width(), kFirst.Width());
 }
 
-TEST_F(PlayerWindow, EachPictureKindIsShownWhateverTheCaseOfItsExtension) {
+TEST_F(PlayerWindowTest, EachPictureKindIsShownWhateverTheCaseOfItsExtension) {
   const Bitmap third =
       Quarters(48, 32, Rgb(10, 10, 10), Rgb(200, 200, 200), Rgb(200, 60, 60), Rgb(60, 60, 200));
   Package p;
@@ -146,18 +146,18 @@ TEST_F(PlayerWindow, EachPictureKindIsShownWhateverTheCaseOfItsExtension) {
                 {"two.Png", player_test::EncodePng(kSecond)},
                 {"three.JPG", player_test::EncodeJpeg(third)}};
   p.step = "50";
-  TForm1& form = Start(p);
+  PlayerWindow& form = Start(p);
   ASSERT_TRUE(TransitionDone(form));
   EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
-  form.quorvexClick();
+  form.Logic().Click();
   ASSERT_TRUE(TransitionDone(form));
   EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kSecond);
-  form.quorvexClick();
+  form.Logic().Click();
   ASSERT_TRUE(TransitionDone(form));
   EXPECT_EQ(test::Difference(form.quorvex.view().ScreenBitmap(), third, 24), "") << "JPEG is lossy";
 }
 
-TEST_F(PlayerWindow, PicturesLargerThanTheScreenComeReducedToTheSizeTheyAreShownAt) {
+TEST_F(PlayerWindowTest, PicturesLargerThanTheScreenComeReducedToTheSizeTheyAreShownAt) {
   const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
   // Wider than the screen, then taller: the first quarter-coloured, the
   // second a JPEG decoded at a smaller scale first.
@@ -168,7 +168,7 @@ TEST_F(PlayerWindow, PicturesLargerThanTheScreenComeReducedToTheSizeTheyAreShown
   Package p;
   p.pictures = {{"wide.bmp", player_test::EncodeBmp(wide)}, {"tall.jpg", player_test::EncodeJpeg(tall)}};
   p.step = "50";
-  TForm1& form = Start(p);
+  PlayerWindow& form = Start(p);
   const RECT client = form.quorvex.ClientRectPx();
   for (const Bitmap* picture : {&wide, &tall}) {
     SCOPED_TRACE(picture == &wide ? "wide" : "tall");
@@ -189,15 +189,15 @@ TEST_F(PlayerWindow, PicturesLargerThanTheScreenComeReducedToTheSizeTheyAreShown
     EXPECT_EQ(test::Difference(Bitmap(1, 1, b.PixelAt(3 * b.Width() / 4, 3 * b.Height() / 4)),
                                Bitmap(1, 1, picture->PixelAt(3 * picture->Width() / 4, 3 * picture->Height() / 4)), 8),
               "");
-    form.quorvexClick();
+    form.Logic().Click();
   }
 }
 
-TEST_F(PlayerWindow, KeysReachTheShowThroughTheMessageLoop) {
+TEST_F(PlayerWindowTest, KeysReachTheShowThroughTheMessageLoop) {
   Package p;
   p.pictures = TwoPictures();
   p.step = "50";
-  TForm1& form = Start(p);
+  PlayerWindow& form = Start(p);
   ASSERT_TRUE(TransitionDone(form));
   PostKey(form.hwnd(), VK_NEXT);  // what a presentation remote sends
   ASSERT_TRUE(WaitUntil([&] { return form.Logic().ClickIndex == 1; }));
@@ -207,11 +207,11 @@ TEST_F(PlayerWindow, KeysReachTheShowThroughTheMessageLoop) {
   EXPECT_TRUE(WaitUntil([&] { return Closed(); }));
 }
 
-TEST_F(PlayerWindow, APasswordOpensTheSmallPrompt) {
+TEST_F(PlayerWindowTest, APasswordOpensTheSmallPrompt) {
   Package p;
   p.pictures = TwoPictures();
   p.password = PasswordRecord(u"Secret");
-  TForm1& form = Start(p);
+  PlayerWindow& form = Start(p);
 
   EXPECT_EQ(form.Text(), L"LumiverPlayer");
   EXPECT_TRUE(form.GroupBox1.Visible());
@@ -250,7 +250,7 @@ TEST_F(PlayerWindow, APasswordOpensTheSmallPrompt) {
 
 // Each entry sent both ways: a click on "Принять", and Enter in the entry,
 // which presses "Принять" as the default button.
-TEST_F(PlayerWindow, ThePasswordGateFoldsLatinLettersOnly) {
+TEST_F(PlayerWindowTest, ThePasswordGateFoldsLatinLettersOnly) {
   struct Case {
     const char16_t* password;
     const wchar_t* entered;
@@ -272,7 +272,7 @@ TEST_F(PlayerWindow, ThePasswordGateFoldsLatinLettersOnly) {
       Package p;
       p.pictures = TwoPictures();
       p.password = PasswordRecord(c.password);
-      TForm1& form = Start(p);
+      PlayerWindow& form = Start(p);
       ASSERT_TRUE(WaitUntil([&] { return form.passedit.Focused(); }));
       form.passedit.SetText(c.entered);
       const int cursorBefore = CursorCount();
@@ -318,7 +318,7 @@ TEST_F(PlayerWindow, ThePasswordGateFoldsLatinLettersOnly) {
   }
 }
 
-TEST_F(PlayerWindow, WrongAttemptsCanBeRepeatedUntilTheRightOne) {
+TEST_F(PlayerWindowTest, WrongAttemptsCanBeRepeatedUntilTheRightOne) {
   ScriptedPrompts prompts;
   for (int i = 0; i < 3; ++i) prompts.AnswerMessageBox(IDOK);
   Package p;
@@ -326,7 +326,7 @@ TEST_F(PlayerWindow, WrongAttemptsCanBeRepeatedUntilTheRightOne) {
   p.mode = "1";
   p.interval = "60000";
   p.password = PasswordRecord(u"abc");
-  TForm1& form = Start(p);
+  PlayerWindow& form = Start(p);
   for (const wchar_t* wrong : {L"abd", L"", L"ab"}) {
     form.passedit.SetText(wrong);
     form.Button1.Click();
@@ -340,13 +340,13 @@ TEST_F(PlayerWindow, WrongAttemptsCanBeRepeatedUntilTheRightOne) {
   EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
 }
 
-TEST_F(PlayerWindow, TheCursorIsBusyWhileThePasswordIsChecked) {
+TEST_F(PlayerWindowTest, TheCursorIsBusyWhileThePasswordIsChecked) {
   ScriptedPrompts prompts;
   prompts.AnswerMessageBox(IDOK);
   Package p;
   p.pictures = TwoPictures();
   p.password = MakePasswordRecord(u"Secret");  // the full number of rounds: a noticeable moment
-  TForm1& form = Start(p);
+  PlayerWindow& form = Start(p);
   const HCURSOR busy = LoadCursorW(nullptr, IDC_WAIT);
   ASSERT_NE(GetCursor(), busy);
   // A thread that shares this thread's input state sees its cursor.
@@ -368,13 +368,13 @@ TEST_F(PlayerWindow, TheCursorIsBusyWhileThePasswordIsChecked) {
   EXPECT_NE(GetCursor(), busy) << "the cursor is given back";
 }
 
-TEST_F(PlayerWindow, EscClosesThePromptAndTheMusicFileGoes) {
+TEST_F(PlayerWindowTest, EscClosesThePromptAndTheMusicFileGoes) {
   ScriptedPrompts prompts;  // no answer queued: a message box would fail the test
   Package p;
   p.pictures = TwoPictures();
   p.music = player_test::Item{"song.wav", player_test::Wave(300)};
   p.password = PasswordRecord(u"Secret");
-  TForm1& form = Start(p);
+  PlayerWindow& form = Start(p);
   const auto music = form.Logic().MusicFile;
   ASSERT_TRUE(std::filesystem::exists(music));
   PostKey(form.passedit.hwnd(), VK_ESCAPE);
@@ -384,7 +384,7 @@ TEST_F(PlayerWindow, EscClosesThePromptAndTheMusicFileGoes) {
   EXPECT_TRUE(prompts.Calls().empty());
 }
 
-TEST_F(PlayerWindow, TheMusicFileLivesInAFolderOfItsOwnUntilTheWindowCloses) {
+TEST_F(PlayerWindowTest, TheMusicFileLivesInAFolderOfItsOwnUntilTheWindowCloses) {
   struct Case {
     const char* name;
     const char* fileName;
@@ -399,12 +399,12 @@ TEST_F(PlayerWindow, TheMusicFileLivesInAFolderOfItsOwnUntilTheWindowCloses) {
     p.pictures = TwoPictures();
     p.music = player_test::Item{c.name, player_test::Wave(500)};
     p.mode = c.mode;
-    TForm1& form = Start(p);
+    PlayerWindow& form = Start(p);
     const std::filesystem::path music = form.Logic().MusicFile;
     ASSERT_FALSE(music.empty());
     EXPECT_EQ(music.filename(), c.fileName);
     const std::filesystem::path folder = music.parent_path();
-    EXPECT_TRUE(folder.filename().wstring().starts_with(TForm1::kMusicFolderPrefix)) << PathToUtf8(folder);
+    EXPECT_TRUE(folder.filename().wstring().starts_with(PlayerWindow::kMusicFolderPrefix)) << PathToUtf8(folder);
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, temp);
     EXPECT_EQ(folder.parent_path(), (std::filesystem::path(temp) / "x").parent_path())
@@ -423,7 +423,7 @@ TEST_F(PlayerWindow, TheMusicFileLivesInAFolderOfItsOwnUntilTheWindowCloses) {
   }
 }
 
-TEST_F(PlayerWindow, TheMusicStartsAgainFromTheBeginningAfterItsEnd) {
+TEST_F(PlayerWindowTest, TheMusicStartsAgainFromTheBeginningAfterItsEnd) {
   // Click show: the music timer checks every millisecond; timed show: each
   // slide tick checks once (enough pictures that the show outlasts the music).
   for (const char* mode : {"0", "1"}) {
@@ -434,7 +434,7 @@ TEST_F(PlayerWindow, TheMusicStartsAgainFromTheBeginningAfterItsEnd) {
     p.music = player_test::Item{"loop.wav", player_test::Wave(3000)};
     p.mode = mode;
     p.interval = "500";
-    TForm1& form = Start(p);
+    PlayerWindow& form = Start(p);
     ASSERT_TRUE(form.mp.IsOpen());
     const unsigned long length = form.mp.Length();
     unsigned long highest = 0;
@@ -454,17 +454,17 @@ TEST_F(PlayerWindow, TheMusicStartsAgainFromTheBeginningAfterItsEnd) {
   }
 }
 
-TEST_F(PlayerWindow, ASlideshowWithoutMusicWritesNoFile) {
+TEST_F(PlayerWindowTest, ASlideshowWithoutMusicWritesNoFile) {
   Package p;
   p.pictures = TwoPictures();
-  TForm1& form = Start(p);
+  PlayerWindow& form = Start(p);
   EXPECT_TRUE(form.Logic().MusicFile.empty());
   EXPECT_FALSE(form.mp.IsOpen());
   form.Close();
   EXPECT_TRUE(Closed());
 }
 
-TEST_F(PlayerWindow, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
+TEST_F(PlayerWindowTest, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
   struct Music {
     const char* what;
     player_test::Item item;
@@ -485,7 +485,7 @@ TEST_F(PlayerWindow, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
         p.interval = "300";
         p.step = "50";
         if (password) p.password = PasswordRecord(u"Secret");
-        TForm1& form = Start(p);
+        PlayerWindow& form = Start(p);
         if (password) {
           form.passedit.SetText(L"Secret");
           const int cursorBefore = CursorCount();
@@ -496,7 +496,7 @@ TEST_F(PlayerWindow, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
         EXPECT_FALSE(form.mp.IsOpen()) << "the device is closed, not opened again and again";
         ASSERT_TRUE(TransitionDone(form));
         EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
-        if (std::string(mode) == "0") form.quorvexClick();
+        if (std::string(mode) == "0") form.Logic().Click();
         EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == kSecond; }, 20000))
             << "the show goes on";
         EXPECT_FALSE(form.mp.IsOpen());
@@ -507,7 +507,7 @@ TEST_F(PlayerWindow, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
   }
 }
 
-TEST_F(PlayerWindow, PicturesThatCannotBeDecodedArePassedOver) {
+TEST_F(PlayerWindowTest, PicturesThatCannotBeDecodedArePassedOver) {
   const Bitmap third =
       Quarters(48, 32, Rgb(10, 10, 10), Rgb(200, 200, 200), Rgb(200, 60, 60), Rgb(60, 60, 200));
   std::string cutPng = player_test::EncodePng(kSecond);
@@ -525,12 +525,12 @@ TEST_F(PlayerWindow, PicturesThatCannotBeDecodedArePassedOver) {
     p.mode = mode;
     p.interval = "400";
     p.step = "50";
-    TForm1& form = Start(p);
+    PlayerWindow& form = Start(p);
     for (const Bitmap* picture : {&kFirst, &kSecond, &third}) {
       EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == *picture; }, 20000));
       if (std::string(mode) == "0") {
         ASSERT_TRUE(TransitionDone(form));
-        form.quorvexClick();
+        form.Logic().Click();
       }
     }
     EXPECT_TRUE(prompts.Calls().empty());
@@ -538,14 +538,14 @@ TEST_F(PlayerWindow, PicturesThatCannotBeDecodedArePassedOver) {
   }
 }
 
-TEST_F(PlayerWindow, AnUnknownModeShowsABlackScreenUntilEsc) {
+TEST_F(PlayerWindowTest, AnUnknownModeShowsABlackScreenUntilEsc) {
   Package p;
   p.pictures = TwoPictures();
   p.mode = "2";
-  TForm1& form = Start(p);
+  PlayerWindow& form = Start(p);
   EXPECT_TRUE(form.quorvex.Visible());
   EXPECT_FALSE(form.Timer1.Enabled());
-  form.quorvexClick();
+  form.Logic().Click();
   win::test::Pump();
   EXPECT_TRUE(form.quorvex.view().ScreenBitmap().IsEmpty()) << "nothing shown";
   PostKey(form.hwnd(), VK_ESCAPE);

@@ -1,4 +1,4 @@
-#include "engine/SVEffect.h"
+#include "engine/EffectTable.h"
 
 #include <stdexcept>
 

@@ -11,9 +11,9 @@
 
 namespace lmv {
 
-class TFrmMain;
+class MainWindow;
 
-class TForm2 : public win::Form {
+class OptionsDialog : public win::Form {
  public:
   static constexpr const wchar_t* kMusicTitle = L"Выберите музыкальный файл";
   static constexpr const wchar_t* kMusicFilter =
@@ -22,16 +22,19 @@ class TForm2 : public win::Form {
   // Stands in the password field for a password that is set; it never leaves the dialog.
   static constexpr const wchar_t* kPasswordPlaceholder = L"********";
 
-  explicit TForm2(TFrmMain& main);
-  ~TForm2() override;
+  explicit OptionsDialog(MainWindow& main);
+  ~OptionsDialog() override;
 
-  // ---- Handlers.
-  void regimClick();
-  void okClick();
-  void otmenaClick();
-  void FormClose();
-  void CheckBox1Click();
-  void SpeedButton1Click();
+  // "Применить" (Enter): writes the settings back into the main window's
+  // fields and closes. "Отмена" (Esc) only closes.
+  void Apply();
+  // The mode choice: the interval can be set in timer mode only.
+  void EnableIntervalForMode();
+  // The music box: ticked shows the empty file field and its button; unticked
+  // hides them and takes the music off the project.
+  void FollowMusicBox();
+  // The button beside the file field: the music file dialog.
+  void ChooseMusicFile();
 
   // The password field at opening: the placeholder of a set password, or empty.
   void ShowPasswordPlaceholder();
@@ -69,8 +72,11 @@ class TForm2 : public win::Form {
   void PlaceTickLabels();
   // Overwrites and empties the password field (and its undo copy).
   void WipePassword();
+  // On closing, whichever button: the music box unticked when no file was
+  // chosen, the password field wiped.
+  void ClearInputOnClose();
 
-  TFrmMain& FrmMain;
+  MainWindow& main_;
   bool passUntouched_ = true;
 };
 

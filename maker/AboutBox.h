@@ -11,28 +11,21 @@
 
 namespace lmv {
 
-class TFrmMain;
+class MainWindow;
 
-class TForm1 : public win::Form {
+class AboutBox : public win::Form {
  public:
   static constexpr const wchar_t* kVisitSite = L"Посетить наш сайт...";
   static constexpr const wchar_t* kWriteMail = L"Написать нам письмо...";
   static constexpr const wchar_t* kIcqNumber = L"123-456-789";
 
-  explicit TForm1(TFrmMain& main);
-  ~TForm1() override;
+  explicit AboutBox(MainWindow& main);
+  ~AboutBox() override;
 
-  // ---- Handlers.
-  void Label6Click();
-  void Label9Click();
-  void Label6MouseMove();
-  void Label9MouseMove();
-  void FormMouseMove();
-  void Label1MouseMove();
-  void Label3MouseMove();
-  void Label10MouseMove();
-  void Label11MouseMove();
-  void GroupBox2MouseMove();
+  // The web address and the mail address, clicked: the browser on the web
+  // site, the mail program on a new mail to support.
+  void OpenWebSite();
+  void WriteToSupport();
 
   // ---- Components.
   win::PaintBox Image1;
@@ -58,7 +51,7 @@ class TForm1 : public win::Form {
   // Places the contact values after their captions and widens the box when
   // the texts need more room than the design gives them.
   void FitTexts();
-  TFrmMain& FrmMain;
+  MainWindow& main_;
   win::IconHandle ownIcon_, ownSmallIcon_;
   // The width (design units) the texts need, from FitTexts.
   int textWidth_ = 269;
