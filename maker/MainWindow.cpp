@@ -53,83 +53,6 @@ int MainWindow::ListPanelWidthFor(const win::Panel& panel) {
   return dpi.Unscale(extent.cx) + 2 * (17 + 4) + 6;
 }
 
-std::wstring MainWindow::GetTempDir() {
-  std::wstring path(1024, L'\0');
-  for (;;) {
-    DWORD n = GetTempPathW(static_cast<DWORD>(path.size()), path.data());
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(n + 1);
-  }
-}
-
-namespace {
-
-// The full path of this program.
-std::wstring ExePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
-}  // namespace
-
-std::wstring MainWindow::GetExeDir() {
-  std::wstring path = ExePath();
-  auto cut = path.find_last_of(L"\\/");
-  return cut == std::wstring::npos ? std::wstring{} : path.substr(0, cut);
-}
-
-Bitmap LoadPictureFile(const std::wstring& path) {
-  PictureKind kind = PictureKindOfName(ToUtf8(path));
-  if (kind == PictureKind::None) throw DecodeError("not a picture file: " + ToUtf8(path));
-  std::string bytes = ReadWholeFile(Path(path));
-  return DecodePicture(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), kind);
-}
-
-Bitmap LoadPictureFile(const std::wstring& path, int areaWidth, int areaHeight) {
-  PictureKind kind = PictureKindOfName(ToUtf8(path));
-  if (kind == PictureKind::None) throw DecodeError("not a picture file: " + ToUtf8(path));
-  std::string bytes = ReadWholeFile(Path(path));
-  return DecodePictureForShow(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), kind,
-                              areaWidth, areaHeight);
-}
-
-std::vector<std::wstring> FolderPictures(const std::wstring& folder) {
-  // A drive root comes as "C:\": no second separator before the names.
-  const std::wstring prefix = !folder.empty() && folder.back() == L'\\' ? folder : folder + L"\\";
-  std::vector<std::wstring> paths;
-  for (const wchar_t* mask : {L"*.jpg", L"*.jpeg", L"*.bmp", L"*.png"}) {
-    WIN32_FIND_DATAW found{};
-    HANDLE h = FindFirstFileExW((prefix + mask).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (h == INVALID_HANDLE_VALUE) continue;
-    do {
-      if (found.cFileName[0] == L'.') continue;
-      paths.push_back(prefix + found.cFileName);
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
-  }
-  return paths;
-}
-
-win::ListBox::ItemDisplay PictureListDisplay(const std::wstring& path) {
-  const auto cut = path.find_last_of(L"\\/");
-  if (cut == std::wstring::npos) return {path, {}};
-  // A folder at a drive's root keeps its backslash ("C:\").
-  const bool root = cut > 0 && path[cut - 1] == L':';
-  return {path.substr(cut + 1), path.substr(0, root ? cut + 1 : cut)};
-}
-
 // ---------------------------------------------------------------- creation
 
 MainWindow::MainWindow() {
@@ -842,18 +765,6 @@ void MainWindow::SetFullScreen(bool fullScreen) {
 }
 
 // ---------------------------------------------------------------- building
-
-std::string_view MainWindow::ResourceBytes(const std::wstring& type, const std::wstring& name) {
-  HRSRC found = FindResourceW(nullptr, name.c_str(), type.c_str());
-  HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes) throw std::runtime_error("Resource " + ToUtf8(name) + " not found");
-  return {static_cast<const char*>(bytes), SizeofResource(nullptr, found)};
-}
-
-void MainWindow::SaveResourceToFile(const std::wstring& type, const std::wstring& name, const std::wstring& path) {
-  WriteFileReplacing(Path(path), ResourceBytes(type, name));
-}
 
 void MainWindow::BuildSlideshow() {
   if (ListBox1.Count() == 0) {

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "maker/PictureCheck.h"
+#include "maker/PictureFiles.h"
+#include "maker/ProgramFiles.h"
 #include "maker/PreviewLogic.h"
 #include "maker/UpdateCheck.h"
 #include "package/QuellorArchiver.h"
@@ -64,8 +66,6 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   static constexpr const wchar_t* kHelpFile = L"Help.chm";
   static constexpr const wchar_t* kHelpMissing = L"Не найден файл помощи!";
   static constexpr const wchar_t* kHelpMissingCaption = L"Внимание!";
-  static constexpr const wchar_t* kWebSite = L"https://lumiver.example.org";
-  static constexpr const wchar_t* kSupportMail = L"support@lumiver.example.org";
   static constexpr const wchar_t* kUpdateConnectionFailed = L"Не могу подключиться к серверу обновлений!";
   static constexpr const wchar_t* kUpdateLatest = L"У вас установлена последняя версия программы";
   static constexpr const wchar_t* kUpdateAvailable = L"На сервере обновлений доступна новая версия.Скачать?";
@@ -137,20 +137,10 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // The position of the preview in the picture list.
   std::int32_t PreviewIndex() const { return preview_.PreviewIndex; }
 
-  // Writes the resource of this program with that type and name to a file
-  // (created, or replaced once it has been written whole).
-  static void SaveResourceToFile(const std::wstring& type, const std::wstring& name, const std::wstring& path);
-  // The bytes of a resource of this program; throws when it has none of that type and name.
-  static std::string_view ResourceBytes(const std::wstring& type, const std::wstring& name);
-
   // Fills the picture list from the items of Archive.
   void RefreshPictureList();
   // The folder-browse dialog; "C:" comes back as "C:\", Cancel as empty text.
   std::wstring BrowseFolder(const std::wstring& caption);
-  // The system's temporary-files folder, ending with a backslash.
-  static std::wstring GetTempDir();
-  // The folder of this program, without a trailing backslash.
-  static std::wstring GetExeDir();
   // The width (design units) the list panel needs for Panel2's caption in its font.
   static int ListPanelWidthFor(const win::Panel& panel);
 
@@ -276,21 +266,5 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // The project's lines as last saved or opened; empty for a new project.
   std::vector<std::wstring> savedLines_;
 };
-
-// The picture files of one folder (not its subfolders) for the add-folder
-// command: for each mask in the order "*.jpg", "*.jpeg", "*.bmp", "*.png",
-// every entry the system finds, folders and hidden files included, except
-// names that begin with "."; each as `folder` + "\" + name.
-std::vector<std::wstring> FolderPictures(const std::wstring& folder);
-
-// How the picture list shows a path: the file's name, then its folder.
-win::ListBox::ItemDisplay PictureListDisplay(const std::wstring& path);
-
-// Decodes a picture file by its extension (".jpg", ".jpeg", ".bmp", ".png").
-// Throws for an unknown extension, a file that cannot be read or a damaged picture.
-Bitmap LoadPictureFile(const std::wstring& path);
-// The same, reduced for a slide view that shows it in an area of
-// areaWidth x areaHeight (DecodePictureForShow).
-Bitmap LoadPictureFile(const std::wstring& path, int areaWidth, int areaHeight);
 
 }  // namespace lmv

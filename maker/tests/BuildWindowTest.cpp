@@ -99,11 +99,11 @@ TEST_F(BuildWindow, TheMakerCarriesTheBuiltPlayer) {
   const std::string player = Bytes(kPlayer);
   ASSERT_GT(player.size(), 1000u);
   EXPECT_EQ(player.substr(0, 2), "MZ");
-  EXPECT_TRUE(MainWindow::ResourceBytes(L"EXEFILE", L"DEMO") == player);
-  EXPECT_TRUE(MainWindow::ResourceBytes(L"exefile", L"Demo") == player) << "names are compared without case";
-  MainWindow::SaveResourceToFile(L"EXEFILE", L"Demo", dir_ / L"player.exe");
+  EXPECT_TRUE(ResourceBytes(L"EXEFILE", L"DEMO") == player);
+  EXPECT_TRUE(ResourceBytes(L"exefile", L"Demo") == player) << "names are compared without case";
+  SaveResourceToFile(L"EXEFILE", L"Demo", dir_ / L"player.exe");
   EXPECT_TRUE(Bytes(dir_ / L"player.exe") == player);
-  EXPECT_THROW(MainWindow::ResourceBytes(L"EXEFILE", L"NONE"), std::runtime_error);
+  EXPECT_THROW(ResourceBytes(L"EXEFILE", L"NONE"), std::runtime_error);
 }
 
 TEST_F(BuildWindow, OnePictureWithDefaultSettings) {

@@ -81,7 +81,7 @@ ModalScript::ModalScript(win::Form& form, std::function<void()> action) : form_(
 // ---------------------------------------------------------------- files
 
 TempFolder::TempFolder(const std::wstring& name) {
-  path_ = MainWindow::GetTempDir() + L"lmv-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+  path_ = GetTempDir() + L"lmv-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
   CreateDirectoryW(path_.c_str(), nullptr);
 }
 
@@ -205,7 +205,7 @@ HGLOBAL MakeDrop(const std::vector<std::wstring>& paths) {
 
 // ---------------------------------------------------------------- screenshots
 
-std::wstring ProgramFolder() { return MainWindow::GetExeDir(); }
+std::wstring ProgramFolder() { return GetExeDir(); }
 
 std::vector<std::uint32_t> DrawnPixels(int width, int height, const std::function<void(HDC)>& draw) {
   HDC screen = GetDC(nullptr);
