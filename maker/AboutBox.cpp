@@ -103,9 +103,9 @@ AboutBox::AboutBox(MainWindow& main) : main_(main) {
                               .textColor = kBlue,
                               .cursor = cursor});
   };
-  std::wstring site = MainWindow::kWebSite;
+  std::wstring site = kWebSite;
   row(Label7, L"Home Page  - ", Label6, site.substr(site.find(L"//") + 2), 15, win::Cursor::Hand);
-  row(Label8, L"EmailSupport-", Label9, MainWindow::kSupportMail, 31, win::Cursor::Hand);
+  row(Label8, L"EmailSupport-", Label9, kSupportMail, 31, win::Cursor::Hand);
   row(Label10, L"ICQ Support - ", Label11, kIcqNumber, 47, win::Cursor::Default);
   ok.Create(this, {.text = L"OK", .bounds = {0, kButtonTop, kButtonWidth, kButtonHeight},
                    .defaultButton = true, .cancelButton = true});
@@ -170,12 +170,12 @@ LRESULT AboutBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 void AboutBox::ClearStatus() { st5.SetPanelText(0, L""); }
 
 void AboutBox::OpenWebSite() {
-  win::ShellOpen(MainWindow::kWebSite, L"open", hwnd());
+  win::ShellOpen(kWebSite, L"open", hwnd());
   ClearStatus();
 }
 
 void AboutBox::WriteToSupport() {
-  win::ShellOpen(std::wstring(L"mailto:") + MainWindow::kSupportMail, L"open", hwnd());
+  win::ShellOpen(std::wstring(L"mailto:") + kSupportMail, L"open", hwnd());
   ClearStatus();
 }
 

@@ -5,11 +5,9 @@
 
 #include <string>
 
-namespace lmv {
+#include "maker/Addresses.h"
 
-// The vendor's server: HTTPS only.
-inline constexpr const wchar_t* kUpdateFileUrl = L"https://lumiver.example.org/upgrade/lmv.upgrade";
-inline constexpr const wchar_t* kDownloadUrl = L"https://lumiver.example.org/lmv.exe";
+namespace lmv {
 
 class UpdateCheckHost {
  public:

@@ -28,7 +28,14 @@ version=$(sed -n 's/^project(Lumiver VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=Lumiver-$version
 
 "$root/scripts/setup.sh" >/dev/null
-cmake --preset "$preset" >/dev/null
+# The addresses the maker opens come from the environment when given there
+# (LMV_WEB_SITE, LMV_SUPPORT_MAIL, LMV_UPDATE_URL, LMV_DOWNLOAD_URL); the
+# build keeps them until they are given again.
+addresses=()
+for a in LMV_WEB_SITE LMV_SUPPORT_MAIL LMV_UPDATE_URL LMV_DOWNLOAD_URL; do
+  [ -n "${!a:-}" ] && addresses+=("-D$a=${!a}")
+done
+cmake --preset "$preset" "${addresses[@]}" >/dev/null
 cmake --build --preset "$preset" --target lmv >/dev/null
 
 stage=$out/$name

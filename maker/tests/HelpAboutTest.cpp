@@ -97,10 +97,10 @@ TEST(Help, WebSiteAndSupportMailGoToTheShell) {
   ClickWindow(m.SpeedButton7.hwnd());
   Command(m, m.Support1);
   ASSERT_EQ(shell.Calls().size(), 3u);
-  EXPECT_EQ(shell.Calls()[0].target, L"https://lumiver.example.org");
+  EXPECT_EQ(shell.Calls()[0].target, kWebSite);
   EXPECT_EQ(shell.Calls()[0].verb, L"open");
-  EXPECT_EQ(shell.Calls()[1].target, L"https://lumiver.example.org");
-  EXPECT_EQ(shell.Calls()[2].target, L"mailto:support@lumiver.example.org");
+  EXPECT_EQ(shell.Calls()[1].target, kWebSite);
+  EXPECT_EQ(shell.Calls()[2].target, std::wstring(L"mailto:") + kSupportMail);
   EXPECT_EQ(shell.Calls()[2].verb, L"open");
 }
 
@@ -111,7 +111,7 @@ class FakeServer : public win::HttpClient {
   ~FakeServer() override { win::SetHttpClient(nullptr); }
   std::wstring Get(const std::wstring& url) override {
     urls.push_back(url);
-    if (!body) throw win::HttpError("cannot connect to lumiver.example.org");
+    if (!body) throw win::HttpError("cannot connect to the update server");
     return *body;
   }
   std::optional<std::wstring> body;
@@ -153,7 +153,7 @@ TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
     RecordingShell shell;
     for (std::size_t i = 0; i < c.boxes.size(); ++i) prompts.AnswerMessageBox(c.answer);
     Command(m, m.CheckForUpdates1);
-    EXPECT_EQ(server.urls, std::vector<std::wstring>{L"https://lumiver.example.org/upgrade/lmv.upgrade"});
+    EXPECT_EQ(server.urls, std::vector<std::wstring>{kUpdateFileUrl});
     ASSERT_EQ(prompts.Calls().size(), c.boxes.size());
     for (std::size_t i = 0; i < c.boxes.size(); ++i) {
       EXPECT_EQ(prompts.Calls()[i].text, c.boxes[i].text);
@@ -163,7 +163,7 @@ TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
     }
     if (c.download) {
       ASSERT_EQ(shell.Calls().size(), 1u);
-      EXPECT_EQ(shell.Calls()[0].target, L"https://lumiver.example.org/lmv.exe");
+      EXPECT_EQ(shell.Calls()[0].target, kDownloadUrl);
       EXPECT_EQ(shell.Calls()[0].verb, L"open");
     } else {
       EXPECT_TRUE(shell.Calls().empty());
@@ -205,8 +205,8 @@ TEST(AboutBox, LayoutTextsHoverAndClicks) {
     EXPECT_EQ(a.Label7.Text(), L"Home Page  - ");
     EXPECT_EQ(a.Label8.Text(), L"EmailSupport-");
     EXPECT_EQ(a.Label10.Text(), L"ICQ Support - ");
-    EXPECT_EQ(a.Label6.Text(), L"lumiver.example.org");
-    EXPECT_EQ(a.Label9.Text(), L"support@lumiver.example.org");
+    EXPECT_EQ(L"https://" + a.Label6.Text(), kWebSite);  // the site without its scheme
+    EXPECT_EQ(a.Label9.Text(), kSupportMail);
     EXPECT_EQ(a.Label11.Text(), L"123-456-789");
     EXPECT_EQ(a.Image1.BoundsPx().right - a.Image1.BoundsPx().left, 49);
     EXPECT_EQ(a.Image1.BoundsPx().bottom - a.Image1.BoundsPx().top, 49);
@@ -261,9 +261,9 @@ TEST(AboutBox, LayoutTextsHoverAndClicks) {
     EXPECT_EQ(a.st5.PanelText(0), L"");
     ClickWindow(a.Label11.hwnd());
     ASSERT_EQ(shell.Calls().size(), 2u);
-    EXPECT_EQ(shell.Calls()[0].target, L"https://lumiver.example.org");
+    EXPECT_EQ(shell.Calls()[0].target, kWebSite);
     EXPECT_EQ(shell.Calls()[0].verb, L"open");
-    EXPECT_EQ(shell.Calls()[1].target, L"mailto:support@lumiver.example.org");
+    EXPECT_EQ(shell.Calls()[1].target, std::wstring(L"mailto:") + kSupportMail);
     EXPECT_EQ(shell.Calls()[1].verb, L"open");
     a.Close();
   });
