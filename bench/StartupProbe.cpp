@@ -255,7 +255,7 @@ int Startup(const std::filesystem::path& package, int width, int height, Clock::
   double startup = 0, firstFrame = 0;
   {
     ProbePlayer p(package, width, height);
-    p.logic.FormCreate();
+    p.logic.StartUp();
     startup = MsSince(t0, Clock::now());
     CheckShowStarted(p);
     if (!p.window().WaitFrames(1, std::chrono::seconds(30))) Fail("no frame within 30 s");
@@ -270,12 +270,12 @@ int Startup(const std::filesystem::path& package, int width, int height, Clock::
 
 int Transition(const std::filesystem::path& package, int width, int height) {
   ProbePlayer p(package, width, height);
-  p.logic.FormCreate();
+  p.logic.StartUp();
   CheckShowStarted(p);
   const bool timerMode = p.logic.r == "1";
   // The timer show's first tick comes a millisecond after the start and
   // shows the first picture again, while its transition runs.
-  if (timerMode) p.logic.Timer1Timer();
+  if (timerMode) p.logic.Tick();
   if (!p.window().WaitTransitionEnd(p.view(), std::chrono::seconds(60))) Fail("the first transition does not end");
   p.slides.WaitIdle();
 
@@ -285,9 +285,9 @@ int Transition(const std::filesystem::path& package, int width, int height) {
     p.window().Reset();
     const auto tick = Clock::now();
     if (timerMode) {
-      p.logic.Timer1Timer();
+      p.logic.Tick();
     } else {
-      p.logic.quorvexClick();
+      p.logic.Click();
     }
     if (!p.view().Busy() && !p.window().FirstFrame()) Fail((std::string("the ") + what + " item is no picture that can be shown").c_str());
     if (!p.window().WaitTransitionEnd(p.view(), std::chrono::seconds(60))) Fail("the transition does not end");

@@ -90,15 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FakeWindow window(file);
   lmv::PlayerLogic& logic = window.logic;
-  logic.FormCreate();
+  logic.StartUp();
   if (!window.ended && !window.prompt) {
     for (int i = 0; i < kMaxSteps && !window.closed; ++i) {
       if (window.slideTimer) {
-        logic.Timer1Timer();
+        logic.Tick();
       } else if (logic.ClickMode) {
         // A click, or one of the keys that advance like one.
         if (i % 2) {
-          logic.quorvexClick();
+          logic.Click();
         } else {
           (void)logic.FormKeyDown(0x22);  // Page Down
         }

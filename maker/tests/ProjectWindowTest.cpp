@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -369,6 +370,9 @@ TEST(ProjectWindow, CyrillicAndEmojiPathsRoundTripAsUtf8) {
 TEST(ProjectWindow, AnAnsiFileWrittenByHandOpens) {
   // A name in the system's code page, as an older maker wrote it: LF line
   // ends and no break after the last line.
+  // The test command runs this case under both code pages (LMV_EXPECTED_ACP
+  // names the one wanted), so that neither sample goes untried.
+  if (const char* wanted = std::getenv("LMV_EXPECTED_ACP")) ASSERT_EQ(GetACP(), std::strtoul(wanted, nullptr, 10));
   std::string name;
   std::wstring expected;
   switch (GetACP()) {

@@ -78,41 +78,13 @@ struct Show {
   }
 };
 
-TEST(PlayerSequencing, TimerModeClosesSevenIntervalsAfterTheLastPictureWithoutMusic) {
-  for (bool music : {false, true}) {
-    Show s(3, music, "1");
-    s.logic.StartShow();
-    EXPECT_EQ(s.host.shown, std::vector<int>{0});
-    int ticks = 0, lastPictureTick = -1;
-    while (!s.host.closed && ticks < 100) {
-      std::size_t before = s.host.shown.size();
-      s.logic.Tick();
-      ++ticks;
-      if (s.host.shown.size() > before) lastPictureTick = ticks;
-      if (ticks == 1) {
-        EXPECT_EQ(s.host.interval, 3000u) << "the first tick sets the real interval";
-      }
-    }
-    EXPECT_EQ(s.host.shown, (std::vector<int>{0, 0, 1, 2})) << "the first tick shows item 0 again";
-    EXPECT_EQ(ticks - lastPictureTick, music ? 8 : 7) << "music " << music;
-  }
-}
-
-TEST(PlayerSequencing, ClickModeClosesOnTheSixthClickAfterTheLastPictureWithoutMusic) {
-  for (bool music : {false, true}) {
-    Show s(2, music, "0");
-    s.logic.StartShow();
-    EXPECT_EQ(s.host.shown, std::vector<int>{0});
-    s.logic.Click();
-    EXPECT_EQ(s.host.shown, (std::vector<int>{0, 1}));
-    int clicks = 0;
-    while (!s.host.closed && clicks < 100) {
-      s.logic.Click();
-      ++clicks;
-    }
-    EXPECT_EQ(clicks, music ? 7 : 6) << "music " << music;
-    EXPECT_EQ(s.host.shown.size(), 2u);
-  }
+TEST(PlayerSequencing, TheFirstTickShowsTheFirstSlideAgainAndSetsTheRealInterval) {
+  Show s(3, false, "1");
+  s.logic.StartShow();
+  EXPECT_EQ(s.host.shown, std::vector<int>{0});
+  s.logic.Tick();
+  EXPECT_EQ(s.host.shown, (std::vector<int>{0, 0}));
+  EXPECT_EQ(s.host.interval, 3000u);
 }
 
 TEST(PlayerSequencing, MusicStartsAfterTheFirstSlideInClickModeAndBeforeItInTimerMode) {
@@ -190,13 +162,20 @@ ShowRun RunToTheEnd(Show& s, bool timer) {
   return run;
 }
 
-TEST(PlayerSequencing, PicturesThatCannotBeDecodedArePassedOverWithoutAStepOfTheirOwn) {
+// Each picture that decodes gets one step (a click, or a tick of the timer,
+// whose first tick shows the first slide again); a picture that cannot be
+// decoded is passed over without a step of its own. After the last picture
+// the window closes on the seventh tick or the sixth click, one step later
+// with music.
+TEST(PlayerSequencing, EachGoodPictureGetsAStepAndTheShowClosesAfterTheLast) {
   struct Case {
     const char* what;
     int pictures;
     std::set<int> broken;
     bool music;
   } cases[] = {
+      {"none broken", 3, {}, false},
+      {"none broken, with music", 2, {}, true},
       {"the first", 3, {0}, false},
       {"the first two", 4, {0, 1}, true},
       {"one in the middle", 3, {1}, false},
@@ -215,12 +194,12 @@ TEST(PlayerSequencing, PicturesThatCannotBeDecodedArePassedOverWithoutAStepOfThe
       for (int i = 0; i < c.pictures; ++i)
         if (!c.broken.count(i)) expected.push_back({i});
       // The timer's first tick shows the first slide again.
-      if (timer) expected.insert(expected.begin() + 1, expected.front());
+      if (timer && !expected.empty()) expected.insert(expected.begin() + 1, expected.front());
       ASSERT_GE(run.steps.size(), expected.size());
       EXPECT_EQ(std::vector<std::vector<int>>(run.steps.begin(), run.steps.begin() + expected.size()), expected)
           << "every step up to the last good picture shows the next one";
-      // As after the last picture of a package without the broken ones.
       EXPECT_EQ(run.stepsAfterLastPicture, (timer ? 7 : 6) + (c.music ? 1 : 0));
+      EXPECT_TRUE(s.host.closed);
     }
   }
 }
