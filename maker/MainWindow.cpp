@@ -664,15 +664,12 @@ void MainWindow::ShowSlide(int index) {
   const bool picture = HasExtension(path, L".jpg") || HasExtension(path, L".jpeg") || HasExtension(path, L".bmp") ||
                        HasExtension(path, L".png");
   if (!picture) throw DecodeError("not a picture file: " + ToUtf8(path));
-  TSlideView& view = SlideView1.view();
-  view.Picture().SetGraphic(PreviewPicture(path));
-  view.SetStyle(Random(172));
-  view.Execute();
-  shownPicture_ = path;
+  StartTransitionTo(path);
 }
 
-void MainWindow::ShowFirstSlide() {
-  const std::wstring path = ListBox1.Item(0);
+void MainWindow::ShowFirstSlide() { StartTransitionTo(ListBox1.Item(0)); }
+
+void MainWindow::StartTransitionTo(const std::wstring& path) {
   TSlideView& view = SlideView1.view();
   view.Picture().SetGraphic(PreviewPicture(path));
   view.SetStyle(Random(172));

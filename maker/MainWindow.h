@@ -213,6 +213,8 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // cannot be shown blanks the pane.
   void ShowInPane(const std::wstring& path);
   void ClearPane();
+  // The preview's transition to a picture file, with a random effect.
+  void StartTransitionTo(const std::wstring& path);
   // The Esc key on the preview: out of full screen.
   void LeaveFullScreenOnEsc(int& key);
   // Opens the options dialog on a page (0 "Слайд", 1 "Музыка").
