@@ -50,8 +50,8 @@ std::vector<Form> FormsOf(const std::wstring& password) {
   };
   return {{"the password in UTF-16", utf16(password)},
           {"the folded password in UTF-16", utf16(folded)},
-          {"the password in 8-bit characters", win::ToUtf8(password)},
-          {"the folded password in 8-bit characters", win::ToUtf8(folded)}};
+          {"the password in 8-bit characters", ToUtf8(password)},
+          {"the folded password in 8-bit characters", ToUtf8(folded)}};
 }
 
 void ExpectNotInMemory(const Process& p, const std::vector<Form>& forms, const char* when) {
