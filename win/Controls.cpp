@@ -14,22 +14,17 @@ namespace lmv::win {
 
 namespace {
 
-// An open theme handle for a window, closed on scope exit; null when the
-// window is not themed (classic look, or no visual styles).
-class Theme {
- public:
-  Theme(HWND hwnd, const wchar_t* cls) : h_(IsAppThemed() ? OpenThemeData(hwnd, cls) : nullptr) {}
-  ~Theme() {
-    if (h_) CloseThemeData(h_);
-  }
-  Theme(const Theme&) = delete;
-  Theme& operator=(const Theme&) = delete;
-  HTHEME get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HTHEME h_;
+struct ThemeTraits {
+  using Handle = HTHEME;
+  static constexpr bool kImplicit = false;
+  static bool IsValid(HTHEME h) { return h != nullptr; }
+  static void Release(HTHEME h) { CloseThemeData(h); }
 };
+using Theme = UniqueResource<ThemeTraits>;
+
+// The open theme of a window's class; null when the window is not themed
+// (classic look, or no visual styles).
+Theme OpenTheme(HWND hwnd, const wchar_t* cls) { return Theme(IsAppThemed() ? OpenThemeData(hwnd, cls) : nullptr); }
 
 int TextHeight(HDC dc) {
   TEXTMETRICW tm{};
@@ -472,7 +467,7 @@ void GroupBox::Paint(HDC dc, const RECT& client) {
     ExcludeClipRect(dc, textRect.left, textRect.top, textRect.right, textRect.bottom);
   }
   bool enabled = Enabled();
-  Theme theme(hwnd(), L"BUTTON");
+  Theme theme = OpenTheme(hwnd(), L"BUTTON");
   COLORREF color = textColor_.value_or(GetSysColor(COLOR_WINDOWTEXT));
   if (theme) {
     DrawThemeBackground(theme.get(), dc, BP_GROUPBOX, enabled ? GBS_NORMAL : GBS_DISABLED, &frame, nullptr);
@@ -994,7 +989,7 @@ void SpeedButton::Paint(HDC dc, const RECT& client) {
   bool enabled = Enabled();
   bool down = pressed_ && hot_;
   if (enabled && (hot_ || pressed_)) {
-    Theme theme(hwnd(), L"TOOLBAR");
+    Theme theme = OpenTheme(hwnd(), L"TOOLBAR");
     RECT r = client;
     if (theme) {
       DrawThemeBackground(theme.get(), dc, TP_BUTTON, down ? TS_PRESSED : TS_HOT, &r, nullptr);
