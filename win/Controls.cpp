@@ -1,5 +1,6 @@
 #include "win/Controls.h"
 
+#include "win/Dib.h"
 #include "win/Form.h"
 
 #include <uxtheme.h>
@@ -1110,21 +1111,12 @@ void PageControl::DpiChanged() {
 HIMAGELIST MakeImageList(int size, int count, const ImagePainter& draw, int dpi) {
   HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, count, 0);
   if (!list) throw std::runtime_error("ImageList_Create failed");
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = size;
-  bi.bmiHeader.biHeight = -size;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   MemoryDc dc;
   RECT r{0, 0, size, size};
   // Each image is drawn once over black and once over white; the difference
   // gives its coverage (alpha), so anti-aliased edges blend over any background.
-  void* blackBits = nullptr;
-  void* whiteBits = nullptr;
-  BitmapHandle onBlack(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &blackBits, nullptr, 0));
-  BitmapHandle onWhite(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &whiteBits, nullptr, 0));
+  DibSection onBlack(size, size, RowOrder::TopDown, dc);
+  DibSection onWhite(size, size, RowOrder::TopDown, dc);
   BitmapHandle mask(CreateBitmap(size, size, 1, 1, nullptr));
   if (!onBlack || !onWhite || !mask) {
     ImageList_Destroy(list);
@@ -1138,8 +1130,8 @@ HIMAGELIST MakeImageList(int size, int count, const ImagePainter& draw, int dpi)
       draw(dc, r, i, dpi);
     }
     GdiFlush();
-    auto* b = static_cast<unsigned char*>(blackBits);
-    auto* w = static_cast<unsigned char*>(whiteBits);
+    auto* b = reinterpret_cast<unsigned char*>(onBlack.Pixels());
+    auto* w = reinterpret_cast<const unsigned char*>(onWhite.Pixels());
     for (int p = 0; p < size * size; ++p) {
       unsigned char* pb = b + p * 4;
       const unsigned char* pw = w + p * 4;

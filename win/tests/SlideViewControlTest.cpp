@@ -3,11 +3,11 @@
 // repaints, and the pixels that reach the screen.
 #include "win/SlideViewControl.h"
 #include "win/Form.h"
+#include "win/tests/ProcessDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -84,34 +84,6 @@ bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 20000) {
   }
 }
 
-// The client area of a window as it is on screen (24 bits per pixel).
-Bitmap ReadBack(HWND hwnd) {
-  RECT client;
-  GetClientRect(hwnd, &client);
-  const int w = client.right, h = client.bottom;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(hwnd);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  Bitmap out(w, h);
-  std::memcpy(out.PixelRun(), bits, static_cast<std::size_t>(w) * h * 4);
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(hwnd, screen);
-  for (std::size_t i = 0; i < out.PixelCount(); ++i) out.PixelRun()[i] &= 0xFFFFFF;
-  return out;
-}
-
 // A 32-bit BMP file, to look at what the test saw.
 void SaveBmp(const char* name, const Bitmap& b) {
   std::ofstream f(name, std::ios::binary);
@@ -178,7 +150,7 @@ TEST(SlideViewControl, AThreadedTransitionRunsToTheEndAndShowsThePicture) {
   EXPECT_EQ(events.stop, 1);
   EXPECT_EQ(view.Thread(), nullptr);
   PumpUntil([] { return false; }, 200);
-  const Bitmap shot = ReadBack(control.hwnd());
+  const Bitmap shot = driver::Screenshot(control.hwnd());
   SaveBmp("slideview-threaded.bmp", shot);
   int wrong = 0;
   for (int y = 0; y < 150; ++y)
@@ -279,7 +251,7 @@ TEST(SlideViewControl, TheScreenShowsFrameBorderAndBackgroundAndTheStretchedFram
   PumpUntil([] { return false; }, 300);
   const Rect display{100, 75, 300, 225}, band{90, 65, 310, 235};
   ASSERT_EQ(view.DisplayRect(), display);
-  Bitmap shot = ReadBack(control.hwnd());
+  Bitmap shot = driver::Screenshot(control.hwnd());
   SaveBmp("slideview-screenshot.bmp", shot);
   ExpectShot(shot, [&](int x, int y) {
     if (display.Contains(x, y)) {
@@ -297,7 +269,7 @@ TEST(SlideViewControl, TheScreenShowsFrameBorderAndBackgroundAndTheStretchedFram
   view.SetProgress(60);  // picture columns 0..119 are new
   PumpUntil([] { return false; }, 300);
   ASSERT_EQ(view.DisplayRect(), (Rect{0, 0, 400, 300}));
-  shot = ReadBack(control.hwnd());
+  shot = driver::Screenshot(control.hwnd());
   SaveBmp("slideview-stretched.bmp", shot);
   ExpectShot(shot, [&](int x, int y) { return (x / 2 < 120 ? second : first).PixelAt(x / 2, y / 2); });
   view.Stop();
