@@ -35,7 +35,16 @@ int TextHeight(HDC dc) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- Button
+// ---------------------------------------------------------------- Button, CheckBox
+
+bool ButtonControl::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
+    if (onClick) onClick();
+    result = 0;
+    return true;
+  }
+  return false;
+}
 
 void Button::Create(Window* parent, const CreateArgs& args) {
   CreateSpec spec;
@@ -58,17 +67,6 @@ void Button::Create(Window* parent, const CreateArgs& args) {
 
 void Button::Click() { SendMessageW(hwnd(), BM_CLICK, 0, 0); }
 
-bool Button::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
-  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
-    if (onClick) onClick();
-    result = 0;
-    return true;
-  }
-  return false;
-}
-
-// ---------------------------------------------------------------- CheckBox
-
 void CheckBox::Create(Window* parent, const CreateArgs& args) {
   CreateSpec spec;
   spec.parent = parent;
@@ -90,15 +88,6 @@ void CheckBox::SetChecked(bool checked) {
   if (Checked() == checked) return;
   SendMessageW(hwnd(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   if (onClick) onClick();
-}
-
-bool CheckBox::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
-  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
-    if (onClick) onClick();
-    result = 0;
-    return true;
-  }
-  return false;
 }
 
 // ---------------------------------------------------------------- Edit
