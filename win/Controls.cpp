@@ -47,39 +47,25 @@ bool ButtonControl::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result
 }
 
 void Button::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = WC_BUTTONW;
-  spec.text = args.text;
+  CreateSpec spec = ChildSpec(parent, WC_BUTTONW, args);
   spec.style = (args.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
   // The form finds its default button by this identifier (Form::DefaultButton).
   if (args.defaultButton) SetWindowLongPtrW(hwnd(), GWLP_ID, kDefaultButtonId);
   if (args.cancelButton) {
     if (auto* form = dynamic_cast<Form*>(Root())) form->SetCancelButton(this);
   }
-  if (!args.enabled) SetEnabled(false);
-  if (!args.hint.empty()) SetHint(args.hint);
+  ApplyCommonArgs(args);
 }
 
 void Button::Click() { SendMessageW(hwnd(), BM_CLICK, 0, 0); }
 
 void CheckBox::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = WC_BUTTONW;
-  spec.text = args.text;
+  CreateSpec spec = ChildSpec(parent, WC_BUTTONW, args);
   spec.style = BS_AUTOCHECKBOX | WS_TABSTOP;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
   if (args.checked) SendMessageW(hwnd(), BM_SETCHECK, BST_CHECKED, 0);
-  if (!args.enabled) SetEnabled(false);
-  if (!args.hint.empty()) SetHint(args.hint);
+  ApplyCommonArgs(args);
 }
 
 bool CheckBox::Checked() const { return SendMessageW(hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -93,19 +79,12 @@ void CheckBox::SetChecked(bool checked) {
 // ---------------------------------------------------------------- Edit
 
 void Edit::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = WC_EDITW;
-  spec.text = args.text;
+  CreateSpec spec = ChildSpec(parent, WC_EDITW, args);
   spec.style = ES_AUTOHSCROLL | WS_TABSTOP | (args.password ? ES_PASSWORD : 0) | (args.readOnly ? ES_READONLY : 0);
   spec.exStyle = WS_EX_CLIENTEDGE;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
   if (args.password) SendMessageW(hwnd(), EM_SETPASSWORDCHAR, L'*', 0);
-  if (!args.enabled) SetEnabled(false);
-  if (!args.hint.empty()) SetHint(args.hint);
+  ApplyCommonArgs(args);
 }
 
 void Edit::SetReadOnly(bool readOnly) { SendMessageW(hwnd(), EM_SETREADONLY, readOnly, 0); }
@@ -131,15 +110,10 @@ ListBox::~ListBox() {
 
 void ListBox::Create(Window* parent, const CreateArgs& args) {
   display_ = args.display;
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = WC_LISTBOXW;
+  CreateSpec spec = ChildSpec(parent, WC_LISTBOXW, args);
   spec.style = LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP |
                (args.multiSelect ? LBS_EXTENDEDSEL : 0) | (OwnerDrawn() ? LBS_OWNERDRAWFIXED | WS_HSCROLL : 0);
   spec.exStyle = WS_EX_CLIENTEDGE;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
   if (OwnerDrawn()) {
     SetItemHeightForFont();
@@ -159,8 +133,7 @@ void ListBox::Create(Window* parent, const CreateArgs& args) {
       SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
     }
   }
-  if (!args.enabled) SetEnabled(false);
-  if (!args.hint.empty()) SetHint(args.hint);
+  ApplyCommonArgs(args);
 }
 
 void ListBox::SetItemHeightForFont() {
@@ -414,18 +387,12 @@ bool ListBox::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 // ---------------------------------------------------------------- GroupBox
 
 void GroupBox::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.text = args.text;
+  CreateSpec spec = ChildSpec(parent, nullptr, args);
   spec.style = WS_CLIPCHILDREN;
   spec.exStyle = WS_EX_CONTROLPARENT;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
-  spec.font = args.font;
   textColor_ = args.textColor;
   Window::Create(spec);
-  if (!args.enabled) SetEnabled(false);
+  ApplyCommonArgs(args);
 }
 
 void GroupBox::SetTextColor(COLORREF c) {
@@ -517,8 +484,8 @@ void RadioGroup::Create(Window* parent, const CreateArgs& args) {
     itemIndex_ = args.itemIndex;
     SendMessageW(buttons_[static_cast<size_t>(itemIndex_)]->hwnd(), BM_SETCHECK, BST_CHECKED, 0);
   }
+  ApplyCommonArgs(args);
   if (!args.enabled) {
-    SetEnabled(false);
     for (auto& b : buttons_) b->SetEnabled(false);
   }
 }
@@ -554,17 +521,10 @@ LRESULT RadioGroup::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 // ---------------------------------------------------------------- Label
 
 void Label::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.text = args.text;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
-  spec.font = args.font;
   textColor_ = args.textColor;
   transparent_ = args.transparent;
   autoSize_ = args.bounds.w == 0 && args.bounds.h == 0 && args.align == Align::None;
-  Window::Create(spec);
+  Window::Create(ChildSpec(parent, nullptr, args));
   SetCursor(args.cursor);
   if (autoSize_) FitToText();
 }
@@ -624,17 +584,12 @@ void Label::Paint(HDC dc, const RECT& client) {
 // ---------------------------------------------------------------- Panel
 
 void Panel::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.text = args.text;
+  CreateSpec spec = ChildSpec(parent, nullptr, args);
   spec.style = WS_CLIPCHILDREN;
   spec.exStyle = WS_EX_CONTROLPARENT;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   border_ = args.border;
   Window::Create(spec);
-  if (args.color) SetColor(*args.color);
+  ApplyCommonArgs(args);
 }
 
 RECT Panel::AlignRect() const {
@@ -657,14 +612,7 @@ void Panel::Paint(HDC dc, const RECT& client) {
 
 // ---------------------------------------------------------------- PaintBox
 
-void PaintBox::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
-  Window::Create(spec);
-}
+void PaintBox::Create(Window* parent, const CreateArgs& args) { Window::Create(ChildSpec(parent, nullptr, args)); }
 
 void PaintBox::Paint(HDC dc, const RECT& client) {
   if (onPaint) {
@@ -676,20 +624,15 @@ void PaintBox::Paint(HDC dc, const RECT& client) {
 // ---------------------------------------------------------------- TrackBar
 
 void TrackBar::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = TRACKBAR_CLASSW;
+  CreateSpec spec = ChildSpec(parent, TRACKBAR_CLASSW, args);
   spec.style = TBS_HORZ | TBS_BOTTOM | WS_TABSTOP | (args.tickFrequency > 0 ? TBS_AUTOTICKS : TBS_NOTICKS);
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
   SetRange(args.min, args.max);
   SetLineSize(args.lineSize);
   SetPageSize(args.pageSize);
   if (args.tickFrequency > 0) SetTickFrequency(args.tickFrequency);
   SetPosition(args.position);
-  if (!args.enabled) SetEnabled(false);
+  ApplyCommonArgs(args);
 }
 
 void TrackBar::SetRange(int min, int max) {
@@ -729,18 +672,12 @@ bool TrackBar::HandleReflected(UINT msg, WPARAM, LPARAM, LRESULT& result) {
 // ---------------------------------------------------------------- SpinButton
 
 void SpinButton::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = UPDOWN_CLASSW;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
-  Window::Create(spec);
+  Window::Create(ChildSpec(parent, UPDOWN_CLASSW, args));
   // The position never moves (every change is refused below): only the
   // direction of each press matters.
   SendMessageW(hwnd(), UDM_SETRANGE32, 0, 100);
   SendMessageW(hwnd(), UDM_SETPOS32, 0, 50);
-  if (!args.enabled) SetEnabled(false);
+  ApplyCommonArgs(args);
 }
 
 bool SpinButton::HandleReflected(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
@@ -759,13 +696,8 @@ bool SpinButton::HandleReflected(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
 // ---------------------------------------------------------------- StatusBar
 
 void StatusBar::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = STATUSCLASSNAMEW;
+  CreateSpec spec = ChildSpec(parent, STATUSCLASSNAMEW, args);
   spec.style = CCS_NOPARENTALIGN | CCS_NORESIZE | (args.sizeGrip ? SBARS_SIZEGRIP : 0);
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   widths_ = args.panelWidths.empty() ? std::vector<int>{-1} : args.panelWidths;
   Window::Create(spec);
   ApplyParts();
@@ -806,11 +738,8 @@ std::wstring StatusBar::PanelText(int panel) const {
 
 void Splitter::Create(Window* parent, const CreateArgs& args) {
   if (args.align == Align::None || args.align == Align::Client) throw std::invalid_argument("splitter needs an edge");
-  CreateSpec spec;
-  spec.parent = parent;
+  CreateSpec spec = ChildSpec(parent, nullptr, args);
   spec.bounds = Bounds{0, 0, args.size, args.size};
-  spec.align = args.align;
-  spec.visible = args.visible;
   minSize_ = args.minSize;
   Window::Create(spec);
   SetCursor(Horizontal() ? Cursor::SizeWE : Cursor::SizeNS);
@@ -895,16 +824,11 @@ LRESULT Splitter::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 // ---------------------------------------------------------------- SpeedButton
 
 void SpeedButton::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.bounds = args.bounds;
-  spec.visible = args.visible;
   glyph_ = args.glyph;
   images_ = args.images;
   imageIndex_ = args.imageIndex;
-  Window::Create(spec);
-  if (!args.enabled) SetEnabled(false);
-  if (!args.hint.empty()) SetHint(args.hint);
+  Window::Create(ChildSpec(parent, nullptr, args));
+  ApplyCommonArgs(args);
 }
 
 void SpeedButton::SetGlyph(GlyphPainter glyph) {
@@ -1011,14 +935,9 @@ PageControl::~PageControl() {
 }
 
 void PageControl::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = WC_TABCONTROLW;
+  CreateSpec spec = ChildSpec(parent, WC_TABCONTROLW, args);
   spec.style = WS_TABSTOP | WS_CLIPCHILDREN;
   spec.exStyle = WS_EX_CONTROLPARENT;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
 }
 

@@ -103,13 +103,8 @@ SlideViewControl::~SlideViewControl() {
 void SlideViewControl::Create(Window* parent, const CreateArgs& args) {
   RegisterClassOnce(kClassName, CS_DBLCLKS);
   windowThread_ = GetCurrentThreadId();
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = kClassName;
+  CreateSpec spec = ChildSpec(parent, kClassName, args);
   spec.ownClass = true;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
   handle_ = hwnd();
   view_->WMSize();
