@@ -6,7 +6,7 @@
 // form a program could keep is looked for: the text as typed and with its
 // Latin letters folded to capitals, in UTF-16 and in 8-bit characters.
 #include "player/tests/PlayerTestFiles.h"
-#include "win/tests/ProcessDriver.h"
+#include "testsupport/ProcessDriver.h"
 
 #include <gtest/gtest.h>
 

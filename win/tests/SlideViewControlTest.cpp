@@ -3,7 +3,7 @@
 // repaints, and the pixels that reach the screen.
 #include "win/SlideViewControl.h"
 #include "win/Form.h"
-#include "win/tests/ProcessDriver.h"
+#include "testsupport/ProcessDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "win/tests/ProcessDriver.h"
+#include "testsupport/ProcessDriver.h"
 
 #include <psapi.h>
 #include <tlhelp32.h>
