@@ -4,30 +4,14 @@
 #include <string>
 
 #include "codec/DecodeSupport.h"
+#include "common/LatinCase.h"
 
 namespace lmv {
-namespace {
-
-bool EqualsIgnoringLatinCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 PictureKind PictureKindOfName(std::string_view nameOrPath) {
-  const auto dot = nameOrPath.rfind('.');
-  if (dot == std::string_view::npos) return PictureKind::None;
-  const std::string_view ext = nameOrPath.substr(dot);
-  if (EqualsIgnoringLatinCase(ext, ".jpg") || EqualsIgnoringLatinCase(ext, ".jpeg")) return PictureKind::Jpeg;
-  if (EqualsIgnoringLatinCase(ext, ".bmp")) return PictureKind::Bmp;
-  if (EqualsIgnoringLatinCase(ext, ".png")) return PictureKind::Png;
+  if (HasExtension(nameOrPath, ".jpg") || HasExtension(nameOrPath, ".jpeg")) return PictureKind::Jpeg;
+  if (HasExtension(nameOrPath, ".bmp")) return PictureKind::Bmp;
+  if (HasExtension(nameOrPath, ".png")) return PictureKind::Png;
   return PictureKind::None;
 }
 

@@ -71,8 +71,6 @@ std::optional<char32_t> NextUtf8(std::string_view s, std::size_t& i) {
   return c;
 }
 
-wchar_t UpperLatin(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
-
 }  // namespace
 
 std::string ToUtf8(std::wstring_view text) {
@@ -109,25 +107,6 @@ std::optional<std::wstring> FromUtf8Strict(std::string_view text) {
     AppendWide(out, *c);
   }
   return out;
-}
-
-std::wstring UpperLatin(std::wstring_view text) {
-  std::wstring out(text);
-  for (auto& c : out) c = UpperLatin(c);
-  return out;
-}
-
-bool EqualsIgnoringLatinCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperLatin(a[i]) != UpperLatin(b[i])) return false;
-  }
-  return true;
-}
-
-bool HasExtension(std::wstring_view name, std::wstring_view ext) {
-  auto dot = name.rfind(L'.');
-  return dot != std::wstring_view::npos && EqualsIgnoringLatinCase(name.substr(dot), ext);
 }
 
 std::optional<std::int32_t> ParseDecimal(std::wstring_view text) {

@@ -1,6 +1,7 @@
 // Portable text helpers: UTF-8 <-> wide strings (UTF-16 where wchar_t has 16
-// bits, as on Windows; UTF-32 elsewhere), Latin-only case rules, and decimal
-// integers read the way the programs' settings fields are read.
+// bits, as on Windows; UTF-32 elsewhere) and decimal integers read the way the
+// programs' settings fields are read. The Latin-only case rules are in
+// common/LatinCase.h.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +11,12 @@
 
 namespace lmv {
 
+// A surrogate without its pair (16-bit wchar_t) becomes U+FFFD.
 std::string ToUtf8(std::wstring_view text);
 // Invalid sequences become U+FFFD.
 std::wstring FromUtf8(std::string_view text);
 // Strict: nullopt when `text` is not valid UTF-8.
 std::optional<std::wstring> FromUtf8Strict(std::string_view text);
-
-// a-z -> A-Z; every other character unchanged.
-std::wstring UpperLatin(std::wstring_view text);
-// Equality ignoring the case of the Latin letters a-z only.
-bool EqualsIgnoringLatinCase(std::wstring_view a, std::wstring_view b);
-// Whether `name` ends in `ext` (".mp3") from its last full stop, ignoring Latin case.
-bool HasExtension(std::wstring_view name, std::wstring_view ext);
 
 // A decimal integer: optional sign and digits, nothing else, within 32 bits.
 std::optional<std::int32_t> ParseDecimal(std::wstring_view text);

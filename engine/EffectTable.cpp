@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "common/LatinCase.h"
 #include "engine/effects/Families.h"
 #include "engine/effects/OverOldFrame.h"
 #include "engine/raster/Blit.h"
@@ -186,15 +187,6 @@ constexpr const char* kNames[kEffectCount + 1] = {
     /* 172 */ "Channel Mix",
 };
 
-char FoldLatin(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldLatin(a[i]) != FoldLatin(b[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 const TEffectTable Effects;
@@ -234,7 +226,7 @@ std::string_view EffectName(int style) {
 
 int FindEffect(std::string_view name) {
   for (int n = 0; n <= kEffectCount; ++n)
-    if (SameText(name, kNames[n])) return n;
+    if (EqualsIgnoringLatinCase(name, kNames[n])) return n;
   return -1;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "win/Dib.h"
 #include "win/Handles.h"
 
 namespace lmv {
@@ -13,7 +14,7 @@ namespace {
 
 // A rendered glyph as a top-down 32-bit DIB with premultiplied alpha.
 struct Rendered {
-  win::BitmapHandle bitmap;
+  win::DibSection bitmap;
   int size = 0;
 };
 
@@ -24,19 +25,9 @@ const Rendered& RenderedGlyph(GlyphKind kind, int size, bool enabled) {
   if (it != cache.end()) return it->second;
   GlyphImage image = DrawGlyph(kind, size);
   if (!enabled) image = Greyed(image);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = size;
-  bi.bmiHeader.biHeight = -size;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  Rendered r;
-  r.bitmap.reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  r.size = size;
+  Rendered r{win::DibSection(size, size, win::RowOrder::TopDown), size};
   // BGRA in memory is 0xAARRGGBB as a little-endian word: the layout of GlyphImage.
-  if (r.bitmap && bits) std::memcpy(bits, image.pixels.data(), image.pixels.size() * sizeof(std::uint32_t));
+  if (r.bitmap) std::memcpy(r.bitmap.Pixels(), image.pixels.data(), image.pixels.size() * sizeof(std::uint32_t));
   return cache.emplace(key, std::move(r)).first->second;
 }
 

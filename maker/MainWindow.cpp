@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "codec/Picture.h"
+#include "common/LatinCase.h"
 #include "common/Text.h"
 #include "common/UserError.h"
 #include "crypto/PasswordRecord.h"

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/LatinCase.h"
 #include "common/Text.h"
 
 namespace lmv {

@@ -5,10 +5,10 @@
 #include <limits>
 #include <system_error>
 
+#include "common/LatinCase.h"
+
 namespace lmv {
 namespace {
-
-char LowerLatin(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Writes one settings entry to a file of its name, adds it and deletes the file.
 void AddSettingsEntry(TQLAFile& archive, const Path& tempDir, const char* name, const std::string& text) {
@@ -143,15 +143,6 @@ void AddSlideshowItems(TQLAFile& archive, const std::vector<Path>& pictures, con
 std::string_view ExtensionOf(std::string_view name) {
   auto dot = name.rfind('.');
   return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
-}
-
-bool HasExtension(std::string_view name, std::string_view ext) {
-  std::string_view e = ExtensionOf(name);
-  if (e.size() != ext.size()) return false;
-  for (std::size_t i = 0; i < e.size(); ++i) {
-    if (LowerLatin(e[i]) != LowerLatin(ext[i])) return false;
-  }
-  return true;
 }
 
 MusicKind MusicKindOfName(std::string_view name) {

@@ -54,8 +54,6 @@ void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, 
 
 // The part of a name from its last full stop on ("" when it has none).
 std::string_view ExtensionOf(std::string_view name);
-// Whether the name's extension is `ext` (".jpg"), Latin letters compared without case.
-bool HasExtension(std::string_view name, std::string_view ext);
 
 enum class MusicKind { None, Mp3, Wav, Wma };
 // The music kind by extension, tested in the order ".mp3", ".wav", ".wma".

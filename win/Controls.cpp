@@ -1,5 +1,6 @@
 #include "win/Controls.h"
 
+#include "win/Dib.h"
 #include "win/Form.h"
 
 #include <uxtheme.h>
@@ -14,22 +15,17 @@ namespace lmv::win {
 
 namespace {
 
-// An open theme handle for a window, closed on scope exit; null when the
-// window is not themed (classic look, or no visual styles).
-class Theme {
- public:
-  Theme(HWND hwnd, const wchar_t* cls) : h_(IsAppThemed() ? OpenThemeData(hwnd, cls) : nullptr) {}
-  ~Theme() {
-    if (h_) CloseThemeData(h_);
-  }
-  Theme(const Theme&) = delete;
-  Theme& operator=(const Theme&) = delete;
-  HTHEME get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HTHEME h_;
+struct ThemeTraits {
+  using Handle = HTHEME;
+  static constexpr bool kImplicit = false;
+  static bool IsValid(HTHEME h) { return h != nullptr; }
+  static void Release(HTHEME h) { CloseThemeData(h); }
 };
+using Theme = UniqueResource<ThemeTraits>;
+
+// The open theme of a window's class; null when the window is not themed
+// (classic look, or no visual styles).
+Theme OpenTheme(HWND hwnd, const wchar_t* cls) { return Theme(IsAppThemed() ? OpenThemeData(hwnd, cls) : nullptr); }
 
 int TextHeight(HDC dc) {
   TEXTMETRICW tm{};
@@ -39,30 +35,9 @@ int TextHeight(HDC dc) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- Button
+// ---------------------------------------------------------------- Button, CheckBox
 
-void Button::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = WC_BUTTONW;
-  spec.text = args.text;
-  spec.style = (args.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
-  Window::Create(spec);
-  // The form finds its default button by this identifier (Form::DefaultButton).
-  if (args.defaultButton) SetWindowLongPtrW(hwnd(), GWLP_ID, kDefaultButtonId);
-  if (args.cancelButton) {
-    if (auto* form = dynamic_cast<Form*>(Root())) form->SetCancelButton(this);
-  }
-  if (!args.enabled) SetEnabled(false);
-  if (!args.hint.empty()) SetHint(args.hint);
-}
-
-void Button::Click() { SendMessageW(hwnd(), BM_CLICK, 0, 0); }
-
-bool Button::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+bool ButtonControl::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
   if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
     if (onClick) onClick();
     result = 0;
@@ -71,21 +46,26 @@ bool Button::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
   return false;
 }
 
-// ---------------------------------------------------------------- CheckBox
+void Button::Create(Window* parent, const CreateArgs& args) {
+  CreateSpec spec = ChildSpec(parent, WC_BUTTONW, args);
+  spec.style = (args.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP;
+  Window::Create(spec);
+  // The form finds its default button by this identifier (Form::DefaultButton).
+  if (args.defaultButton) SetWindowLongPtrW(hwnd(), GWLP_ID, kDefaultButtonId);
+  if (args.cancelButton) {
+    if (auto* form = dynamic_cast<Form*>(Root())) form->SetCancelButton(this);
+  }
+  ApplyCommonArgs(args);
+}
+
+void Button::Click() { SendMessageW(hwnd(), BM_CLICK, 0, 0); }
 
 void CheckBox::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = WC_BUTTONW;
-  spec.text = args.text;
+  CreateSpec spec = ChildSpec(parent, WC_BUTTONW, args);
   spec.style = BS_AUTOCHECKBOX | WS_TABSTOP;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
   if (args.checked) SendMessageW(hwnd(), BM_SETCHECK, BST_CHECKED, 0);
-  if (!args.enabled) SetEnabled(false);
-  if (!args.hint.empty()) SetHint(args.hint);
+  ApplyCommonArgs(args);
 }
 
 bool CheckBox::Checked() const { return SendMessageW(hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -96,31 +76,15 @@ void CheckBox::SetChecked(bool checked) {
   if (onClick) onClick();
 }
 
-bool CheckBox::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
-  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
-    if (onClick) onClick();
-    result = 0;
-    return true;
-  }
-  return false;
-}
-
 // ---------------------------------------------------------------- Edit
 
 void Edit::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = WC_EDITW;
-  spec.text = args.text;
+  CreateSpec spec = ChildSpec(parent, WC_EDITW, args);
   spec.style = ES_AUTOHSCROLL | WS_TABSTOP | (args.password ? ES_PASSWORD : 0) | (args.readOnly ? ES_READONLY : 0);
   spec.exStyle = WS_EX_CLIENTEDGE;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
   if (args.password) SendMessageW(hwnd(), EM_SETPASSWORDCHAR, L'*', 0);
-  if (!args.enabled) SetEnabled(false);
-  if (!args.hint.empty()) SetHint(args.hint);
+  ApplyCommonArgs(args);
 }
 
 void Edit::SetReadOnly(bool readOnly) { SendMessageW(hwnd(), EM_SETREADONLY, readOnly, 0); }
@@ -146,15 +110,10 @@ ListBox::~ListBox() {
 
 void ListBox::Create(Window* parent, const CreateArgs& args) {
   display_ = args.display;
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = WC_LISTBOXW;
+  CreateSpec spec = ChildSpec(parent, WC_LISTBOXW, args);
   spec.style = LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP |
                (args.multiSelect ? LBS_EXTENDEDSEL : 0) | (OwnerDrawn() ? LBS_OWNERDRAWFIXED | WS_HSCROLL : 0);
   spec.exStyle = WS_EX_CLIENTEDGE;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
   if (OwnerDrawn()) {
     SetItemHeightForFont();
@@ -174,8 +133,7 @@ void ListBox::Create(Window* parent, const CreateArgs& args) {
       SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
     }
   }
-  if (!args.enabled) SetEnabled(false);
-  if (!args.hint.empty()) SetHint(args.hint);
+  ApplyCommonArgs(args);
 }
 
 void ListBox::SetItemHeightForFont() {
@@ -429,18 +387,12 @@ bool ListBox::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 // ---------------------------------------------------------------- GroupBox
 
 void GroupBox::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.text = args.text;
+  CreateSpec spec = ChildSpec(parent, nullptr, args);
   spec.style = WS_CLIPCHILDREN;
   spec.exStyle = WS_EX_CONTROLPARENT;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
-  spec.font = args.font;
   textColor_ = args.textColor;
   Window::Create(spec);
-  if (!args.enabled) SetEnabled(false);
+  ApplyCommonArgs(args);
 }
 
 void GroupBox::SetTextColor(COLORREF c) {
@@ -472,7 +424,7 @@ void GroupBox::Paint(HDC dc, const RECT& client) {
     ExcludeClipRect(dc, textRect.left, textRect.top, textRect.right, textRect.bottom);
   }
   bool enabled = Enabled();
-  Theme theme(hwnd(), L"BUTTON");
+  Theme theme = OpenTheme(hwnd(), L"BUTTON");
   COLORREF color = textColor_.value_or(GetSysColor(COLOR_WINDOWTEXT));
   if (theme) {
     DrawThemeBackground(theme.get(), dc, BP_GROUPBOX, enabled ? GBS_NORMAL : GBS_DISABLED, &frame, nullptr);
@@ -532,8 +484,8 @@ void RadioGroup::Create(Window* parent, const CreateArgs& args) {
     itemIndex_ = args.itemIndex;
     SendMessageW(buttons_[static_cast<size_t>(itemIndex_)]->hwnd(), BM_SETCHECK, BST_CHECKED, 0);
   }
+  ApplyCommonArgs(args);
   if (!args.enabled) {
-    SetEnabled(false);
     for (auto& b : buttons_) b->SetEnabled(false);
   }
 }
@@ -569,17 +521,10 @@ LRESULT RadioGroup::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 // ---------------------------------------------------------------- Label
 
 void Label::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.text = args.text;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
-  spec.font = args.font;
   textColor_ = args.textColor;
   transparent_ = args.transparent;
   autoSize_ = args.bounds.w == 0 && args.bounds.h == 0 && args.align == Align::None;
-  Window::Create(spec);
+  Window::Create(ChildSpec(parent, nullptr, args));
   SetCursor(args.cursor);
   if (autoSize_) FitToText();
 }
@@ -639,17 +584,12 @@ void Label::Paint(HDC dc, const RECT& client) {
 // ---------------------------------------------------------------- Panel
 
 void Panel::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.text = args.text;
+  CreateSpec spec = ChildSpec(parent, nullptr, args);
   spec.style = WS_CLIPCHILDREN;
   spec.exStyle = WS_EX_CONTROLPARENT;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   border_ = args.border;
   Window::Create(spec);
-  if (args.color) SetColor(*args.color);
+  ApplyCommonArgs(args);
 }
 
 RECT Panel::AlignRect() const {
@@ -672,14 +612,7 @@ void Panel::Paint(HDC dc, const RECT& client) {
 
 // ---------------------------------------------------------------- PaintBox
 
-void PaintBox::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
-  Window::Create(spec);
-}
+void PaintBox::Create(Window* parent, const CreateArgs& args) { Window::Create(ChildSpec(parent, nullptr, args)); }
 
 void PaintBox::Paint(HDC dc, const RECT& client) {
   if (onPaint) {
@@ -691,20 +624,15 @@ void PaintBox::Paint(HDC dc, const RECT& client) {
 // ---------------------------------------------------------------- TrackBar
 
 void TrackBar::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = TRACKBAR_CLASSW;
+  CreateSpec spec = ChildSpec(parent, TRACKBAR_CLASSW, args);
   spec.style = TBS_HORZ | TBS_BOTTOM | WS_TABSTOP | (args.tickFrequency > 0 ? TBS_AUTOTICKS : TBS_NOTICKS);
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
   SetRange(args.min, args.max);
   SetLineSize(args.lineSize);
   SetPageSize(args.pageSize);
   if (args.tickFrequency > 0) SetTickFrequency(args.tickFrequency);
   SetPosition(args.position);
-  if (!args.enabled) SetEnabled(false);
+  ApplyCommonArgs(args);
 }
 
 void TrackBar::SetRange(int min, int max) {
@@ -744,18 +672,12 @@ bool TrackBar::HandleReflected(UINT msg, WPARAM, LPARAM, LRESULT& result) {
 // ---------------------------------------------------------------- SpinButton
 
 void SpinButton::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = UPDOWN_CLASSW;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
-  Window::Create(spec);
+  Window::Create(ChildSpec(parent, UPDOWN_CLASSW, args));
   // The position never moves (every change is refused below): only the
   // direction of each press matters.
   SendMessageW(hwnd(), UDM_SETRANGE32, 0, 100);
   SendMessageW(hwnd(), UDM_SETPOS32, 0, 50);
-  if (!args.enabled) SetEnabled(false);
+  ApplyCommonArgs(args);
 }
 
 bool SpinButton::HandleReflected(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
@@ -774,13 +696,8 @@ bool SpinButton::HandleReflected(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
 // ---------------------------------------------------------------- StatusBar
 
 void StatusBar::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = STATUSCLASSNAMEW;
+  CreateSpec spec = ChildSpec(parent, STATUSCLASSNAMEW, args);
   spec.style = CCS_NOPARENTALIGN | CCS_NORESIZE | (args.sizeGrip ? SBARS_SIZEGRIP : 0);
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   widths_ = args.panelWidths.empty() ? std::vector<int>{-1} : args.panelWidths;
   Window::Create(spec);
   ApplyParts();
@@ -821,11 +738,8 @@ std::wstring StatusBar::PanelText(int panel) const {
 
 void Splitter::Create(Window* parent, const CreateArgs& args) {
   if (args.align == Align::None || args.align == Align::Client) throw std::invalid_argument("splitter needs an edge");
-  CreateSpec spec;
-  spec.parent = parent;
+  CreateSpec spec = ChildSpec(parent, nullptr, args);
   spec.bounds = Bounds{0, 0, args.size, args.size};
-  spec.align = args.align;
-  spec.visible = args.visible;
   minSize_ = args.minSize;
   Window::Create(spec);
   SetCursor(Horizontal() ? Cursor::SizeWE : Cursor::SizeNS);
@@ -910,16 +824,11 @@ LRESULT Splitter::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 // ---------------------------------------------------------------- SpeedButton
 
 void SpeedButton::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.bounds = args.bounds;
-  spec.visible = args.visible;
   glyph_ = args.glyph;
   images_ = args.images;
   imageIndex_ = args.imageIndex;
-  Window::Create(spec);
-  if (!args.enabled) SetEnabled(false);
-  if (!args.hint.empty()) SetHint(args.hint);
+  Window::Create(ChildSpec(parent, nullptr, args));
+  ApplyCommonArgs(args);
 }
 
 void SpeedButton::SetGlyph(GlyphPainter glyph) {
@@ -994,7 +903,7 @@ void SpeedButton::Paint(HDC dc, const RECT& client) {
   bool enabled = Enabled();
   bool down = pressed_ && hot_;
   if (enabled && (hot_ || pressed_)) {
-    Theme theme(hwnd(), L"TOOLBAR");
+    Theme theme = OpenTheme(hwnd(), L"TOOLBAR");
     RECT r = client;
     if (theme) {
       DrawThemeBackground(theme.get(), dc, TP_BUTTON, down ? TS_PRESSED : TS_HOT, &r, nullptr);
@@ -1026,14 +935,9 @@ PageControl::~PageControl() {
 }
 
 void PageControl::Create(Window* parent, const CreateArgs& args) {
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = WC_TABCONTROLW;
+  CreateSpec spec = ChildSpec(parent, WC_TABCONTROLW, args);
   spec.style = WS_TABSTOP | WS_CLIPCHILDREN;
   spec.exStyle = WS_EX_CONTROLPARENT;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
 }
 
@@ -1115,21 +1019,12 @@ void PageControl::DpiChanged() {
 HIMAGELIST MakeImageList(int size, int count, const ImagePainter& draw, int dpi) {
   HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, count, 0);
   if (!list) throw std::runtime_error("ImageList_Create failed");
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = size;
-  bi.bmiHeader.biHeight = -size;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   MemoryDc dc;
   RECT r{0, 0, size, size};
   // Each image is drawn once over black and once over white; the difference
   // gives its coverage (alpha), so anti-aliased edges blend over any background.
-  void* blackBits = nullptr;
-  void* whiteBits = nullptr;
-  BitmapHandle onBlack(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &blackBits, nullptr, 0));
-  BitmapHandle onWhite(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &whiteBits, nullptr, 0));
+  DibSection onBlack(size, size, RowOrder::TopDown, dc);
+  DibSection onWhite(size, size, RowOrder::TopDown, dc);
   BitmapHandle mask(CreateBitmap(size, size, 1, 1, nullptr));
   if (!onBlack || !onWhite || !mask) {
     ImageList_Destroy(list);
@@ -1143,8 +1038,8 @@ HIMAGELIST MakeImageList(int size, int count, const ImagePainter& draw, int dpi)
       draw(dc, r, i, dpi);
     }
     GdiFlush();
-    auto* b = static_cast<unsigned char*>(blackBits);
-    auto* w = static_cast<unsigned char*>(whiteBits);
+    auto* b = reinterpret_cast<unsigned char*>(onBlack.Pixels());
+    auto* w = reinterpret_cast<const unsigned char*>(onWhite.Pixels());
     for (int p = 0; p < size * size; ++p) {
       unsigned char* pb = b + p * 4;
       const unsigned char* pw = w + p * 4;

@@ -16,10 +16,18 @@
 
 namespace lmv::win {
 
+// What Button and CheckBox share: a control of the system BUTTON class whose
+// onClick runs on the click its parent is told of (BN_CLICKED).
+class ButtonControl : public Window {
+ protected:
+  ButtonControl() = default;
+  bool HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+};
+
 // A push button. onClick runs on a click, Space, or BM_CLICK; on Enter as
 // well for the form's default button, on Esc for its cancel button (one
 // button may be both).
-class Button : public Window {
+class Button : public ButtonControl {
  public:
   struct CreateArgs {
     std::wstring text;
@@ -44,13 +52,10 @@ class Button : public Window {
   void Create(Window* parent, const CreateArgs& args);
   // Presses the button as the user would (BM_CLICK).
   void Click();
-
- protected:
-  bool HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 };
 
 // A check box. onClick runs whenever the state changes, by the user or by SetChecked.
-class CheckBox : public Window {
+class CheckBox : public ButtonControl {
  public:
   struct CreateArgs {
     std::wstring text;
@@ -66,9 +71,6 @@ class CheckBox : public Window {
   void Create(Window* parent, const CreateArgs& args);
   bool Checked() const;
   void SetChecked(bool checked);
-
- protected:
-  bool HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 };
 
 // A one-line edit. onChange runs on every change of the text (typed or set).

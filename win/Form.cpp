@@ -56,7 +56,7 @@ void Form::Create(const CreateArgs& args) {
   spec.exStyle = WS_EX_CONTROLPARENT | (args.stayOnTop ? WS_EX_TOPMOST : 0);
   spec.visible = false;
   Window::Create(spec);
-  if (args.color) SetColor(*args.color);
+  ApplyCommonArgs(args);
 
   HINSTANCE inst = GetModuleHandleW(nullptr);
   int big = SystemMetricForDpi(SM_CXICON, DpiValue());

@@ -1,5 +1,7 @@
-// Owning wrappers for the Win32 handles the programs use: each one releases
-// its handle on every way out of the scope that holds it.
+// Owning wrappers for the Win32 handles the programs use: one template for
+// the handles that can change owners (UniqueResource, with a traits struct for
+// each kind), and scope guards for device contexts and what is selected into
+// them.
 #pragma once
 
 #include <windows.h>
@@ -8,60 +10,63 @@
 
 namespace lmv::win {
 
-// A kernel handle (event, file, thread) closed with CloseHandle.
-// Both null and INVALID_HANDLE_VALUE count as "no handle".
-class UniqueHandle {
+// An owned handle, released on every way out of the scope that holds it.
+// Traits give the handle type, which values hold nothing (IsValid) and how
+// a handle is given back (Release); kImplicit lets the owner pass for the
+// handle itself in calls, as GDI objects do.
+template <typename Traits>
+class UniqueResource {
  public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE h) : h_(h) {}
-  UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  UniqueHandle& operator=(UniqueHandle&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.h_, nullptr));
+  using Handle = typename Traits::Handle;
+
+  UniqueResource() = default;
+  explicit UniqueResource(Handle h) : h_(h) {}
+  UniqueResource(UniqueResource&& o) noexcept : h_(o.release()) {}
+  UniqueResource& operator=(UniqueResource&& o) noexcept {
+    if (this != &o) reset(o.release());
     return *this;
   }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  ~UniqueHandle() { reset(); }
+  UniqueResource(const UniqueResource&) = delete;
+  UniqueResource& operator=(const UniqueResource&) = delete;
+  ~UniqueResource() { reset(); }
 
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-  void reset(HANDLE h = nullptr) {
-    if (*this) CloseHandle(h_);
+  Handle get() const { return h_; }
+  operator Handle() const
+    requires Traits::kImplicit
+  {
+    return h_;
+  }
+  explicit operator bool() const { return Traits::IsValid(h_); }
+  void reset(Handle h = Handle{}) {
+    if (Traits::IsValid(h_)) Traits::Release(h_);
     h_ = h;
   }
-  HANDLE release() { return std::exchange(h_, nullptr); }
+  Handle release() { return std::exchange(h_, Handle{}); }
 
  private:
-  HANDLE h_ = nullptr;
+  Handle h_{};
 };
+
+// A kernel handle (event, file, thread) closed with CloseHandle.
+// Both null and INVALID_HANDLE_VALUE count as "no handle".
+struct KernelHandleTraits {
+  using Handle = HANDLE;
+  static constexpr bool kImplicit = false;
+  static bool IsValid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+  static void Release(HANDLE h) { CloseHandle(h); }
+};
+using UniqueHandle = UniqueResource<KernelHandleTraits>;
 
 // A GDI object (pen, brush, font, bitmap, region) deleted with DeleteObject.
 template <typename T>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(T h) : h_(h) {}
-  GdiObject(GdiObject&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.h_, nullptr));
-    return *this;
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  ~GdiObject() { reset(); }
-
-  T get() const { return h_; }
-  operator T() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  void reset(T h = nullptr) {
-    if (h_) DeleteObject(h_);
-    h_ = h;
-  }
-  T release() { return std::exchange(h_, nullptr); }
-
- private:
-  T h_ = nullptr;
+struct GdiObjectTraits {
+  using Handle = T;
+  static constexpr bool kImplicit = true;
+  static bool IsValid(T h) { return h != nullptr; }
+  static void Release(T h) { DeleteObject(h); }
 };
+template <typename T>
+using GdiObject = UniqueResource<GdiObjectTraits<T>>;
 
 using Brush = GdiObject<HBRUSH>;
 using Pen = GdiObject<HPEN>;
@@ -150,26 +155,12 @@ class MemoryDc {
 };
 
 // An icon from LoadImage / CreateIconIndirect, destroyed with DestroyIcon.
-class IconHandle {
- public:
-  IconHandle() = default;
-  explicit IconHandle(HICON h) : h_(h) {}
-  IconHandle(IconHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  IconHandle& operator=(IconHandle&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.h_, nullptr));
-    return *this;
-  }
-  IconHandle(const IconHandle&) = delete;
-  IconHandle& operator=(const IconHandle&) = delete;
-  ~IconHandle() { reset(); }
-  HICON get() const { return h_; }
-  void reset(HICON h = nullptr) {
-    if (h_) DestroyIcon(h_);
-    h_ = h;
-  }
-
- private:
-  HICON h_ = nullptr;
+struct IconTraits {
+  using Handle = HICON;
+  static constexpr bool kImplicit = false;
+  static bool IsValid(HICON h) { return h != nullptr; }
+  static void Release(HICON h) { DestroyIcon(h); }
 };
+using IconHandle = UniqueResource<IconTraits>;
 
 }  // namespace lmv::win

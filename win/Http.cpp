@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "win/Handles.h"
 #include "win/Text.h"
 
 namespace lmv::win {
@@ -12,20 +13,13 @@ namespace {
 
 HttpClient* g_client = nullptr;
 
-class Handle {
- public:
-  explicit Handle(HINTERNET h) : h_(h) {}
-  ~Handle() {
-    if (h_) WinHttpCloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HINTERNET get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HINTERNET h_;
+struct InternetTraits {
+  using Handle = HINTERNET;
+  static constexpr bool kImplicit = false;
+  static bool IsValid(HINTERNET h) { return h != nullptr; }
+  static void Release(HINTERNET h) { WinHttpCloseHandle(h); }
 };
+using Handle = UniqueResource<InternetTraits>;
 
 [[noreturn]] void Fail(const char* what) {
   throw HttpError(std::string(what) + " (error " + std::to_string(GetLastError()) + ")");

@@ -1,6 +1,7 @@
 #include "win/SlideViewControl.h"
 
 #include "engine/Canvas.h"
+#include "win/Dib.h"
 
 #include <windowsx.h>
 
@@ -13,16 +14,7 @@ namespace {
 // Sent by the worker: repaint the invalid area now.
 constexpr UINT WM_LMV_UPDATE = WM_APP + 0x100;
 
-BITMAPINFO DibInfo(const Bitmap& b) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = b.Width();
-  info.bmiHeader.biHeight = b.Height();  // positive: rows bottom-up, as Bitmap keeps them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
+BITMAPINFO DibInfo(const Bitmap& b) { return Dib32Info(b.Width(), b.Height(), RowOrder::BottomUp); }
 
 TColor FromColorRef(COLORREF c) {
   return static_cast<TColor>(GetRValue(c)) << 16 | static_cast<TColor>(GetGValue(c)) << 8 | GetBValue(c);
@@ -111,13 +103,8 @@ SlideViewControl::~SlideViewControl() {
 void SlideViewControl::Create(Window* parent, const CreateArgs& args) {
   RegisterClassOnce(kClassName, CS_DBLCLKS);
   windowThread_ = GetCurrentThreadId();
-  CreateSpec spec;
-  spec.parent = parent;
-  spec.className = kClassName;
+  CreateSpec spec = ChildSpec(parent, kClassName, args);
   spec.ownClass = true;
-  spec.bounds = args.bounds;
-  spec.align = args.align;
-  spec.visible = args.visible;
   Window::Create(spec);
   handle_ = hwnd();
   view_->WMSize();

@@ -29,15 +29,6 @@ std::wstring ToWide(std::string_view utf8) { return MultiToWide(CP_UTF8, utf8); 
 
 std::wstring AnsiToWide(std::string_view ansi) { return MultiToWide(CP_ACP, ansi); }
 
-std::string ToUtf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  int n = CheckedLength(text.size());
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), n, out.data(), bytes, nullptr, nullptr);
-  return out;
-}
-
 std::optional<std::string> TryToAnsi(std::wstring_view text) {
   if (text.empty()) return std::string{};
   int n = CheckedLength(text.size());

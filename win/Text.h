@@ -1,18 +1,19 @@
 // Text at the Win32 boundary: the programs keep UTF-8 in std::string and
-// UTF-16 in std::wstring; these are the only conversions between them and the
-// ANSI code page.
+// UTF-16 in std::wstring; these are the conversions between them and the
+// ANSI code page. UTF-16 -> UTF-8 is lmv::ToUtf8 of common/Text.h, the same
+// on every system.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/Text.h"
+
 namespace lmv::win {
 
 // UTF-8 -> UTF-16. Invalid UTF-8 sequences become U+FFFD.
 std::wstring ToWide(std::string_view utf8);
-// UTF-16 -> UTF-8. Lone surrogates become U+FFFD.
-std::string ToUtf8(std::wstring_view text);
 
 // UTF-16 -> the ANSI code page (CP_ACP), only when every character converts
 // exactly: no best-fit substitutes ("ё" -> "e") and no default character.

@@ -141,6 +141,37 @@ class Window {
   // Creates the window. Our own class dispatches straight to HandleMessage; a
   // system class (className set) is subclassed so that it does too.
   void Create(const CreateSpec& spec);
+
+  // The spec of a control under `parent` (of the system class `className`,
+  // or of our own class when null) with the fields its CreateArgs shares
+  // with every control: text, bounds, align, visible and font, each taken
+  // when the Args has it. The control adds its styles before Create.
+  template <class Args>
+  static CreateSpec ChildSpec(Window* parent, const wchar_t* className, const Args& args) {
+    CreateSpec spec;
+    spec.parent = parent;
+    spec.className = className;
+    if constexpr (requires { args.text; }) spec.text = args.text;
+    if constexpr (requires { args.bounds; }) spec.bounds = args.bounds;
+    if constexpr (requires { args.align; }) spec.align = args.align;
+    if constexpr (requires { args.visible; }) spec.visible = args.visible;
+    if constexpr (requires { args.font; }) spec.font = args.font;
+    return spec;
+  }
+  // What a CreateArgs says of the window once it exists: disabled, a hint,
+  // a background colour, each where the Args has the field.
+  template <class Args>
+  void ApplyCommonArgs(const Args& args) {
+    if constexpr (requires { args.enabled; }) {
+      if (!args.enabled) SetEnabled(false);
+    }
+    if constexpr (requires { args.hint; }) {
+      if (!args.hint.empty()) SetHint(args.hint);
+    }
+    if constexpr (requires { args.color; }) {
+      if (args.color) SetColor(*args.color);
+    }
+  }
   // Registers a window class of ours with the common window procedure.
   static void RegisterClassOnce(const wchar_t* name, UINT style, HICON icon = nullptr);
 

@@ -22,14 +22,6 @@ TEST(Text, InvalidUtf8IsRejectedByTheStrictReader) {
   }
 }
 
-TEST(Text, OnlyLatinLettersFold) {
-  EXPECT_EQ(UpperLatin(L"abc xyz ABC 123 пароль é"), L"ABC XYZ ABC 123 пароль é");
-  EXPECT_TRUE(EqualsIgnoringLatinCase(L"Song.MP3", L"song.mp3"));
-  EXPECT_FALSE(EqualsIgnoringLatinCase(L"Пароль", L"пароль"));
-  EXPECT_TRUE(HasExtension(L"C:\\m\\a.b.WaV", L".wav"));
-  EXPECT_FALSE(HasExtension(L"wav", L".wav"));
-}
-
 TEST(Text, DecimalIntegers) {
   struct Case {
     const wchar_t* text;

@@ -18,8 +18,8 @@
 
 #include "package/FileIO.h"
 #include "package/QuellorArchiver.h"
+#include "testsupport/ProcessDriver.h"
 #include "win/Text.h"
-#include "win/tests/ProcessDriver.h"
 
 namespace lmv {
 namespace {

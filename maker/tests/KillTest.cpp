@@ -15,7 +15,7 @@
 // LMV_KILL_ROUNDS sets the number of killed rounds of each kind (2 by
 // default, for the test run; scripts/killtest.sh runs 100).
 #include "player/tests/PlayerTestFiles.h"
-#include "win/tests/ProcessDriver.h"
+#include "testsupport/ProcessDriver.h"
 
 #include <gtest/gtest.h>
 

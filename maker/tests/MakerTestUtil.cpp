@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "codec/tests/TestPictures.h"
 #include "common/Text.h"
 #include "package/FileIO.h"
 #include "win/Application.h"
+#include "win/Dib.h"
 #include "win/tests/TestUtil.h"
 
 namespace lmv::test {
@@ -208,27 +210,18 @@ HGLOBAL MakeDrop(const std::vector<std::wstring>& paths) {
 std::wstring ProgramFolder() { return GetExeDir(); }
 
 std::vector<std::uint32_t> DrawnPixels(int width, int height, const std::function<void(HDC)>& draw) {
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  draw(mem);
-  GdiFlush();
-  const auto* px = static_cast<const std::uint32_t*>(bits);
+  win::WindowDc screen(nullptr);
+  win::MemoryDc mem(screen);
+  win::DibSection dib(width, height, win::RowOrder::TopDown, screen);
+  if (!dib) throw std::runtime_error("no DIB section for the pixels");
+  {
+    win::SelectObjectScope select(mem, dib.get());
+    draw(mem);
+    GdiFlush();
+  }
+  const std::uint32_t* px = dib.Pixels();
   std::vector<std::uint32_t> pixels(px, px + static_cast<std::size_t>(width) * height);
   for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
   return pixels;
 }
 

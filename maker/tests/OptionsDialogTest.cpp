@@ -398,7 +398,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
     Type(f.pass, L"Secret пароль");
     f.ok.Click();
   }));
-  std::string record = win::ToUtf8(m.passtext);
+  std::string record = ToUtf8(m.passtext);
   ASSERT_TRUE(IsPasswordRecord(record));
   EXPECT_TRUE(CheckPassword(record, u"SECRET пароль"));
   EXPECT_TRUE(CheckPassword(record, u"secret пароль"));
@@ -414,7 +414,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   }));
   EXPECT_EQ(shown.size(), 8u);
   EXPECT_TRUE(untouched);
-  EXPECT_EQ(win::ToUtf8(m.passtext), record);
+  EXPECT_EQ(ToUtf8(m.passtext), record);
 
   // Typed over and cancelled: the record stays, the text goes.
   ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
@@ -422,7 +422,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
     Type(f.pass, L"other");
     f.otmena.Click();
   }));
-  EXPECT_EQ(win::ToUtf8(m.passtext), record);
+  EXPECT_EQ(ToUtf8(m.passtext), record);
   EXPECT_EQ(k.f().pass.Text(), L"");
 
   // Replaced.
@@ -431,7 +431,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
     Type(f.pass, L"other");
     f.ok.Click();
   }));
-  std::string replaced = win::ToUtf8(m.passtext);
+  std::string replaced = ToUtf8(m.passtext);
   EXPECT_NE(replaced, record);
   EXPECT_TRUE(CheckPassword(replaced, u"OTHER"));
   EXPECT_FALSE(CheckPassword(replaced, u"secret пароль"));

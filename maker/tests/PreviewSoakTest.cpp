@@ -9,8 +9,8 @@
 //
 // Not part of the test run: scripts/soak.sh runs it (several minutes).
 #include "player/tests/PlayerTestFiles.h"
-#include "win/tests/ProcessDriver.h"
-#include "win/tests/SoakWatch.h"
+#include "testsupport/ProcessDriver.h"
+#include "testsupport/SoakWatch.h"
 
 #include <gtest/gtest.h>
 

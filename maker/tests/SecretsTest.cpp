@@ -6,7 +6,7 @@
 // form a program could keep is looked for: the text as typed and with its
 // Latin letters folded to capitals, in UTF-16 and in 8-bit characters.
 #include "player/tests/PlayerTestFiles.h"
-#include "win/tests/ProcessDriver.h"
+#include "testsupport/ProcessDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,8 @@ std::vector<Form> FormsOf(const std::wstring& password) {
   };
   return {{"the password in UTF-16", utf16(password)},
           {"the folded password in UTF-16", utf16(folded)},
-          {"the password in 8-bit characters", win::ToUtf8(password)},
-          {"the folded password in 8-bit characters", win::ToUtf8(folded)}};
+          {"the password in 8-bit characters", ToUtf8(password)},
+          {"the folded password in 8-bit characters", ToUtf8(folded)}};
 }
 
 void ExpectNotInMemory(const Process& p, const std::vector<Form>& forms, const char* when) {

@@ -20,8 +20,8 @@
 
 #include "crypto/PasswordRecord.h"
 #include "package/FileIO.h"
+#include "testsupport/ProcessDriver.h"
 #include "win/Text.h"
-#include "win/tests/ProcessDriver.h"
 
 namespace lmv {
 namespace {

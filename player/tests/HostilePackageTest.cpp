@@ -9,7 +9,7 @@
 // message is closed), and no memory blow-up (its peak private bytes, read
 // while it runs, stay within a bound set by the size of its file).
 #include "player/tests/PlayerTestFiles.h"
-#include "win/tests/ProcessDriver.h"
+#include "testsupport/ProcessDriver.h"
 
 #include <gtest/gtest.h>
 

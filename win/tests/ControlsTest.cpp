@@ -11,6 +11,7 @@
 
 #include "TestUtil.h"
 #include "common/UserError.h"
+#include "win/Dib.h"
 #include "win/Form.h"
 #include "win/Prompt.h"
 
@@ -437,13 +438,7 @@ TEST(ImageLists, ImagesKeepTheirCoverage) {
   ICONINFO ii{};
   ASSERT_TRUE(GetIconInfo(icon.get(), &ii));
   BitmapHandle color(ii.hbmColor), mask(ii.hbmMask);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = 16;
-  bi.bmiHeader.biHeight = -16;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = Dib32Info(16, 16, RowOrder::TopDown);
   std::vector<uint32_t> px(256);
   WindowDc dc(nullptr);
   ASSERT_EQ(GetDIBits(dc, color, 0, 16, px.data(), &bi, DIB_RGB_COLORS), 16);

@@ -3,11 +3,11 @@
 // repaints, and the pixels that reach the screen.
 #include "win/SlideViewControl.h"
 #include "win/Form.h"
+#include "testsupport/ProcessDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -84,34 +84,6 @@ bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 20000) {
   }
 }
 
-// The client area of a window as it is on screen (24 bits per pixel).
-Bitmap ReadBack(HWND hwnd) {
-  RECT client;
-  GetClientRect(hwnd, &client);
-  const int w = client.right, h = client.bottom;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(hwnd);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  Bitmap out(w, h);
-  std::memcpy(out.PixelRun(), bits, static_cast<std::size_t>(w) * h * 4);
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(hwnd, screen);
-  for (std::size_t i = 0; i < out.PixelCount(); ++i) out.PixelRun()[i] &= 0xFFFFFF;
-  return out;
-}
-
 // A 32-bit BMP file, to look at what the test saw.
 void SaveBmp(const char* name, const Bitmap& b) {
   std::ofstream f(name, std::ios::binary);
@@ -174,7 +146,7 @@ Bitmap ShotOnceShown(HWND hwnd, const std::function<Pixel(int, int)>& expected) 
   Bitmap shot;
   PumpUntil(
       [&] {
-        shot = ReadBack(hwnd);
+        shot = driver::Screenshot(hwnd);
         for (int y = 0; y < shot.Height(); ++y)
           for (int x = 0; x < shot.Width(); ++x)
             if (shot.PixelAt(x, y) != expected(x, y)) return false;

@@ -15,6 +15,7 @@
 
 #include "engine/raster/Blit.h"
 #include "engine/raster/Region.h"
+#include "win/Dib.h"
 
 namespace lmv {
 namespace {
@@ -110,45 +111,28 @@ std::string RectsCode(const std::vector<Rect>& rs) {
 // order of the rows in memory, so the row order matters.
 class Surface {
  public:
-  Surface(int w, int h) : w_(w), h_(h) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    dc_ = CreateCompatibleDC(nullptr);
-    bmp_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    old_ = SelectObject(dc_, bmp_);
+  Surface(int w, int h) : w_(w), h_(h), dib_(w, h, win::RowOrder::BottomUp, dc_), select_(dc_, dib_.get()) {
     SetStretchBltMode(dc_, COLORONCOLOR);
   }
-  ~Surface() {
-    SelectObject(dc_, old_);
-    DeleteObject(bmp_);
-    DeleteDC(dc_);
-  }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
   HDC dc() const { return dc_; }
   void load(const Bitmap& b) {
     GdiFlush();
     for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) bits_[(h_ - 1 - y) * w_ + x] = b.PixelAt(x, y);
+      for (int x = 0; x < w_; ++x) dib_.Pixels()[(h_ - 1 - y) * w_ + x] = b.PixelAt(x, y);
   }
   Bitmap read() const {
     GdiFlush();
     Bitmap b(w_, h_);
     for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) b.SetPixel(x, y, bits_[(h_ - 1 - y) * w_ + x]);
+      for (int x = 0; x < w_; ++x) b.SetPixel(x, y, dib_.Pixels()[(h_ - 1 - y) * w_ + x]);
     return b;
   }
 
  private:
   int w_, h_;
-  HDC dc_;
-  HBITMAP bmp_;
-  HGDIOBJ old_;
-  std::uint32_t* bits_ = nullptr;
+  win::MemoryDc dc_;
+  win::DibSection dib_;
+  win::SelectObjectScope select_;
 };
 
 Bitmap Numbered(int w, int h, Pixel base) {

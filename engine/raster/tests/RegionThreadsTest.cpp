@@ -2,7 +2,7 @@
 // check runs in a program of its own (RegionThreadsChild.cpp says why).
 #include <gtest/gtest.h>
 
-#include "win/tests/ProcessDriver.h"
+#include "testsupport/ProcessDriver.h"
 
 namespace lmv {
 namespace {

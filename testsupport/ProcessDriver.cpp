@@ -1,4 +1,4 @@
-#include "win/tests/ProcessDriver.h"
+#include "testsupport/ProcessDriver.h"
 
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 
+#include "win/Dib.h"
 #include "win/Text.h"
 
 namespace lmv::driver {
@@ -142,27 +143,21 @@ bool AnswerFileDialog(HWND dialog, const std::wstring& name) {
 
 // --- The screen ---------------------------------------------------------------------
 
-Bitmap Screenshot() {
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;  // bottom-up, as Bitmap keeps its rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  GdiFlush();
+Bitmap Screenshot(HWND window) {
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (window) GetClientRect(window, &area);
+  const int w = area.right, h = area.bottom;
+  win::WindowDc screen(window);
+  win::MemoryDc mem(screen);
+  win::DibSection dib(w, h, win::RowOrder::BottomUp, screen);  // the row order of Bitmap
   Bitmap out(w, h);
-  std::memcpy(out.PixelRun(), bits, out.PixelCount() * sizeof(Pixel));
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
+  if (!dib) return out;
+  {
+    win::SelectObjectScope select(mem, dib.get());
+    BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+  }
+  std::memcpy(out.PixelRun(), dib.Pixels(), out.PixelCount() * sizeof(Pixel));
   for (std::size_t i = 0; i < out.PixelCount(); ++i) out.PixelRun()[i] &= 0xFFFFFF;
   return out;
 }

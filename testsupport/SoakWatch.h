@@ -3,7 +3,7 @@
 // and the comparison of a process's figures early and late in the show.
 #pragma once
 
-#include "win/tests/ProcessDriver.h"
+#include "testsupport/ProcessDriver.h"
 
 #include <gtest/gtest.h>
 

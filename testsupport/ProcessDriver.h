@@ -54,7 +54,8 @@ bool AnswerFileDialog(HWND dialog, const std::wstring& name);
 
 // --- The screen ---------------------------------------------------------------------
 
-Bitmap Screenshot();
+// The screen as it shows now (24 bits a pixel); with a window, its client area.
+Bitmap Screenshot(HWND window = nullptr);
 // Empty when the screen shows `picture` at its natural size centred on black
 // over the whole screen; otherwise the first pixel that differs.
 std::string CentredOnBlack(const Bitmap& screen, const Bitmap& picture, int tolerance = 0);
