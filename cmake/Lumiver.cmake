@@ -6,6 +6,20 @@ endif()
 
 set(LMV_WINDOWS ${WIN32})
 
+# The MinGW libraries found in an earlier way of building them (another folder
+# of the cache, see cmake/mingw-toolchain.cmake) are looked for again.
+if(LMV_DEPS_PREFIX)
+  foreach(v JPEG_INCLUDE_DIR JPEG_LIBRARY_RELEASE PNG_PNG_INCLUDE_DIR PNG_LIBRARY_RELEASE
+            ZLIB_INCLUDE_DIR ZLIB_LIBRARY_RELEASE)
+    if(DEFINED CACHE{${v}} AND ${v} AND NOT ${v} MATCHES "-NOTFOUND$")
+      cmake_path(IS_PREFIX LMV_DEPS_PREFIX "${${v}}" NORMALIZE found_here)
+      if(NOT found_here)
+        unset(${v} CACHE)
+      endif()
+    endif()
+  endforeach()
+endif()
+
 add_library(lmv_options INTERFACE)
 target_compile_options(lmv_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
 # Includes are written from the repository root: "engine/raster/Bitmap.h".

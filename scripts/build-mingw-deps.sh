@@ -4,6 +4,14 @@
 # (outside the work tree). A library is rebuilt only when its cache entry is
 # missing or Debian's source version has changed.
 #
+# Every function and datum of the libraries is a section of its own, so that
+# the programs' link drops what they do not call (--gc-sections): the player
+# carries the JPEG and PNG decoders, not the encoders beside them. On i686 the
+# C code carries no unwind tables: each object's .eh_frame would keep all its
+# functions alive, and nothing unwinds through these libraries (their errors
+# return by longjmp, which on i686 needs no tables). On x86_64 longjmp unwinds
+# with the tables, so they stay there.
+#
 #   build-mingw-deps.sh [TRIPLET...]   default: x86_64-w64-mingw32 i686-w64-mingw32
 #   LMV_CACHE   cache root (default: ~/.cache/lumiver)
 set -euo pipefail
@@ -12,6 +20,17 @@ targets=("$@")
 cache=${LMV_CACHE:-$HOME/.cache/lumiver}
 jobs=$(nproc 2>/dev/null || echo 2)
 mkdir -p "$cache/src"
+# The libraries of each way of building them go to a folder of their own,
+# "mingw-<recipe>" (cmake/mingw-toolchain.cmake names the same folder): a
+# change of the build flags then makes a new cache beside the old one, which
+# a work tree of an older revision keeps using.
+recipe=r2
+
+cflags() { # $1 triplet -> the C flags of the libraries
+  local f="-ffunction-sections -fdata-sections"
+  [ "$1" = i686-w64-mingw32 ] && f+=" -fno-asynchronous-unwind-tables"
+  echo "$f"
+}
 
 source_versions() { # every source version apt knows for a package, newest first
   apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -u | {
@@ -49,7 +68,8 @@ build_zlib() { # $1 triplet, $2 source dir, $3 prefix; zlib is a handful of C fi
   local b f; b=$(mktemp -d)
   for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
            inflate inftrees trees uncompr zutil; do
-    "$1-gcc-posix" -O2 -I"$2" -c "$2/$f.c" -o "$b/$f.o"
+    # shellcheck disable=SC2046
+    "$1-gcc-posix" -O2 $(cflags "$1") -I"$2" -c "$2/$f.c" -o "$b/$f.o"
   done
   "$1-ar" rcs "$b/libz.a" "$b"/*.o
   mkdir -p "$3/include" "$3/lib"
@@ -65,7 +85,7 @@ cmake_cross() { # $1 triplet, $2 source dir, $3 prefix, rest: cmake options
   cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR="$proc" \
     -DCMAKE_C_COMPILER="$t-gcc-posix" -DCMAKE_CXX_COMPILER="$t-g++-posix" \
-    -DCMAKE_RC_COMPILER="$t-windres" \
+    -DCMAKE_RC_COMPILER="$t-windres" -DCMAKE_C_FLAGS="$(cflags "$t")" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER \
     -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
     -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
@@ -97,7 +117,7 @@ for pkg in zlib libpng1.6 libjpeg-turbo; do
   for v in "${versions[@]}"; do
     built=1
     for t in "${targets[@]}"; do
-      [ "$(cat "$cache/mingw/$t/.built-$pkg" 2>/dev/null)" = "$v" ] || built=0
+      [ "$(cat "$cache/mingw-$recipe/$t/.built-$pkg" 2>/dev/null)" = "$v" ] || built=0
     done
     [ $built = 1 ] && { ver=$v; break; }
     # Versions the archive could not deliver before are not asked for again.
@@ -108,7 +128,7 @@ for pkg in zlib libpng1.6 libjpeg-turbo; do
   done
   [ -n "$ver" ] || { echo "build-mingw-deps: no version of $pkg could be downloaded" >&2; exit 1; }
   for t in "${targets[@]}"; do
-    prefix="$cache/mingw/$t"
+    prefix="$cache/mingw-$recipe/$t"
     stamp="$prefix/.built-$pkg"
     if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$ver" ]; then continue; fi
     fetch_source "$pkg" "$ver"
@@ -123,4 +143,4 @@ for pkg in zlib libpng1.6 libjpeg-turbo; do
     echo "$ver" > "$stamp"
   done
 done
-echo "build-mingw-deps: libraries ready in $cache/mingw"
+echo "build-mingw-deps: libraries ready in $cache/mingw-$recipe"
