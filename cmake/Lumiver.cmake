@@ -124,3 +124,17 @@ function(lmv_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark lmv_options)
 endfunction()
+
+# lmv_optimize_for_size(<targets...>)
+#
+# Compiles the targets for size (-Os after the build type's -O2/-O3): for code
+# off the hot paths of the transitions (windows, files, packages, settings),
+# which every slideshow carries inside its player. Targets this build does not
+# have are passed over.
+function(lmv_optimize_for_size)
+  foreach(t ${ARGN})
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE -Os)
+    endif()
+  endforeach()
+endfunction()
