@@ -187,8 +187,8 @@ class ProbePlayer : public PlayerHost {
 
   bool ClaimSingleInstance() override { return true; }
   void EndProcess() override { ended = true; }
-  std::filesystem::path OwnExecutable() override { return package_; }
-  std::filesystem::path MusicFolder() override {
+  Path OwnExecutable() override { return package_; }
+  Path MusicFolder() override {
     if (musicFolder_.empty()) {
       std::string pattern = (std::filesystem::temp_directory_path() / "startup_probe-XXXXXX").string();
       if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create the music folder");
@@ -207,7 +207,9 @@ class ProbePlayer : public PlayerHost {
   void SetSlideTimerInterval(std::uint32_t) override {}
   void EnableMusicTimer() override {}
   void StartMusic() override {}
-  bool MusicFileExists() override { return !logic.MusicFile.empty() && std::filesystem::exists(logic.MusicFile); }
+  bool MusicFileExists() override {
+    return !logic.MusicFile.empty() && std::filesystem::exists(logic.MusicFile.StdPath());
+  }
   bool MusicAtEnd() override { return false; }
 
   bool passwordPrompt = false;

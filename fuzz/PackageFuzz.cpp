@@ -38,8 +38,8 @@ class FakeWindow : public lmv::PlayerHost {
 
   bool ClaimSingleInstance() override { return true; }
   void EndProcess() override { ended = true; }
-  fs::path OwnExecutable() override { return file_; }
-  fs::path MusicFolder() override {
+  lmv::Path OwnExecutable() override { return file_; }
+  lmv::Path MusicFolder() override {
     const fs::path folder = Scratch() / "music";
     fs::create_directories(folder);
     return folder;
@@ -68,7 +68,7 @@ class FakeWindow : public lmv::PlayerHost {
   void StartMusic() override {}
   bool MusicFileExists() override {
     std::error_code ec;
-    return !logic.MusicFile.empty() && fs::exists(logic.MusicFile, ec);
+    return !logic.MusicFile.empty() && fs::exists(logic.MusicFile.StdPath(), ec);
   }
   bool MusicAtEnd() override { return true; }
 

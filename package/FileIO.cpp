@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <atomic>
 #include <limits>
-#include <system_error>
 #include <utility>
+
+#include "common/Text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -178,6 +179,14 @@ void MoveReplacing(const Path& from, const Path& to) {
 std::uint32_t ProcessId() { return GetCurrentProcessId(); }
 }  // namespace
 
+bool RemovePath(const Path& path) noexcept {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+}
+
+std::string PathToUtf8(const Path& path) { return ToUtf8(path.native()); }
+
 MappedBytes File::Map(std::int64_t offset, std::size_t size) const {
   MappedBytes m;
   if (size == 0) return m;
@@ -327,6 +336,10 @@ void MoveReplacing(const Path& from, const Path& to) {
 std::uint32_t ProcessId() { return static_cast<std::uint32_t>(getpid()); }
 }  // namespace
 
+bool RemovePath(const Path& path) noexcept { return std::remove(path.c_str()) == 0; }
+
+std::string PathToUtf8(const Path& path) { return path.native(); }
+
 MappedBytes File::Map(std::int64_t offset, std::size_t size) const {
   MappedBytes m;
   if (size == 0) return m;
@@ -395,11 +408,6 @@ FileError File::Error(FileError::Kind kind, const char* action) const {
                    code);
 }
 
-std::string PathToUtf8(const Path& path) {
-  auto u = path.u8string();
-  return std::string(u.begin(), u.end());
-}
-
 std::string ReadWholeFile(const Path& path) {
   File f = File::Open(path, File::Mode::ReadDenyWrite);
   std::int64_t size = f.Size();
@@ -440,8 +448,7 @@ void WriteFileReplacing(const Path& target, std::string_view bytes) {
     f.Write(bytes.data(), bytes.size());
     CommitReplacing(f, temporary, target);
   } catch (const FileError& e) {
-    std::error_code ec;
-    std::filesystem::remove(temporary, ec);
+    RemovePath(temporary);
     throw FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(target) + "\". " + e.reason(),
                     e.reason(), target, e.code());
   }

@@ -5,17 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <string_view>
 
 #include "common/UserError.h"
+#include "package/Path.h"
 
 namespace lmv {
-
-using Path = std::filesystem::path;
 
 class FileError : public UserError {
  public:
@@ -127,18 +125,15 @@ void CommitReplacing(File& file, const Path& temporary, const Path& target);
 // The whole content of a file (opened with other writers excluded while it is read).
 std::string ReadWholeFile(const Path& path);
 
+// Removes a file, or a folder when it is empty; false when it cannot (it is
+// missing, in use, not empty).
+bool RemovePath(const Path& path) noexcept;
+
 // A path as UTF-8 text, for messages.
 std::string PathToUtf8(const Path& path);
 // A path from wide text (UTF-16 on Windows, UTF-32 elsewhere), whatever the
-// locale: a path made from wide text elsewhere goes through the locale's
-// character set, which the C locale lacks for any letter beyond ASCII.
-inline Path WidePath(std::wstring_view text) {
-#ifdef _WIN32
-  return Path(text);
-#else
-  return Path(std::u32string(text.begin(), text.end()));
-#endif
-}
+// locale.
+inline Path WidePath(std::wstring_view text) { return Path(text); }
 
 // The last system error's code (GetLastError() on Windows, errno elsewhere).
 int LastSystemErrorCode();

@@ -15,10 +15,7 @@ void AddSettingsEntry(TQLAFile& archive, const Path& tempDir, const char* name, 
   const Path file = tempDir / name;
   struct Remove {
     const Path& p;
-    ~Remove() {
-      std::error_code ec;
-      std::filesystem::remove(p, ec);
-    }
+    ~Remove() { RemovePath(p); }
   };
   {
     File f = File::Open(file, File::Mode::CreateOrReplace);
@@ -102,10 +99,7 @@ void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, 
       const Path file = tempDir / kSettingsEntryNames[i];
       struct Remove {
         const Path& p;
-        ~Remove() {
-          std::error_code ec;
-          std::filesystem::remove(p, ec);
-        }
+        ~Remove() { RemovePath(p); }
       } cleanup{file};
       {
         File f = File::Open(file, File::Mode::CreateOrReplace);
@@ -121,13 +115,11 @@ void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, 
     out.Write(trailer.data(), trailer.size());
     CommitReplacing(out, temporary, target);
   } catch (const FileError& e) {
-    std::error_code ec;
-    std::filesystem::remove(temporary, ec);
+    RemovePath(temporary);
     if (e.kind() == FileError::Kind::Write) throw targetError(e);
     throw;
   } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(temporary, ec);
+    RemovePath(temporary);
     throw;
   }
 }

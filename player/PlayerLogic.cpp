@@ -19,7 +19,7 @@ void PlayerLogic::StartUp() {
     return;
   }
   try {
-    const std::filesystem::path executable = host_.OwnExecutable();
+    const Path executable = host_.OwnExecutable();
     bool found = false;
     try {
       found = LoadPackage(executable);
@@ -46,7 +46,7 @@ void PlayerLogic::StartUp() {
   }
 }
 
-bool PlayerLogic::LoadPackage(const std::filesystem::path& executable) {
+bool PlayerLogic::LoadPackage(const Path& executable) {
   // Only the records' names and lengths are read now; each picture's bytes
   // are read when it is shown, so start-up does not grow with the package.
   // A record that runs past the end of the file, or an offset or item count
@@ -91,9 +91,8 @@ void PlayerLogic::WriteMusicFile() {
 
 void PlayerLogic::DeleteMusicFile() {
   if (MusicFile.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove(MusicFile, ec);
-  std::filesystem::remove(MusicFile.parent_path(), ec);
+  RemovePath(MusicFile);
+  RemovePath(MusicFile.parent_path());
   MusicFile.clear();
 }
 

@@ -34,10 +34,10 @@ class PlayerHost {
   virtual bool ClaimSingleInstance() = 0;
   // Ends the process at once, without a message.
   virtual void EndProcess() = 0;
-  virtual std::filesystem::path OwnExecutable() = 0;
+  virtual Path OwnExecutable() = 0;
   // A folder of this process's own for the music file, created on first use
   // and named so that it cannot collide with another one.
-  virtual std::filesystem::path MusicFolder() = 0;
+  virtual Path MusicFolder() = 0;
   virtual void SetTransitionStep(int step) = 0;  // `quorvex.Step`
   // The small password window of the prompt, or the black full-screen show.
   virtual void LayoutPasswordPrompt() = 0;
@@ -95,7 +95,7 @@ class PlayerLogic {
   std::string timeeffect;  // transition step
   std::string passtext;    // password record
   std::string SlideExtension;
-  std::filesystem::path MusicFile;  // empty when the package has no music
+  Path MusicFile;  // empty when the package has no music
 
   bool ClickMode = false;
   std::int32_t ClickIndex = 0;
@@ -128,7 +128,7 @@ class PlayerLogic {
   // Reads the package from the player's file and checks that it holds a
   // slideshow. False when the file carries no package; throws when it
   // carries a damaged one.
-  bool LoadPackage(const std::filesystem::path& executable);
+  bool LoadPackage(const Path& executable);
   // Writes the music item, if the package has one, to its own folder; when
   // that fails the show has no music and nothing is left behind.
   void WriteMusicFile();

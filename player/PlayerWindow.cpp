@@ -25,7 +25,7 @@ constexpr COLORREF kBlack = 0x000000;
 
 }  // namespace
 
-PlayerWindow::PlayerWindow(std::filesystem::path executable) : executable_(std::move(executable)) {
+PlayerWindow::PlayerWindow(Path executable) : executable_(std::move(executable)) {
   Create({.caption = L"LumiverPlayer",
           .clientWidth = 286,
           .clientHeight = 45,
@@ -151,7 +151,7 @@ bool PlayerWindow::ClaimSingleInstance() {
 
 void PlayerWindow::EndProcess() { ExitProcess(0); }
 
-std::filesystem::path PlayerWindow::OwnExecutable() {
+Path PlayerWindow::OwnExecutable() {
   if (!executable_.empty()) return executable_;
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -167,7 +167,7 @@ std::filesystem::path PlayerWindow::OwnExecutable() {
   }
 }
 
-std::filesystem::path PlayerWindow::MusicFolder() {
+Path PlayerWindow::MusicFolder() {
   if (!musicFolder_.empty()) return musicFolder_;
   const DWORD needed = GetTempPathW(0, nullptr);
   if (needed == 0) throw std::runtime_error("no temporary-files folder: " + LastSystemErrorText());
@@ -178,9 +178,8 @@ std::filesystem::path PlayerWindow::MusicFolder() {
   // A folder made by this process alone: a name that exists already is
   // never reused, whoever made it.
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path folder =
-        std::filesystem::path(temp) / (std::wstring(kMusicFolderPrefix) + std::to_wstring(GetCurrentProcessId()) +
-                                       L"-" + std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt));
+    Path folder = Path(temp) / (std::wstring(kMusicFolderPrefix) + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt));
     if (CreateDirectoryW(folder.c_str(), nullptr)) {
       musicFolder_ = folder;
       return musicFolder_;

@@ -32,7 +32,7 @@ class PlayerWindow : public win::Form, private PlayerHost {
 
   // Creates the window and runs the start-up. The package is read from
   // `executable`; empty means the running program's own file.
-  explicit PlayerWindow(std::filesystem::path executable = {});
+  explicit PlayerWindow(Path executable = {});
   ~PlayerWindow() override;
 
   PlayerLogic& Logic() { return logic_; }
@@ -68,8 +68,8 @@ class PlayerWindow : public win::Form, private PlayerHost {
   // PlayerHost
   bool ClaimSingleInstance() override;
   void EndProcess() override;
-  std::filesystem::path OwnExecutable() override;
-  std::filesystem::path MusicFolder() override;
+  Path OwnExecutable() override;
+  Path MusicFolder() override;
   void SetTransitionStep(int step) override;
   void LayoutPasswordPrompt() override;
   void LayoutFullScreenShow() override;
@@ -87,8 +87,8 @@ class PlayerWindow : public win::Form, private PlayerHost {
   PlayerLogic logic_{*this};
   // Declared after the logic that owns the package, so that it ends first.
   SlideSource slides_{logic_.Archive};
-  std::filesystem::path executable_;
-  std::filesystem::path musicFolder_;
+  Path executable_;
+  Path musicFolder_;
   std::unique_ptr<win::NamedEvent> instance_;
   bool cursorHidden_ = false;
 };

@@ -25,8 +25,8 @@ class FakeHost : public PlayerHost {
 
   bool ClaimSingleInstance() override { return !secondInstance; }
   void EndProcess() override { ended = true, log.push_back("end"); }
-  std::filesystem::path OwnExecutable() override { return exe; }
-  std::filesystem::path MusicFolder() override {
+  Path OwnExecutable() override { return exe; }
+  Path MusicFolder() override {
     std::filesystem::create_directories(musicFolder);
     return musicFolder;
   }
@@ -293,7 +293,7 @@ TEST(PlayerStartup, MusicIsWrittenToItsOwnFolderAndDeletedAtClose) {
   s.logic.StartUp();
   EXPECT_EQ(s.host.log, std::vector<std::string>{"prompt"}) << "a password record asks first";
   EXPECT_EQ(s.logic.MusicFile, s.host.musicFolder / "music.wav");
-  EXPECT_EQ(testing::ReadBytes(s.logic.MusicFile), "RIFF....WAVE");
+  EXPECT_EQ(testing::ReadBytes(s.logic.MusicFile.StdPath()), "RIFF....WAVE");
   s.logic.DeleteMusicFile();
   EXPECT_FALSE(std::filesystem::exists(s.host.musicFolder));
 }
