@@ -24,10 +24,13 @@ mkdir -p "$cache/src"
 # "mingw-<recipe>" (cmake/mingw-toolchain.cmake names the same folder): a
 # change of the build flags then makes a new cache beside the old one, which
 # a work tree of an older revision keeps using.
-recipe=r2
+recipe=r3
 
 cflags() { # $1 triplet -> the C flags of the libraries
-  local f="-ffunction-sections -fdata-sections"
+  # Their few printf and scanf calls (libjpeg's messages and its JPEGMEM
+  # setting) go to the C runtime DLL rather than MinGW's own copies, whose
+  # scanf alone brings 30 KB of number parsing into the player.
+  local f="-ffunction-sections -fdata-sections -D__USE_MINGW_ANSI_STDIO=0"
   [ "$1" = i686-w64-mingw32 ] && f+=" -fno-asynchronous-unwind-tables"
   echo "$f"
 }
