@@ -178,8 +178,10 @@ Path PlayerWindow::MusicFolder() {
   // A folder made by this process alone: a name that exists already is
   // never reused, whoever made it.
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    Path folder = Path(temp) / (std::wstring(kMusicFolderPrefix) + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt));
+    // std::to_string, as std::to_wstring would bring MinGW's wide printf.
+    Path folder = Path(temp) / kMusicFolderPrefix;
+    folder += std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) + "-" +
+              std::to_string(attempt);
     if (CreateDirectoryW(folder.c_str(), nullptr)) {
       musicFolder_ = folder;
       return musicFolder_;
