@@ -12,7 +12,7 @@ else()
   set(LMV_CACHE $ENV{HOME}/.cache/lumiver)
 endif()
 # The folder of the current way of building them ("recipe" in the script).
-set(LMV_DEPS_PREFIX ${LMV_CACHE}/mingw-r3/${LMV_TRIPLET})
+set(LMV_DEPS_PREFIX ${LMV_CACHE}/mingw-r4/${LMV_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH ${LMV_DEPS_PREFIX} /usr/${LMV_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

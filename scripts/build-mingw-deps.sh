@@ -24,7 +24,7 @@ mkdir -p "$cache/src"
 # "mingw-<recipe>" (cmake/mingw-toolchain.cmake names the same folder): a
 # change of the build flags then makes a new cache beside the old one, which
 # a work tree of an older revision keeps using.
-recipe=r3
+recipe=r4
 
 cflags() { # $1 triplet -> the C flags of the libraries
   # Their few printf and scanf calls (libjpeg's messages and its JPEGMEM
@@ -97,15 +97,40 @@ cmake_cross() { # $1 triplet, $2 source dir, $3 prefix, rest: cmake options
   rm -rf "$b"
 }
 
+# libpng reads no ancillary chunk but tRNS and does none of the read
+# transforms the decoder (codec/Png.cpp) does not ask for: the colour-space
+# and gamma chunks, the text chunks and the rest only describe the picture,
+# and without them they are passed over as unknown chunks. Writing stays
+# whole (the Windows tests write their PNG pictures with this library).
 build_libpng() {
+  local dfa; dfa=$(mktemp --suffix=.dfa)
+  {
+    for c in bKGD cHRM eXIf gAMA hIST iCCP iTXt oFFs pCAL pHYs sBIT sCAL sPLT sRGB tEXt tIME zTXt; do
+      echo "option READ_$c off"
+    done
+    for o in GAMMA ALPHA_MODE BACKGROUND RGB_TO_GRAY QUANTIZE SHIFT SWAP SWAP_ALPHA INVERT INVERT_ALPHA \
+             PACK PACKSWAP STRIP_16_TO_8 EXPAND_16 USER_TRANSFORM USER_CHUNKS; do
+      echo "option READ_$o off"
+    done
+  } > "$dfa"
   cmake_cross "$1" "$2" "$3" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF -DSKIP_INSTALL_PROGRAMS=ON \
-    -DZLIB_INCLUDE_DIR="$3/include" -DZLIB_LIBRARY="$3/lib/libz.a"
+    -DZLIB_INCLUDE_DIR="$3/include" -DZLIB_LIBRARY="$3/lib/libz.a" -DDFA_XTRA="$dfa"
+  rm -f "$dfa"
 }
 
+# libjpeg-turbo without colour quantization (for palette displays) and the
+# floating-point inverse DCT, which the decoder never asks for; a copy of the
+# sources is built, with jmorecfg.h saying so.
 build_libjpeg() {
-  cmake_cross "$1" "$2" "$3" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+  local copy; copy=$(mktemp -d)
+  cp -r "$2/." "$copy"
+  sed -i -e 's/^#define QUANT_1PASS_SUPPORTED/#undef QUANT_1PASS_SUPPORTED/' \
+    -e 's/^#define QUANT_2PASS_SUPPORTED/#undef QUANT_2PASS_SUPPORTED/' \
+    -e 's/^#define DCT_FLOAT_SUPPORTED/#undef DCT_FLOAT_SUPPORTED/' "$copy/jmorecfg.h"
+  cmake_cross "$1" "$copy" "$3" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
     -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DREQUIRE_SIMD=ON
+  rm -rf "$copy"
 }
 
 for pkg in zlib libpng1.6 libjpeg-turbo; do

@@ -374,6 +374,75 @@ TEST(DamagedInput, TableOfDamagedFiles) {
   }
 }
 
+// The chunks that only describe a picture (colour space, text, time, size on
+// paper, and chunks of no known kind), well-formed or not, neither stop the
+// decoder nor change a pixel: it reads none of them.
+TEST(PngDescriptiveChunks, LeaveThePictureAsItIs) {
+  const auto deflated = [](const std::string& text) {
+    Bytes out(compressBound(static_cast<uLong>(text.size())));
+    uLongf size = static_cast<uLongf>(out.size());
+    compress(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()));
+    out.resize(size);
+    return out;
+  };
+  const auto bytes = [](std::initializer_list<std::string> parts) {
+    Bytes out;
+    for (const std::string& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const std::string zero(1, '\0');
+  const Bytes profile = deflated("not an ICC profile");
+  const Bytes note = deflated("a note");
+  struct Case {
+    const char* what;
+    Chunk chunk;
+  } cases[] = {
+      {"gamma", {"gAMA", {0, 0, 0xB1, 0x8F}}},
+      {"gamma of the wrong length", {"gAMA", {0, 0, 1}}},
+      {"gamma of zero", {"gAMA", {0, 0, 0, 0}}},
+      {"chromaticities of zero", {"cHRM", Bytes(32, 0)}},
+      {"sRGB", {"sRGB", {0}}},
+      {"sRGB of an unknown intent", {"sRGB", {9}}},
+      {"an ICC profile that is none", {"iCCP", [&] {
+         Bytes b = bytes({"Camera", zero, zero});
+         b.insert(b.end(), profile.begin(), profile.end());
+         return b;
+       }()}},
+      {"an ICC profile that does not inflate", {"iCCP", bytes({"Camera", zero, zero, "garbage"})}},
+      {"text", {"tEXt", bytes({"Title", zero, "Summer"})}},
+      {"text without a keyword", {"tEXt", bytes({zero, "Summer"})}},
+      {"compressed text", {"zTXt", [&] {
+         Bytes b = bytes({"Comment", zero, zero});
+         b.insert(b.end(), note.begin(), note.end());
+         return b;
+       }()}},
+      {"compressed text that does not inflate", {"zTXt", bytes({"Comment", zero, zero, "garbage"})}},
+      {"international text", {"iTXt", bytes({"Title", zero, zero, zero, "ru", zero, "\xD0\x9B", zero, "\xD0\x9B"})}},
+      {"pixel size", {"pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1}}},
+      {"time", {"tIME", {0x07, 0xE8, 7, 1, 12, 0, 0}}},
+      {"time of month 13", {"tIME", {0x07, 0xE8, 13, 1, 12, 0, 0}}},
+      {"background", {"bKGD", {0, 1, 0, 2, 0, 3}}},
+      {"significant bits", {"sBIT", {5, 6, 5}}},
+      {"significant bits of zero", {"sBIT", {0, 0, 0}}},
+      {"suggested palette", {"sPLT", bytes({"web", zero, std::string("\x08\x01\x02\x03\x04\x00\x05", 7)})}},
+      {"offset", {"oFFs", {0, 0, 0, 1, 0, 0, 0, 2, 0}}},
+      {"physical scale", {"sCAL", bytes({std::string(1, '\1'), "1.5", zero, "2"})}},
+      {"calibration", {"pCAL", bytes({"cal", zero, std::string(8, '\0'), std::string("\0\0", 2), "m", zero})}},
+      {"Exif", {"eXIf", bytes({"MM", zero, "*", std::string(4, '\0')})}},
+      {"a private chunk", {"prVt", {1, 2, 3}}},
+  };
+  const Bitmap plain = DecodePng(SamplePng());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes png = EditedPng([&](std::vector<Chunk>& chunks) { chunks.insert(chunks.begin() + 1, c.chunk); });
+    try {
+      EXPECT_EQ(test::Difference(DecodePng(png), plain), "");
+    } catch (const DecodeError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
 // --- pictures larger than their files ---------------------------------------------
 
 // A picture of one flat colour compresses best: these are the smallest files
