@@ -42,6 +42,22 @@ stage=$out/$name
 rm -rf "${stage:?}"
 mkdir -p "$stage"
 cp "build/$preset/maker/lmv.exe" "$stage/"
+
+# Every slideshow the maker builds starts with the player it carries: the
+# 32-bit one, shipped, stays within 1.0 MB (docs/BENCHMARKS.md, "Program
+# sizes", says what it is made of). The x86_64 build keeps its symbols.
+player_limit=1048576
+player=build/$preset/player/LumiverPlayer.exe
+if [ "$arch" = x86 ]; then
+  size=$(stat -c %s "$player")
+  if [ "$size" -gt "$player_limit" ]; then
+    echo "release.sh: the player is $size bytes, more than $player_limit (1.0 MB); every slideshow carries it" >&2
+    exit 1
+  fi
+  # The limit holds for what ships: the maker carries these very bytes.
+  python3 -c 'import sys; sys.exit(open(sys.argv[1], "rb").read() not in open(sys.argv[2], "rb").read())' \
+    "$player" "$stage/lmv.exe" || { echo "release.sh: lmv.exe does not carry $player" >&2; exit 1; }
+fi
 "$root/scripts/build-help.sh" "$stage" >/dev/null
 # Notepad on every Windows reads UTF-8 with a byte-order mark and CR LF.
 { printf '\xEF\xBB\xBF'; sed 's/$/\r/' installer/Readme.txt; } > "$stage/Readme.txt"

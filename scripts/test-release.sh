@@ -14,18 +14,22 @@ export WINEDEBUG=${WINEDEBUG:--all}
 
 fail() { echo "test-release: $*" >&2; exit 1; }
 
-mapfile -t made < <("$root/scripts/release.sh")
-zip=${made[0]} setup=${made[1]}
+# release.sh also refuses a player over its size limit.
+built=$("$root/scripts/release.sh") || fail "the release could not be built"
+mapfile -t made <<<"$built"
+zip=${made[0]} setup=${made[1]:-}
 [ -f "$setup" ] || fail "no installer"
 listing=$(unzip -Z1 "$zip") || fail "cannot read $zip"
 for f in lmv.exe Help.chm Readme.txt; do
   grep -q "/$f\$" <<<"$listing" || fail "$f is missing from $zip"
 done
 echo "release: $zip and $setup hold lmv.exe, Help.chm and Readme.txt"
+echo "release: the player lmv.exe carries is $(stat -c %s build/win32/player/LumiverPlayer.exe) bytes (at most 1048576)"
 
 out=$root/build/release-test
-mapfile -t made64 < <("$root/scripts/release.sh" --arch amd64 --out "$out")
-setup64=${made64[1]}
+built=$("$root/scripts/release.sh" --arch amd64 --out "$out") || fail "the x86_64 release could not be built"
+mapfile -t made64 <<<"$built"
+setup64=${made64[1]:-}
 [ -f "$setup64" ] || fail "no x86_64 installer"
 
 lmv_ensure_wineprefix
