@@ -17,7 +17,7 @@ import sys
 import time
 from pathlib import Path
 
-SECTIONS = ["effects", "xfade", "startup", "build"]
+SECTIONS = ["effects", "xfade", "startup", "build", "size"]
 
 W, H = 1920, 1080
 PIVOTS = {120, 121, 122, 123}
@@ -65,6 +65,25 @@ TARGET_PEAK_MB = 200.0
 TARGET_FIRST_FRAME_MS = 100.0
 TARGET_TRANSITION_MS = 1000.0
 TARGET_BUILD_RATIO = 1.5
+# Every slideshow carries the player: the one the 32-bit maker carries stays
+# within 1.0 MB (scripts/release.sh refuses a bigger one).
+PLAYER_LIMIT = 1_048_576
+# The programs as each build makes them (scripts/bench.sh builds both).
+SIZE_BUILDS = [("i686", "build/win32", "i686-w64-mingw32"), ("x86_64", "build/win64-release", "x86_64-w64-mingw32")]
+SIZE_PROGRAMS = [("LumiverPlayer.exe", "player/LumiverPlayer.exe"), ("lmv.exe", "maker/lmv.exe")]
+# The bytes of each program before the size work and after each of its steps,
+# measured once on this machine when the step was made (Release builds; the
+# x86_64 ones with the win64 toolchain, the first of them unstripped).
+SIZE_STEPS = [
+    ("Before (main at 59d8136)", 4_145_405, 8_687_100, 4_386_128, 9_167_275),
+    ("Release programs linked without symbols (-s)", 2_467_328, 5_259_264, 2_350_080, 5_021_184),
+    ("MinGW libraries a section per function, --gc-sections", 2_184_192, 4_691_456, 2_332_672, 4_981_248),
+    ("-Os for code off the transitions' hot paths", 2_028_544, 4_296_704, 2_192_896, 4_621_312),
+    ("lmv::Path instead of std::filesystem::path (no locale library)", 1_139_200, 3_407_872, 1_387_520, 3_816_448),
+    ("The libraries' printf and scanf from msvcrt", 1_106_432, 3_357_184, 1_353_728, 3_763_712),
+    ("std::to_string for the music folder's name", 1_093_632, 3_344_384, 1_342_464, 3_752_448),
+    ("libpng and libjpeg-turbo with only what the decoder uses", 1_004_032, 3_165_184, 1_235_968, 3_539_968),
+]
 
 
 def log(*a):
@@ -374,6 +393,83 @@ def section_build(ctx):
 
 
 # ---------------------------------------------------------------------------
+# Program sizes
+
+
+def size_by_part(map_text):
+    """The bytes a GNU ld map puts into the program (debug sections aside), by
+    the library or object they come from."""
+    parts = {}
+    lines = map_text.split("\n")
+    start = next((i for i, l in enumerate(lines) if l.startswith("Linker script and memory map")), len(lines))
+    section, pending = None, None
+    for line in lines[start:]:
+        m = re.match(r"^(\.\S+)\s", line)
+        if m:
+            section = m.group(1)
+        if section is None or section.startswith((".debug", ".bss")):
+            continue
+        m = re.match(r"^ (\S+)\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(.+)$", line)
+        if m:
+            size, source = int(m.group(2), 16), m.group(3)
+        else:
+            if re.match(r"^ \S+$", line):
+                pending = True
+                continue
+            m = re.match(r"^\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(.+)$", line)
+            if not (m and pending):
+                pending = None
+                continue
+            size, source, pending = int(m.group(1), 16), m.group(2), None
+        name = re.sub(r"\(.*\)$", "", source.strip()).split("/")[-1]
+        parts[name] = parts.get(name, 0) + size
+    return parts
+
+
+def section_size(ctx):
+    builds = {}
+    for arch, folder, _ in SIZE_BUILDS:
+        files = {name: (ctx.root / folder / rel) for name, rel in SIZE_PROGRAMS}
+        builds[arch] = {name: f.stat().st_size if f.is_file() else None for name, f in files.items()}
+    # The i686 player linked once more with a map, to say what it is made of.
+    parts = None
+    folder = ctx.root / SIZE_BUILDS[0][1]
+    try:
+        cmd = subprocess.run(["ninja", "-C", str(folder), "-t", "commands", "player/LumiverPlayer.exe"],
+                             capture_output=True, text=True, check=True).stdout.strip().splitlines()[-1]
+        mapped = ctx.work / "player.map"
+        ctx.work.mkdir(parents=True, exist_ok=True)
+        cmd = cmd.replace("-o player/LumiverPlayer.exe", f"-o {ctx.work / 'player.exe'} -Wl,-Map,{mapped}")
+        subprocess.run(["sh", "-c", cmd], cwd=folder, check=True, capture_output=True)
+        parts = size_by_part(mapped.read_text(errors="replace"))
+        mapped.unlink()
+        (ctx.work / "player.exe").unlink()
+    except (subprocess.CalledProcessError, FileNotFoundError, IndexError) as e:
+        log(f"no map of the player: {e}")
+    return {"builds": builds, "parts": parts}
+
+
+# The parts of the player as the size table groups them.
+def part_group(name):
+    if name.startswith("liblmv_engine") or name.startswith("liblmv_raster") or name.startswith("liblmv_effect"):
+        return "the engine: effects, raster, downscaling (-O3)"
+    if name.startswith("liblmv_codec"):
+        return "the picture decoders' own code (-O3)"
+    if name.startswith("liblmv_") or name.endswith(".cpp.obj"):
+        return "the window, toolkit, package and settings (-Os)"
+    if name in ("libjpeg.a", "libpng.a", "libz.a"):
+        return {"libjpeg.a": "libjpeg-turbo (decoder, SIMD)", "libpng.a": "libpng (reader)",
+                "libz.a": "zlib (inflate)"}[name]
+    if name.startswith("libstdc++"):
+        return "libstdc++ (strings, exceptions, threads, the demangler of its terminate handler)"
+    if name.endswith(".res.o"):
+        return "resources (icon, version, manifest)"
+    if name in ("libgcc.a", "libgcc_eh.a", "libpthread.a"):
+        return "libgcc, its unwinder and winpthreads"
+    return "MinGW runtime and import tables"
+
+
+# ---------------------------------------------------------------------------
 # The report
 
 
@@ -515,7 +611,7 @@ def high_load(rec):
 
 
 def write_report(ctx):
-    eff, xf, st, bd = (ctx.load(s) for s in SECTIONS)
+    eff, xf, st, bd, sz = (ctx.load(s) for s in SECTIONS)
     docs = ctx.root / "docs"
     docs.mkdir(exist_ok=True)
     md = []
@@ -761,6 +857,51 @@ def write_report(ctx):
     else:
         body.append("Not measured yet (run `scripts/bench.sh --only build`).\n")
 
+    # Sizes
+    body.append("## 5. Program sizes\n")
+    if sz:
+        d = sz["data"]
+        body.append(f"_{when(sz)}._\n")
+        body.append(
+            "**Method.** The bytes of the programs as the builds make them: i686 by the `win32` preset (Release, "
+            "what `scripts/release.sh` ships), x86_64 from the same sources with the x86_64 toolchain in Release "
+            "(`build/win64-release`; the `win64` preset's programs keep their debugging information). The maker "
+            "carries the player of its build as a resource, and every slideshow starts with it.\n")
+        body.append("| Program | i686 bytes | x86_64 bytes |")
+        body.append("|---|---:|---:|")
+        b = d["builds"]
+        for name, _ in SIZE_PROGRAMS:
+            cells = [f"{b[a][name]:,}" if b.get(a, {}).get(name) else "not built" for a, _, _ in SIZE_BUILDS]
+            body.append(f"| {name} | " + " | ".join(cells) + " |")
+        body.append("")
+        player = b.get("i686", {}).get("LumiverPlayer.exe")
+        summary.append(("The player the 32-bit maker carries ≤ 1.0 MB (1,048,576 bytes)",
+                        f"{player:,} bytes ({player / PLAYER_LIMIT:.0%})" if player else "not built",
+                        player is not None and player <= PLAYER_LIMIT))
+        if d.get("parts"):
+            groups = {}
+            for name, size in d["parts"].items():
+                groups[part_group(name)] = groups.get(part_group(name), 0) + size
+            total = sum(groups.values())
+            body.append("What the i686 player is made of: the bytes each part puts into the program (code, data, "
+                        "unwind tables), from the map of one more link of it; the file adds its headers and "
+                        "section alignment.\n")
+            body.append("| Part | Bytes | Share |")
+            body.append("|---|---:|---:|")
+            for g, size in sorted(groups.items(), key=lambda kv: -kv[1]):
+                body.append(f"| {g} | {size:,} | {size / total:.0%} |")
+            body.append(f"| all | {total:,} | |")
+            body.append("")
+        body.append("How the sizes came down, one step at a time (measured when each step was made; the first "
+                    "x86_64 figures are of an unstripped program):\n")
+        body.append("| Step | Player i686 | Maker i686 | Player x86_64 | Maker x86_64 |")
+        body.append("|---|---:|---:|---:|---:|")
+        for step, *sizes in SIZE_STEPS:
+            body.append(f"| {step} | " + " | ".join(f"{v:,}" for v in sizes) + " |")
+        body.append("")
+    else:
+        body.append("Not measured yet (run `scripts/bench.sh --only size`).\n")
+
     md.append("## Targets\n")
     md.append("| Target | Measured | |")
     md.append("|---|---|:-:|")
@@ -800,7 +941,8 @@ def main():
     for s in chosen:
         if s not in SECTIONS:
             sys.exit(f"bench: unknown section {s!r} (choose from {', '.join(SECTIONS)})")
-    run = {"effects": section_effects, "xfade": section_xfade, "startup": section_startup, "build": section_build}
+    run = {"effects": section_effects, "xfade": section_xfade, "startup": section_startup, "build": section_build,
+           "size": section_size}
     try:
         for s in SECTIONS:
             if s in chosen:

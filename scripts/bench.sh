@@ -4,9 +4,9 @@
 #
 #   scripts/bench.sh [--only SECTIONS] [--keep] [--work DIR] [--report-only]
 #
-#   --only SECTIONS  comma-separated subset of: effects, xfade, startup, build
-#                    (default: all four). Sections not run keep the figures of
-#                    their last run, which the report dates.
+#   --only SECTIONS  comma-separated subset of: effects, xfade, startup, build,
+#                    size (default: all five). Sections not run keep the
+#                    figures of their last run, which the report dates.
 #   --keep           keep the generated pictures and packages in the work
 #                    directory for the next run (they are reused when present)
 #   --work DIR       where pictures and packages go (default:
@@ -51,6 +51,20 @@ if [ "$report_only" = 0 ]; then
   targets=(effects_bench build_probe)
   if ninja -C build/native -t targets all 2>/dev/null | grep -q '^startup_probe:'; then targets+=(startup_probe); fi
   cmake --build --preset native -j2 --target "${targets[@]}"
+  # The size section measures the Windows programs: the 32-bit release and
+  # the same in Release for x86_64 (the MinGW libraries come from setup.sh).
+  only=effects,xfade,startup,build,size prev=""
+  for a in "${args[@]}"; do
+    case $a in --only=*) only=${a#--only=} ;; esac
+    [ "$prev" = --only ] && only=$a
+    prev=$a
+  done
+  if [[ ",$only," == *,size,* ]]; then
+    cmake --preset win32 >/dev/null
+    cmake --build --preset win32 --target LumiverPlayer lmv
+    cmake --preset win64 -B build/win64-release -DCMAKE_BUILD_TYPE=Release -DLMV_BUILD_TESTS=OFF >/dev/null
+    cmake --build build/win64-release --target LumiverPlayer lmv
+  fi
 fi
 
 exec "$python" "$root/scripts/bench.py" --root "$root" "${args[@]}"
