@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     const lmv::Path target = argv[1];
     const std::string player = lmv::ReadWholeFile(argv[2]);
     std::vector<lmv::Path> pictures(argv + 3, argv + argc);
-    lmv::Path tempDir = std::filesystem::absolute(target.StdPath()).parent_path();
+    lmv::Path tempDir = std::filesystem::absolute(target).parent_path();
 
     const auto start = std::chrono::steady_clock::now();
     lmv::WriteSlideshow(player, pictures, {}, lmv::SlideshowSettings{}, tempDir, target);
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("build_ms=%.1f peak_rss_mb=%.1f bytes=%llu\n", ms, static_cast<double>(usage.ru_maxrss) / 1024.0,
-                static_cast<unsigned long long>(std::filesystem::file_size(target.StdPath())));
+                static_cast<unsigned long long>(std::filesystem::file_size(target)));
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "build_probe: %s\n", e.what());

@@ -207,9 +207,7 @@ class ProbePlayer : public PlayerHost {
   void SetSlideTimerInterval(std::uint32_t) override {}
   void EnableMusicTimer() override {}
   void StartMusic() override {}
-  bool MusicFileExists() override {
-    return !logic.MusicFile.empty() && std::filesystem::exists(logic.MusicFile.StdPath());
-  }
+  bool MusicFileExists() override { return !logic.MusicFile.empty() && std::filesystem::exists(logic.MusicFile); }
   bool MusicAtEnd() override { return false; }
 
   bool passwordPrompt = false;

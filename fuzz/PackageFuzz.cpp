@@ -68,7 +68,7 @@ class FakeWindow : public lmv::PlayerHost {
   void StartMusic() override {}
   bool MusicFileExists() override {
     std::error_code ec;
-    return !logic.MusicFile.empty() && fs::exists(logic.MusicFile.StdPath(), ec);
+    return !logic.MusicFile.empty() && fs::exists(logic.MusicFile, ec);
   }
   bool MusicAtEnd() override { return true; }
 

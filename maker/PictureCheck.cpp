@@ -67,7 +67,7 @@ std::wstring PictureFileProblem(const std::wstring& path) {
   const PictureKind named = PictureKindOfName(ToUtf8(path));
   const Path file = WidePath(path);
   std::error_code ec;
-  if (std::filesystem::is_directory(file.StdPath(), ec)) return L"это папка, а не файл";
+  if (std::filesystem::is_directory(file, ec)) return L"это папка, а не файл";
   if (named == PictureKind::None) return L"это не картинка JPEG, PNG или BMP";
   try {
     File f = File::Open(file, File::Mode::Read);

@@ -8,9 +8,13 @@
 // i686): every slideshow would carry it inside its player. Only what those
 // callers do with a path is here: join a name to a folder, take the last
 // name or the folder above, compare. Code that has std::filesystem at hand
-// (the tests, the tools) converts both ways.
+// (the maker, the tests, the tools) mixes the two freely: each converts to
+// the other, and a path made of both is a std::filesystem::path. (In the
+// player such a conversion would bring the locale library back;
+// scripts/release.sh stops a player that grows past its size.)
 #pragma once
 
+#include <concepts>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -45,8 +49,7 @@ class Path {
   Path(const std::wstring& text) : Path(std::wstring_view(text)) {}
 #endif
   Path(const std::filesystem::path& path) : text_(path.native()) {}
-
-  // For code that goes on with std::filesystem.
+  operator std::filesystem::path() const { return StdPath(); }
   std::filesystem::path StdPath() const { return std::filesystem::path(text_); }
 
   const string_type& native() const { return text_; }
@@ -73,6 +76,21 @@ class Path {
 
   friend bool operator==(const Path& a, const Path& b) = default;
   friend auto operator<=>(const Path& a, const Path& b) = default;
+
+  // With a std::filesystem::path on either side (that very type: text still
+  // makes a Path), std::filesystem's rules.
+  template <std::same_as<std::filesystem::path> StdPathType>
+  friend StdPathType operator/(const StdPathType& folder, const Path& name) {
+    return folder / name.StdPath();
+  }
+  template <std::same_as<std::filesystem::path> StdPathType>
+  friend StdPathType operator/(const Path& folder, const StdPathType& name) {
+    return folder.StdPath() / name;
+  }
+  template <std::same_as<std::filesystem::path> StdPathType>
+  friend bool operator==(const Path& a, const StdPathType& b) {
+    return a.StdPath() == b;
+  }
 
  private:
   string_type text_;

@@ -31,7 +31,7 @@ class Folder {
     fs::remove_all(path_, ec);
   }
   std::wstring Write(const std::wstring& name, const Bytes& bytes) const {
-    std::ofstream out((path_ / WidePath(name)).StdPath(), std::ios::binary);
+    std::ofstream out(path_ / WidePath(name), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return *this / name;
   }
@@ -88,7 +88,7 @@ TEST(PictureFileProblem, WhatEachFileIsRefusedFor) {
       {L"cut.png", Bytes(png.begin(), png.begin() + 20), L"картинка повреждена или её вид не поддерживается"},
   };
   for (const Case& c : cases) dir.Write(c.name, c.bytes);
-  fs::create_directory(WidePath(dir / L"album.jpg").StdPath());
+  fs::create_directory(WidePath(dir / L"album.jpg"));
   for (const Case& c : cases) {
     EXPECT_EQ(ToUtf8(PictureFileProblem(dir / c.name)), ToUtf8(c.problem)) << ToUtf8(c.name);
   }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "package/FileIO.h"
@@ -59,11 +60,18 @@ TEST(Path, TakesNarrowTextAsUtf8AndWideTextWhateverTheLocale) {
   EXPECT_EQ(PathToUtf8(name), "Лето.jpg.1-2.tmp");
 }
 
-TEST(Path, ConvertsToAndFromTheStandardPath) {
-  const fs::path theirs = fs::path(Path(L"Фото").native()) / Path(L"Лето.jpg").native();
-  const Path ours = theirs;
-  EXPECT_EQ(ours.StdPath(), theirs);
-  EXPECT_EQ(ours.native(), theirs.native());
+TEST(Path, MixesWithTheStandardPath) {
+  const fs::path folder = Path(L"Фото");
+  const Path name(L"Лето.jpg");
+  const auto joined = folder / name;
+  static_assert(std::is_same_v<decltype(joined), const fs::path>, "a path made of both is a standard one");
+  static_assert(std::is_same_v<decltype(Path(folder) / "Лето.jpg"), Path>, "text joins a Path as a Path");
+  const Path ours = joined;
+  EXPECT_EQ(ours.native(), joined.native());
+  EXPECT_TRUE(ours == joined);
+  EXPECT_TRUE(joined == ours);
+  EXPECT_EQ(Path(folder) / name, ours);
+  EXPECT_EQ(fs::path(name / fs::path("x")).filename(), "x");
 }
 
 TEST(RemovePath, RemovesAFileOrAnEmptyFolderAndNothingElse) {

@@ -293,7 +293,7 @@ TEST(PlayerStartup, MusicIsWrittenToItsOwnFolderAndDeletedAtClose) {
   s.logic.StartUp();
   EXPECT_EQ(s.host.log, std::vector<std::string>{"prompt"}) << "a password record asks first";
   EXPECT_EQ(s.logic.MusicFile, s.host.musicFolder / "music.wav");
-  EXPECT_EQ(testing::ReadBytes(s.logic.MusicFile.StdPath()), "RIFF....WAVE");
+  EXPECT_EQ(testing::ReadBytes(s.logic.MusicFile), "RIFF....WAVE");
   s.logic.DeleteMusicFile();
   EXPECT_FALSE(std::filesystem::exists(s.host.musicFolder));
 }

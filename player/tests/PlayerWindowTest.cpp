@@ -375,7 +375,7 @@ TEST_F(PlayerWindowTest, EscClosesThePromptAndTheMusicFileGoes) {
   p.music = player_test::Item{"song.wav", player_test::Wave(300)};
   p.password = PasswordRecord(u"Secret");
   PlayerWindow& form = Start(p);
-  const auto music = form.Logic().MusicFile.StdPath();
+  const auto music = form.Logic().MusicFile;
   ASSERT_TRUE(std::filesystem::exists(music));
   PostKey(form.passedit.hwnd(), VK_ESCAPE);
   ASSERT_TRUE(WaitUntil([&] { return Closed(); }));
@@ -400,7 +400,7 @@ TEST_F(PlayerWindowTest, TheMusicFileLivesInAFolderOfItsOwnUntilTheWindowCloses)
     p.music = player_test::Item{c.name, player_test::Wave(500)};
     p.mode = c.mode;
     PlayerWindow& form = Start(p);
-    const std::filesystem::path music = form.Logic().MusicFile.StdPath();
+    const std::filesystem::path music = form.Logic().MusicFile;
     ASSERT_FALSE(music.empty());
     EXPECT_EQ(music.filename(), c.fileName);
     const std::filesystem::path folder = music.parent_path();
@@ -449,7 +449,7 @@ TEST_F(PlayerWindowTest, TheMusicStartsAgainFromTheBeginningAfterItsEnd) {
     EXPECT_TRUE(WaitUntil([&] { return form.mp.IsOpen() && position() + length / 4 < highest; }, 20000))
         << "the music did not start again";
     form.Close();
-    EXPECT_FALSE(std::filesystem::exists(form.Logic().MusicFile.StdPath()));
+    EXPECT_FALSE(std::filesystem::exists(form.Logic().MusicFile));
     TearDown();
   }
 }
