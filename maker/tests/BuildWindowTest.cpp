@@ -11,6 +11,7 @@
 #include "common/Text.h"
 #include "package/FileIO.h"
 #include "package/QuellorArchiver.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/Text.h"
 

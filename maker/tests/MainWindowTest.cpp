@@ -11,6 +11,7 @@
 #include "common/Text.h"
 #include "engine/raster/Random.h"
 #include "win/Application.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/tests/TestUtil.h"
 

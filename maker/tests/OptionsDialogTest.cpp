@@ -7,6 +7,7 @@
 
 #include "common/Text.h"
 #include "crypto/PasswordRecord.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/Text.h"
 #include "win/tests/TestUtil.h"

@@ -20,6 +20,7 @@
 #include "package/tests/TestFiles.h"
 #include "player/tests/PlayerTestFiles.h"
 #include "win/Application.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/tests/TestUtil.h"
 

@@ -13,6 +13,7 @@
 #include "common/UserError.h"
 #include "win/Dib.h"
 #include "win/Form.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 
 namespace lmv::win {
