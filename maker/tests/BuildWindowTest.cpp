@@ -11,6 +11,7 @@
 #include "common/Text.h"
 #include "package/FileIO.h"
 #include "package/QuellorArchiver.h"
+#include "testsupport/ProcessDriver.h"
 #include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/Text.h"
@@ -20,17 +21,7 @@ namespace {
 
 using win::ScriptedPrompts;
 
-// A path CMake gave as text: a Unix path is reached through wine's drive Z:.
-std::wstring FromBuildPath(const char* text) {
-  std::wstring p = win::ToWide(text);
-  if (!p.empty() && p[0] == L'/') {
-    std::replace(p.begin(), p.end(), L'/', L'\\');
-    p = L"Z:" + p;
-  }
-  return p;
-}
-
-const std::wstring kPlayer = FromBuildPath(LMV_PLAYER_EXE);
+const std::wstring kPlayer = driver::FromBuildPath(LMV_PLAYER_EXE).wstring();
 
 std::string Bytes(const std::wstring& path) { return ReadWholeFile(Path(path)); }
 
