@@ -100,14 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i % 2) {
           logic.Click();
         } else {
-          (void)logic.FormKeyDown(0x22);  // Page Down
+          (void)logic.KeyDown(0x22);  // Page Down
         }
       } else {
         break;  // no show started: the window waits for Esc
       }
     }
   }
-  (void)logic.FormKeyDown(0x1B);  // Esc
+  (void)logic.KeyDown(0x1B);  // Esc
   logic.DeleteMusicFile();
   return 0;
 }
