@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "codec/tests/TestPictures.h"
+#include "crypto/ItemSeal.h"
 #include "engine/raster/Bitmap.h"
 #include "package/QuellorArchiver.h"
 
@@ -100,6 +102,20 @@ struct Item {
   std::string name, bytes;
 };
 
+// Flips one bit in the middle of the data of item `index` of the package at
+// the end of a slideshow file's bytes (found from its trailer).
+inline void FlipBitInItem(std::string& file, int index) {
+  auto int32At = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(file[at + static_cast<std::size_t>(i)]);
+    return static_cast<std::size_t>(v);
+  };
+  std::size_t at = int32At(file.size() - 15);
+  for (int i = 0; i < index; ++i) at += 8 + int32At(at) + int32At(at + 4);
+  const std::size_t data = at + 8 + int32At(at), size = int32At(at + 4);
+  file[data + size / 2] ^= 0x10;
+}
+
 // What a slideshow package holds, with the maker's defaults.
 struct Package {
   std::vector<Item> pictures;
@@ -108,11 +124,20 @@ struct Package {
   std::string mode = "0";
   std::string step = "5";
   std::string password;  // the password record
+  // With a key the pictures and the music are sealed with it, each for its
+  // position, as the maker writes a slideshow with a password.
+  const PackageKey* key = nullptr;
 
   void AppendTo(const std::filesystem::path& file) const {
     TQLAFile a;
-    for (const Item& p : pictures) a.AddItem(p.name, p.bytes);
-    if (music) a.AddItem(music->name, music->bytes);
+    auto add = [&](const Item& item) {
+      if (!key) return a.AddItem(item.name, item.bytes);
+      const auto sealed = SealItem(*key, static_cast<std::uint32_t>(a.Count()),
+                                   std::span(reinterpret_cast<const std::uint8_t*>(item.bytes.data()), item.bytes.size()));
+      a.AddItem(item.name, std::string(sealed.begin(), sealed.end()));
+    };
+    for (const Item& p : pictures) add(p);
+    if (music) add(*music);
     a.AddItem("interval.txt", interval);
     a.AddItem("regim.txt", mode);
     a.AddItem("timeeffect.txt", step);
