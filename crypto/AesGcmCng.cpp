@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "crypto/AesGcm.h"
 #include "crypto/PasswordRecord.h"
@@ -17,7 +18,11 @@ constexpr std::size_t kMaxUlong = std::numeric_limits<ULONG>::max();
 
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
-// An AES key in GCM mode, its handles closed on every way out.
+// An AES key in GCM mode, its handles closed on every way out. The key
+// object (CNG's copy of the key and its schedule) lives in a buffer of ours,
+// wiped once the key is destroyed, so that no copy of the key stays behind
+// in memory CNG frees. (Wine's CNG ignores the buffer and keeps its own
+// copy, which it frees unwiped.)
 class GcmKey {
  public:
   explicit GcmKey(const std::uint8_t* key) {
@@ -26,11 +31,19 @@ class GcmKey {
                                          const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_GCM)),
                                      sizeof(BCRYPT_CHAIN_MODE_GCM), 0)))
       return;
-    BCryptGenerateSymmetricKey(algorithm_, &key_, nullptr, 0, const_cast<PUCHAR>(key),
+    ULONG objectSize = 0, got = 0;
+    if (Succeeded(BCryptGetProperty(algorithm_, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&objectSize),
+                                    sizeof objectSize, &got, 0)) &&
+        got == sizeof objectSize) {
+      object_.resize(objectSize);
+    }
+    BCryptGenerateSymmetricKey(algorithm_, &key_, object_.empty() ? nullptr : object_.data(),
+                               static_cast<ULONG>(object_.size()), const_cast<PUCHAR>(key),
                                static_cast<ULONG>(kAesKeySize), 0);
   }
   ~GcmKey() {
     if (key_) BCryptDestroyKey(key_);
+    SecureZero(object_.data(), object_.size());
     if (algorithm_) BCryptCloseAlgorithmProvider(algorithm_, 0);
   }
   GcmKey(const GcmKey&) = delete;
@@ -40,6 +53,7 @@ class GcmKey {
  private:
   BCRYPT_ALG_HANDLE algorithm_ = nullptr;
   BCRYPT_KEY_HANDLE key_ = nullptr;
+  std::vector<UCHAR> object_;
 };
 
 // The GCM parameters of one call. CNG takes non-const pointers but only
