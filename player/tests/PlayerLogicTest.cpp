@@ -9,6 +9,14 @@
 #include "crypto/ItemSeal.h"
 #include "crypto/PasswordRecord.h"
 #include "package/tests/TestFiles.h"
+#include "player/SlideSource.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
 
 namespace lmv {
 namespace {
@@ -527,6 +535,81 @@ TEST(PlayerUnlock, APackageOfTheOlderFormOpensAsBefore) {
   EXPECT_EQ(s.logic.Key(), nullptr) << "no sealed item, no key";
   EXPECT_EQ(testing::ReadBytes(s.logic.MusicFile), kWave);
   s.logic.DeleteMusicFile();
+}
+
+// The key kept as the player keeps it, masked, so that looking for it puts
+// no copy of it in memory: each byte is unmasked only to be compared.
+struct MaskedKey {
+  std::array<std::uint8_t, kAesKeySize> masked{}, pad{};
+  explicit MaskedKey(const PackageKey& key) {
+    SecureRandomBytes(pad);
+    key.WithKey([&](std::span<const std::uint8_t, kAesKeySize> k) {
+      for (std::size_t i = 0; i < k.size(); ++i) masked[i] = static_cast<std::uint8_t>(k[i] ^ pad[i]);
+    });
+  }
+  std::uint8_t at(std::size_t i) const { return static_cast<std::uint8_t>(masked[i] ^ pad[i]); }
+};
+
+// Whether the key stands anywhere in this process's memory: every readable
+// mapping, read through /proc/self/mem (so that unreadable pages are passed
+// over instead of faulting).
+bool MemoryHolds(const MaskedKey& key) {
+  const int mem = open("/proc/self/mem", O_RDONLY);
+  if (mem < 0) throw std::runtime_error("cannot read /proc/self/mem");
+  std::stringstream maps;
+  maps << std::ifstream("/proc/self/maps").rdbuf();
+  std::vector<std::uint8_t> buffer((1 << 20) + kAesKeySize);
+  bool found = false;
+  for (std::string line; !found && std::getline(maps, line);) {
+    std::uintptr_t start = 0, end = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%zx-%zx %4s", &start, &end, perms) != 3 || perms[0] != 'r') continue;
+    for (std::uintptr_t at = start; !found && at < end; at += 1 << 20) {
+      const std::size_t want = std::min<std::uintptr_t>(end - at, buffer.size());
+      const ssize_t got = pread(mem, buffer.data(), want, static_cast<off_t>(at));
+      if (got < static_cast<ssize_t>(kAesKeySize)) continue;
+      for (std::size_t i = 0; i + kAesKeySize <= static_cast<std::size_t>(got) && !found; ++i) {
+        std::size_t j = 0;
+        while (j < kAesKeySize && buffer[i + j] == key.at(j)) ++j;
+        found = j == kAesKeySize;
+      }
+    }
+  }
+  close(mem);
+  return found;
+}
+
+// The player's own code (the key's derivation, its masked keeping, the
+// opening of items on the window thread and ahead on the decoding thread)
+// leaves no copy of the package key in memory: not while the show holds the
+// key, not after. OpenSSL wipes what it held of it; so does CNG on Windows.
+TEST(PlayerSecrets, NoCopyOfThePackageKeyStaysInMemory) {
+  std::optional<MaskedKey> wanted;
+  {
+    Startup s;
+    {
+      const PackageKey key = PackageKey::Create(u"Secret", 1000);
+      wanted.emplace(key);
+      AppendSealedShow(s, key, MakePasswordRecord(u"Secret", 1000));
+    }
+    ASSERT_FALSE(MemoryHolds(*wanted)) << "the items were sealed";
+    s.logic.StartUp();
+    ASSERT_TRUE(s.logic.Unlock(u"Secret"));
+    ASSERT_NE(s.logic.Key(), nullptr);
+    EXPECT_FALSE(MemoryHolds(*wanted)) << "the key derived and held";
+    {
+      SlideSource slides(s.logic.Archive);
+      slides.SetKey(s.logic.Key());
+      slides.SetArea(64, 48);
+      EXPECT_THROW(slides.Take(0), std::exception) << "opened, then not decoded: no picture";
+      slides.DecodeAheadAfter(0);
+      slides.WaitIdle();
+      EXPECT_EQ(s.logic.MusicFile.filename(), "music.wav") << "the music opened";
+      EXPECT_FALSE(MemoryHolds(*wanted)) << "items opened on both threads while the key is held";
+    }
+    s.logic.DeleteMusicFile();
+  }
+  EXPECT_FALSE(MemoryHolds(*wanted)) << "the show over";
 }
 
 }  // namespace
