@@ -1,6 +1,7 @@
 #include "tools/lmv-build/BuildTool.h"
 
 #include <charconv>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -27,23 +28,6 @@ bool ParseNumber(const std::string& text, long low, long high, long& out) {
   if (text.empty() || r.ec != std::errc() || r.ptr != end || v < low || v > high) return false;
   out = v;
   return true;
-}
-
-// UTF-8 (the command line's text) as UTF-16; nothing when it is not UTF-8.
-std::optional<std::u16string> Utf16Of(const std::string& text) {
-  const std::optional<std::wstring> wide = FromUtf8Strict(text);
-  if (!wide) return std::nullopt;
-  std::u16string out;
-  for (wchar_t w : *wide) {
-    const auto c = static_cast<char32_t>(w);
-    if (sizeof(wchar_t) == 4 && c > 0xFFFF) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
 }
 
 // A path named on the command line, as the tools' other file helpers take it.
@@ -112,7 +96,7 @@ BuildOptions ParseArguments(const std::vector<std::string>& args) {
       if (!ParseNumber(value(), 1, 10, n)) throw UsageError("--step takes a whole number from 1 to 10");
       o.step = static_cast<int>(n);
     } else if (a == "--password") {
-      const std::optional<std::u16string> password = Utf16Of(value());
+      const std::optional<std::u16string> password = Utf16FromUtf8Strict(value());
       if (!password || password->empty()) throw UsageError("--password takes a text of UTF-8 characters");
       o.password = *password;
     } else if (a == "--music") {
@@ -156,9 +140,7 @@ void BuildSlideshow(const BuildOptions& options) {
   }
   settings.password = MakePasswordRecord(options.password);
   const PackageKey key = PackageKey::Create(options.password);
-  const ItemSealer sealer{kSealOverhead, [&key](std::uint32_t position, std::span<const std::uint8_t> plain) {
-                            return SealItem(key, position, plain);
-                          }};
+  const ItemSealer sealer{kSealOverhead, std::bind_front(&SealItem, std::cref(key))};
   WriteSlideshow(player, options.pictures, options.music, settings, temp.path(), options.out, &sealer);
 }
 
