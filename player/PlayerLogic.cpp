@@ -21,8 +21,8 @@ std::span<const std::uint8_t> BytesOf(const TItemView& view) { return {view.data
 // The item at C-5: the music, when its name has a music extension.
 const TQLAFileItem& MusicItem(const TQLAFile& archive) { return archive.Items(archive.Count() - 5); }
 
-// The salt and rounds of the package key, from the first sealed item among
-// the pictures and the music; nothing when none is sealed.
+}  // namespace
+
 std::optional<SealHeader> FirstSealHeader(const TQLAFile& archive) {
   for (int i = 0; i + 4 < archive.Count(); ++i) {
     const TQLAFileItem& item = archive.Items(i);
@@ -35,8 +35,6 @@ std::optional<SealHeader> FirstSealHeader(const TQLAFile& archive) {
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 void PlayerLogic::StartUp() {
   if (!host_.ClaimSingleInstance()) {

@@ -27,15 +27,21 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "crypto/ItemSeal.h"
 #include "crypto/PackageKey.h"
 #include "package/QuellorArchiver.h"
 #include "package/SlideshowPackage.h"
 
 namespace lmv {
+
+// The salt and rounds of the package key: those of the first sealed item
+// among the pictures and the music; nothing when none is sealed.
+std::optional<SealHeader> FirstSealHeader(const TQLAFile& archive);
 
 // What the player's logic needs of the window, its controls and the system.
 class PlayerHost {
