@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -435,36 +434,7 @@ TEST_F(PlayerProgram, ADamagedSlideshowSaysSoAndEnds) {
 // player's own code is checked for them natively by PlayerSecrets, where
 // OpenSSL wipes what it held.)
 
-// A password of 14 Latin letters and digits, drawn afresh, so that no copy
-// of it comes from a program file.
-std::wstring FreshPassword() {
-  static const wchar_t kChars[] = L"abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-  std::mt19937 rng(std::random_device{}());
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(kChars) - 2);
-  std::wstring out = L"q";  // at least one small letter, so that folding changes it
-  while (out.size() < 14) out += kChars[pick(rng)];
-  return out;
-}
-
-std::wstring Folded(std::wstring text) {
-  for (wchar_t& c : text)
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-  return text;
-}
-
 std::u16string Utf16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
-
-// The forms a program could keep a password in: as typed and folded, in
-// UTF-16 and UTF-8.
-std::vector<std::pair<std::string, std::string>> PasswordForms(const std::wstring& typed) {
-  auto utf16 = [](const std::wstring& w) {
-    return std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
-  };
-  return {{"the password in UTF-16", utf16(typed)},
-          {"the folded password in UTF-16", utf16(Folded(typed))},
-          {"the password in UTF-8", win::ToUtf8(typed)},
-          {"the folded password in UTF-8", win::ToUtf8(Folded(typed))}};
-}
 
 std::string KeyBytes(const PackageKey& key) {
   std::string out;
@@ -498,7 +468,7 @@ TEST_F(PlayerProgram, ASealedShowOpensOnlyWithTheRightPasswordAndKeepsNoKey) {
   const fs::path temp = scratch_.path() / L"temp";
   fs::create_directories(temp);
   const std::string wave = player_test::Wave(600);
-  const std::wstring password = FreshPassword(), wrong = FreshPassword();
+  const std::wstring password = player_test::FreshPassword(), wrong = player_test::FreshPassword();
   const PackageKey key = PackageKey::Create(Utf16(password), 1000);
   Package p;
   p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)},
@@ -545,8 +515,8 @@ TEST_F(PlayerProgram, ASealedShowOpensOnlyWithTheRightPasswordAndKeepsNoKey) {
 
   // Both pictures were opened (one on the window thread, one ahead on the
   // decoding thread), and the music.
-  for (const auto& [what, bytes] : PasswordForms(password))
-    EXPECT_TRUE(driver::FindInMemory(player.handle(), bytes).empty()) << what << " is in memory";
+  for (const player_test::PasswordForm& form : player_test::PasswordForms(password))
+    EXPECT_TRUE(driver::FindInMemory(player.handle(), form.bytes).empty()) << form.name << " is in memory";
   ExpectKeyNotInMemory(player, KeyBytes(key), "the package key");
   PostKey(form, VK_ESCAPE);
   ASSERT_TRUE(player.WaitForExit());

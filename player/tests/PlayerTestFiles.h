@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "codec/tests/TestPictures.h"
+#include "common/Text.h"
 #include "crypto/ItemSeal.h"
 #include "engine/raster/Bitmap.h"
 #include "package/QuellorArchiver.h"
@@ -96,6 +98,35 @@ inline std::string Garbage(std::size_t n, unsigned seed) {
     c = static_cast<char>(seed >> 16);
   }
   return out;
+}
+
+// A password of 14 Latin letters and digits, drawn afresh, so that no copy
+// of it comes from a program file when memory is searched for it.
+inline std::wstring FreshPassword() {
+  static const wchar_t kChars[] = L"abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::mt19937 rng(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kChars) - 2);
+  std::wstring out = L"q";  // at least one small letter, so that folding changes it
+  while (out.size() < 14) out += kChars[pick(rng)];
+  return out;
+}
+
+// Each form a program could keep a password in: the text as typed and with
+// its Latin letters folded to capitals, in UTF-16 and in 8-bit characters.
+struct PasswordForm {
+  const char* name;
+  std::string bytes;
+};
+
+inline std::vector<PasswordForm> PasswordForms(const std::wstring& password) {
+  const std::wstring folded = UpperLatin(password);
+  auto utf16 = [](const std::wstring& w) {
+    return std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
+  };
+  return {{"the password in UTF-16", utf16(password)},
+          {"the folded password in UTF-16", utf16(folded)},
+          {"the password in 8-bit characters", ToUtf8(password)},
+          {"the folded password in 8-bit characters", ToUtf8(folded)}};
 }
 
 struct Item {

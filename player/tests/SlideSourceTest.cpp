@@ -299,19 +299,6 @@ TEST(ShowSlideOn, HandsTheControlThePictureAtTheSizeItShowsIt) {
 
 // --- Sealed pictures (a slideshow with a password).
 
-// A PNG of w x h whose every pixel differs from its neighbours.
-test::Bytes PngOf(int w, int h, int seed) {
-  test::PngSource s;
-  s.width = w;
-  s.height = h;
-  for (int y = 0; y < h; ++y) {
-    test::Bytes row;
-    for (int x = 0; x < w * 3; ++x) row.push_back(static_cast<std::uint8_t>(x * 37 + y * 11 + seed * 101));
-    s.rows.push_back(row);
-  }
-  return test::EncodePng(s);
-}
-
 std::string Sealed(const PackageKey& key, int position, const test::Bytes& plain) {
   const auto sealed = SealItem(key, static_cast<std::uint32_t>(position), plain);
   return std::string(sealed.begin(), sealed.end());
@@ -322,7 +309,8 @@ std::string Sealed(const PackageKey& key, int position, const test::Bytes& plain
 // was changed, moved or opened with another key fails as a damaged picture.
 TEST(SlideSource, SealedPicturesOpenWithTheKeyAtTheirOwnPositions) {
   const PackageKey key = PackageKey::Create(u"Secret", 1000);
-  const test::Bytes first = PngOf(20, 10, 1), second = PngOf(12, 16, 2), plain = PngOf(8, 8, 3);
+  const test::Bytes first = test::PatternPng(20, 10, 1), second = test::PatternPng(12, 16, 2),
+                    plain = test::PatternPng(8, 8, 3);
   std::string flipped = Sealed(key, 2, first);
   flipped[flipped.size() / 2] ^= 0x04;
   TQLAFile a;

@@ -22,15 +22,7 @@ using lmv::testing::ScratchDir;
 using lmv::testing::WriteBytes;
 
 std::string PngFile(int w, int h, int seed) {
-  test::PngSource s;
-  s.width = w;
-  s.height = h;
-  for (int y = 0; y < h; ++y) {
-    test::Bytes row;
-    for (int x = 0; x < w * 3; ++x) row.push_back(static_cast<std::uint8_t>(x * 7 + y * 13 + seed));
-    s.rows.push_back(row);
-  }
-  const test::Bytes b = test::EncodePng(s);
+  const test::Bytes b = test::PatternPng(w, h, seed);
   return {b.begin(), b.end()};
 }
 
