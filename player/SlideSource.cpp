@@ -55,14 +55,15 @@ void SlideSource::SetKey(std::shared_ptr<const PackageKey> key) {
 
 Bitmap DecodeItemForShow(const TQLAFileItem& item, int index, const PackageKey* key, int areaWidth, int areaHeight) {
   // Read in place: a camera picture's bytes are not copied out of the file.
-  const TItemView view = item.View();
-  std::span<const std::uint8_t> bytes(view.data(), view.size());
+  std::optional<TItemView> view = item.View();
+  std::span<const std::uint8_t> bytes(view->data(), view->size());
   std::vector<std::uint8_t> opened;
   if (IsSealedItem(bytes)) {
     if (!key) throw std::runtime_error("a sealed picture and no key to open it");
     if (!UnsealItem(*key, static_cast<std::uint32_t>(index), bytes, opened))
       throw std::runtime_error("a sealed picture that does not open: changed, cut short or moved");
     bytes = opened;
+    view.reset();  // the sealed bytes are not needed while the picture is decoded
   }
   return DecodePictureForShow(bytes, PictureKindOfName(item.Name), areaWidth, areaHeight);
 }
