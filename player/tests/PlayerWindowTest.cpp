@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -86,6 +87,19 @@ class PlayerWindowTest : public ::testing::Test {
   bool TransitionDone(PlayerWindow& form) {
     return WaitUntil([&] { return !form.quorvex.view().Busy() && !form.quorvex.view().ScreenBitmap().IsEmpty(); },
                      20000);
+  }
+
+  // Waits for each picture in turn on the screen; in the click show ("0")
+  // each is clicked past once its transition is done, in the timed one the
+  // timer moves on.
+  void ExpectShownInTurn(PlayerWindow& form, const char* mode, std::initializer_list<const Bitmap*> pictures) {
+    for (const Bitmap* picture : pictures) {
+      EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == *picture; }, 20000));
+      if (std::string(mode) == "0") {
+        ASSERT_TRUE(TransitionDone(form));
+        form.Logic().Click();
+      }
+    }
   }
 
   static void PostKey(HWND hwnd, int key) {
@@ -533,13 +547,7 @@ TEST_F(PlayerWindowTest, PicturesThatCannotBeDecodedArePassedOver) {
     p.interval = "400";
     p.step = "50";
     PlayerWindow& form = Start(p);
-    for (const Bitmap* picture : {&kFirst, &kSecond, &third}) {
-      EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == *picture; }, 20000));
-      if (std::string(mode) == "0") {
-        ASSERT_TRUE(TransitionDone(form));
-        form.Logic().Click();
-      }
-    }
+    ExpectShownInTurn(form, mode, {&kFirst, &kSecond, &third});
     EXPECT_TRUE(prompts.Calls().empty());
     TearDown();
   }
@@ -626,13 +634,7 @@ TEST_F(PlayerWindowTest, SealedPicturesThatDoNotOpenArePassedOver) {
     const int cursorBefore = CursorCount();
     form.Button1.Click();
     cursorHides_ += cursorBefore - CursorCount();
-    for (const Bitmap* picture : {&kFirst, &third}) {
-      EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == *picture; }, 20000));
-      if (std::string(mode) == "0") {
-        ASSERT_TRUE(TransitionDone(form));
-        form.Logic().Click();
-      }
-    }
+    ExpectShownInTurn(form, mode, {&kFirst, &third});
     EXPECT_TRUE(prompts.Calls().empty());
     TearDown();
   }
