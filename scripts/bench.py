@@ -57,6 +57,13 @@ PICTURE_W, PICTURE_H = 6000, 4000  # 24 MP
 PICTURE_POOL = 24
 STUB_BYTES = 1_500_000
 PACKAGES = [("10 MB", 10_000_000), ("500 MB", 500_000_000), ("1.5 GB", 1_500_000_000)]
+# The largest package is measured once more with a password: its pictures
+# sealed, the prompt answered by the probe.
+BENCH_PASSWORD = "Замер Lumiver 1"
+TARGET_SEALED_EXTRA = 0.10
+# The runs with and without the password alternate, so that both meet the
+# same load.
+PAIRED_RUNS = 7
 BUILD_BYTES = 1_000_000_000
 PROBE_RUNS = 3
 BUILD_ROUNDS = 5
@@ -296,9 +303,10 @@ def parse_fields(line):
     return {k: float(v) for k, v in re.findall(r"(\w+)=([-+0-9.eE]+)", line)}
 
 
-def build_package(ctx, out, files):
+def build_package(ctx, out, files, password=None):
     probe = ctx.program("build_probe")
-    wall, _, stdout, stderr, rc = timed([str(probe), str(out), str(player_stub(ctx)), *map(str, files)])
+    sealing = ["--password", password] if password else []
+    wall, _, stdout, stderr, rc = timed([str(probe), *sealing, str(out), str(player_stub(ctx)), *map(str, files)])
     if rc != 0:
         raise RuntimeError(f"build_probe failed: {stderr.strip()}")
     return parse_fields(stdout)
@@ -311,38 +319,59 @@ def warm(files):
                 pass
 
 
-def section_startup(ctx):
+def startup_package(ctx, label, total, password=None):
+    files, size = picture_set(ctx, label, total)
+    sealed = "-sealed" if password else ""
+    pkg = ctx.work / "packages" / f"package-{label.replace(' ', '').replace('.', '_')}-{len(files)}{sealed}.exe"
+    pkg.parent.mkdir(parents=True, exist_ok=True)
+    if not pkg.exists():
+        log(f"building the {label} package ({len(files)} pictures{', sealed' if password else ''})")
+        build_package(ctx, pkg, files, password)
+    else:
+        log(f"reusing {pkg}")
+    return files, pkg
+
+
+def probe_run(ctx, row, pkg, password, transition, into):
     probe = ctx.program("startup_probe")
-    if not probe:
+    cmd = [str(probe), *(["--transition"] if transition else []), *(["--password", password] if password else []),
+           str(pkg), str(W), str(H)]
+    _, _, out, err, rc = timed(cmd)
+    if rc == 0:
+        into.append(parse_fields(out))
+    else:
+        row["errors"].append(f"{'--transition ' if transition else ''}exit {rc}: {err.strip()[-300:]}")
+
+
+def section_startup(ctx):
+    if not ctx.program("startup_probe"):
         return {"missing": True}
     rows = []
     for label, total in PACKAGES:
-        files, size = picture_set(ctx, label, total)
-        pkg = ctx.work / "packages" / f"package-{label.replace(' ', '').replace('.', '_')}-{len(files)}.exe"
-        pkg.parent.mkdir(parents=True, exist_ok=True)
-        if not pkg.exists():
-            log(f"building the {label} package ({len(files)} pictures)")
-            build_package(ctx, pkg, files)
-        else:
-            log(f"reusing {pkg}")
+        files, pkg = startup_package(ctx, label, total)
         row = {"label": label, "pictures": len(files), "bytes": pkg.stat().st_size, "runs": [], "transition_runs": [],
                "errors": []}
         warm([pkg])
         for _ in range(PROBE_RUNS):
-            _, _, out, err, rc = timed([str(probe), str(pkg), str(W), str(H)])
-            if rc == 0:
-                row["runs"].append(parse_fields(out))
-            else:
-                row["errors"].append(f"exit {rc}: {err.strip()[-300:]}")
+            probe_run(ctx, row, pkg, None, False, row["runs"])
             # The transitions are timed on the second and third pictures.
-            if len(files) < 3:
-                continue
-            _, _, out, err, rc = timed([str(probe), "--transition", str(pkg), str(W), str(H)])
-            if rc == 0:
-                row["transition_runs"].append(parse_fields(out))
-            else:
-                row["errors"].append(f"--transition exit {rc}: {err.strip()[-300:]}")
+            if len(files) >= 3:
+                probe_run(ctx, row, pkg, None, True, row["transition_runs"])
         rows.append(row)
+    # The largest package once more with its pictures sealed, its runs
+    # alternating with runs of the same package without a password.
+    label, total = PACKAGES[-1]
+    files, plain = startup_package(ctx, label, total)
+    files, pkg = startup_package(ctx, label, total, BENCH_PASSWORD)
+    row = {"label": label + ", password", "password": True, "pictures": len(files), "bytes": pkg.stat().st_size,
+           "runs": [], "transition_runs": [], "paired_plain_runs": [], "errors": []}
+    warm([plain, pkg])
+    for i in range(PAIRED_RUNS):
+        probe_run(ctx, row, plain, None, False, row["paired_plain_runs"])
+        probe_run(ctx, row, pkg, BENCH_PASSWORD, False, row["runs"])
+        if i < PROBE_RUNS:
+            probe_run(ctx, row, pkg, BENCH_PASSWORD, True, row["transition_runs"])
+    rows.append(row)
     return {"missing": False, "rows": rows, "screen": f"{W}x{H}"}
 
 
@@ -690,10 +719,19 @@ def write_report(ctx):
             f"and the length of one transition, at the package's step (the slideshow default, 5: 20 frames of 40 ms, "
             "800 ms) and at the control's defaults (step 4, delay 40: 25 frames, 1 s). "
             f"{PROBE_RUNS} runs each, median times, largest peak. "
-            "The package files are in the page cache (just built or read once before).\n")
+            "The package files are in the page cache (just built or read once before). "
+            "The 1.5 GB package is built and measured once more with a password (`build_probe --password`, "
+            "`startup_probe --password`): its pictures are sealed (AES-256-GCM) and each is opened where it is "
+            "decoded. The probe answers the prompt as \"Принять\" does, the record checked while the package key "
+            "is derived on a second thread (Password ms); start-up and first frame leave that time out (they are the "
+            "time to the prompt plus the time from the key to the show and its first frame), so that they compare "
+            f"with the package without a password: {PAIRED_RUNS} runs of each, alternating, so that both meet the "
+            "same load (the comparison below takes these runs of the package without a password, not the three "
+            "of its own row). Opening ms is one more opening of the first picture, timed after the show's "
+            "figures: the part of its first frame spent on decryption.\n")
         body.append("| Package | Pictures | Bytes | Start-up ms | First frame ms | Peak RSS MB | Tick → first frame ms "
-                    "| Transition ms (step 5) | Transition ms (step 4, 1 s) |")
-        body.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+                    "| Transition ms (step 5) | Transition ms (step 4, 1 s) | Password ms | Opening ms |")
+        body.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         failures = []
         for r in d["rows"]:
             def med(key, runs):
@@ -704,7 +742,8 @@ def write_report(ctx):
                         f"{fmt(med('first_frame_ms', r['runs']))} | {fmt(peak)} | "
                         f"{fmt(med('tick_to_first_frame_ms', r['transition_runs']))} | "
                         f"{fmt(med('transition_ms', r['transition_runs']))} | "
-                        f"{fmt(med('default_transition_ms', r['transition_runs']))} |")
+                        f"{fmt(med('default_transition_ms', r['transition_runs']))} | "
+                        f"{fmt(med('unlock_ms', r['runs']))} | {fmt(med('open_ms', r['runs']))} |")
             for e in r["errors"]:
                 if (r["label"], e) not in failures:
                     failures.append((r["label"], e))
@@ -712,7 +751,28 @@ def write_report(ctx):
         # After the table, once each: a line inside it would end it.
         for label, e in failures:
             body.append(f"{label}: probe failed ({e}).\n")
-        big = d["rows"][-1]
+        plain_rows = [r for r in d["rows"] if not r.get("password")]
+        sealed_rows = [r for r in d["rows"] if r.get("password")]
+        big = plain_rows[-1]
+        if sealed_rows:
+            def median_of(key, runs):
+                v = [x[key] for x in runs if key in x]
+                return statistics.median(v) if v else None
+            sealed = sealed_rows[-1]
+            extras, pairs = [], []
+            for key in ("startup_ms", "first_frame_ms"):
+                a, b = median_of(key, sealed.get("paired_plain_runs", big["runs"])), median_of(key, sealed["runs"])
+                if a and b:
+                    extras.append((key, b / a - 1))
+                    pairs.append(f"{'start-up' if key == 'startup_ms' else 'first frame'} {a:.0f} ms without, "
+                                 f"{b:.0f} ms with a password")
+            if pairs:
+                body.append(f"Alternating runs of the 1.5 GB package (medians): {'; '.join(pairs)}.\n")
+            if extras:
+                summary.append(("Opening sealed pictures adds ≤ 10 % to start-up and first frame (1.5 GB package)",
+                                ", ".join(f"{'start-up' if k == 'startup_ms' else 'first frame'} {e * 100:+.1f} %"
+                                          for k, e in extras),
+                                all(e <= TARGET_SEALED_EXTRA for _, e in extras)))
         ff = [x["first_frame_ms"] for x in big["runs"] if "first_frame_ms" in x]
         peak = max((x.get("peak_rss_mb", 0) for x in big["runs"]), default=None)
         if ff and peak is not None:

@@ -11,12 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "package/FileIO.h"
-#include "win/Text.h"
 
 namespace lmv {
 namespace {
@@ -26,33 +24,8 @@ using driver::Process;
 
 const fs::path kMaker = driver::FromBuildPath(LMV_MAKER_EXE);
 
-// A password of 14 Latin letters and digits, drawn afresh.
-std::wstring FreshPassword() {
-  static const wchar_t kChars[] = L"abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-  std::mt19937 rng(std::random_device{}());
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(kChars) - 2);
-  std::wstring out = L"q";  // at least one small letter, so that folding changes it
-  while (out.size() < 14) out += kChars[pick(rng)];
-  return out;
-}
-
-struct Form {
-  const char* name;
-  std::string bytes;
-};
-
-std::vector<Form> FormsOf(const std::wstring& password) {
-  std::wstring folded = password;
-  for (wchar_t& c : folded)
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-  auto utf16 = [](const std::wstring& w) {
-    return std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
-  };
-  return {{"the password in UTF-16", utf16(password)},
-          {"the folded password in UTF-16", utf16(folded)},
-          {"the password in 8-bit characters", ToUtf8(password)},
-          {"the folded password in 8-bit characters", ToUtf8(folded)}};
-}
+using player_test::FreshPassword;
+using Form = player_test::PasswordForm;
 
 void ExpectNotInMemory(const Process& p, const std::vector<Form>& forms, const char* when) {
   for (const Form& f : forms) {
@@ -101,7 +74,7 @@ TEST(Secrets, ThePasswordIsInNoFileAndInNoMemoryOnceItHasBeenUsed) {
   WriteFile(picture, player_test::EncodeBmp(Bitmap(64, 48, 0x3060C0)));
   const fs::path project = scratch.path() / L"secret.lmv", show = scratch.path() / L"secret.exe";
   const std::wstring password = FreshPassword();
-  const std::vector<Form> forms = FormsOf(password);
+  const std::vector<Form> forms = player_test::PasswordForms(password);
   {
     Process maker(kMaker, temp);
     HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
