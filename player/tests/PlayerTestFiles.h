@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec/tests/TestPictures.h"
+#include "common/LatinCase.h"
 #include "common/Text.h"
 #include "crypto/ItemSeal.h"
 #include "engine/raster/Bitmap.h"
