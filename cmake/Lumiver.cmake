@@ -17,6 +17,11 @@ if(LMV_WINDOWS)
   # Everything inside the .exe: no MinGW DLL beside it.
   target_link_options(lmv_options INTERFACE -static -static-libgcc -static-libstdc++)
 endif()
+if(EMSCRIPTEN)
+  # WebAssembly's vector instructions: the effects' loops use them as the
+  # native build uses SSE.
+  target_compile_options(lmv_options INTERFACE -msimd128)
+endif()
 if(LMV_SANITIZE)
   target_compile_options(lmv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Lumiver needs on Debian 12, then builds the
 # MinGW copies of zlib, libpng and libjpeg-turbo into the dependency cache.
+# emscripten builds the engine as WebAssembly for the web slideshow (the web
+# preset); Chromium runs the web page's tests.
 # Safe to run again: it installs only what is missing and rebuilds a library only
 # when its cache entry is missing or its Debian version changed.
 #
@@ -23,6 +25,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libssl-dev
   clang-14 libclang-rt-14-dev
   nsis zip unzip python3 locales
+  emscripten chromium
 )
 mingw_targets=(x86_64-w64-mingw32 i686-w64-mingw32)
 if [ "${1:-}" = --maker ]; then
