@@ -79,4 +79,14 @@ if [ "${1:-}" != --maker ]; then
   done
 fi
 
+# The web page's browser tests drive Chromium with puppeteer-core, at the
+# version package-lock.json pins; installed again when the lock changes.
+if [ "${1:-}" != --maker ]; then
+  web_tests=$here/../web/tests
+  if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.lumiver-lock.json" 2>/dev/null; then
+    (cd "$web_tests" && npm ci --no-audit --no-fund) || { echo "setup: npm ci in web/tests failed" >&2; exit 1; }
+    cp "$web_tests/package-lock.json" "$web_tests/node_modules/.lumiver-lock.json"
+  fi
+fi
+
 "$here/build-mingw-deps.sh" "${mingw_targets[@]}"
