@@ -233,6 +233,7 @@
     let clickIndex = 0;
     let slideIndex = 0;
     let taken = null;  // the picture the slide view holds
+    let onScreen = -1;  // the picture of the last transition started
     const shownList = [];
     const effectList = [];
 
@@ -258,6 +259,7 @@
       effectList.push(effect);
       root.dataset.effects = effectList.join(',');
       if (engine._lmv_execute()) {
+        onScreen = index;
         paint();
         runTransition();
       }
@@ -285,8 +287,8 @@
     }
     // Back to the picture before the one on the screen.
     async function back() {
-      if (!clickMode || !taken) return;
-      for (let index = taken.index - 1; index >= 0; --index) {
+      if (!clickMode) return;
+      for (let index = onScreen - 1; index >= 0; --index) {
         try {
           await showSlide(index);
           clickIndex = index;
@@ -387,8 +389,8 @@
       clearTimeout(replaceTimer);
       replaceTimer = setTimeout(() => enqueue(async () => {
         if (still) return showStill();
-        if (!taken || sameClient(taken) || engine._lmv_busy()) return;
-        const picture = await decode(taken.index);
+        if (onScreen < 0 || (taken && taken.index === onScreen && sameClient(taken)) || engine._lmv_busy()) return;
+        const picture = await decode(onScreen);
         if (ended || engine._lmv_busy()) return;
         giveToView(picture);
         taken = picture;
