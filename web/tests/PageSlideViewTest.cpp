@@ -42,6 +42,14 @@ void Give(PageSlideView& view, const Bitmap& picture) {
   view.TakePicture();
 }
 
+// A view of `shown`'s size that shows `shown` and holds `next` as its picture.
+void ShowThenGive(PageSlideView& view, const Bitmap& shown, const Bitmap& next) {
+  view.SetClient(shown.Width(), shown.Height());
+  Give(view, shown);
+  view.ShowPicture();
+  Give(view, next);
+}
+
 std::vector<std::uint8_t> FrameBytes(PageSlideView& view) {
   const Rect r = view.DisplayRect();
   const std::uint8_t* frame = view.Frame();
@@ -116,10 +124,7 @@ TEST(PageSlideView, StepsAsTheTransitionDriverStepsAndEndsAtTheWholePicture) {
   const Bitmap a = Picture(32, 24, 4), b = Picture(32, 24, 5);
   constexpr int kStyle = 51;
   PageSlideView view;
-  view.SetClient(32, 24);
-  Give(view, a);
-  view.ShowPicture();
-  Give(view, b);
+  ShowThenGive(view, a, b);
   view.SetStyle(kStyle);
   view.SetStep(30);
   ASSERT_TRUE(view.Execute());
@@ -144,10 +149,7 @@ TEST(PageSlideView, StepsAsTheTransitionDriverStepsAndEndsAtTheWholePicture) {
 TEST(PageSlideView, ANewStyleHoldsFromTheNextStepOfARunningTransition) {
   const Bitmap a = Picture(40, 30, 6), b = Picture(40, 30, 7);
   PageSlideView view;
-  view.SetClient(40, 30);
-  Give(view, a);
-  view.ShowPicture();
-  Give(view, b);
+  ShowThenGive(view, a, b);
   view.SetStyle(1);
   view.SetStep(25);
   ASSERT_TRUE(view.Execute());
@@ -165,10 +167,7 @@ TEST(PageSlideView, ANewStyleHoldsFromTheNextStepOfARunningTransition) {
 TEST(PageSlideView, AStillIsTheFrameTheRenderToolComposes) {
   const Bitmap a = Picture(48, 36, 8), b = Picture(48, 36, 9);
   PageSlideView view;
-  view.SetClient(48, 36);
-  Give(view, a);
-  view.ShowPicture();
-  Give(view, b);
+  ShowThenGive(view, a, b);
   // The generator's state before the still does not matter, and is left
   // where the still leaves it.
   SetRandSeed(12345);
@@ -184,9 +183,7 @@ TEST(PageSlideView, AStillIsTheFrameTheRenderToolComposes) {
       EXPECT_FALSE(view.Busy());
       // A still starts from the picture before it every time, not from the
       // previous still.
-      Give(view, a);
-      view.ShowPicture();
-      Give(view, b);
+      ShowThenGive(view, a, b);
     }
   }
 }

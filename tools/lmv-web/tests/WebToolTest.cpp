@@ -3,43 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <random>
 #include <regex>
 #include <string>
+
+#include "package/tests/TestFiles.h"
 
 namespace lmv::web {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("lmv-web-test-" + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using lmv::testing::ReadBytes;
+using lmv::testing::ScratchDir;
+using lmv::testing::WriteBytes;
 
 void Put(std::string& s, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
@@ -110,7 +87,7 @@ TEST(LmvWebArguments, TakesTheSettingsAndThePicturesInOrder) {
 TEST(LmvWebArguments, WrongUsageEndsWithCode2AndWritesNothing) {
   ScratchDir dir;
   const std::string out = (dir / "Show.html").string(), picture = (dir / "a.bmp").string();
-  WriteFile(picture, SmallBmp(1));
+  WriteBytes(picture, SmallBmp(1));
   const std::vector<std::vector<std::string>> cases = {
       {picture},                                         // no --out
       {"--out", out},                                    // no picture
@@ -136,11 +113,11 @@ TEST(LmvWebArguments, WrongUsageEndsWithCode2AndWritesNothing) {
 
 TEST(LmvWeb, WritesTheSettingsAndEveryPictureIntoThePage) {
   ScratchDir dir;
-  WriteFile(dir / "one.bmp", SmallBmp(10));
-  WriteFile(dir / "two.BMP", SmallBmp(20));
+  WriteBytes(dir / "one.bmp", SmallBmp(10));
+  WriteBytes(dir / "two.BMP", SmallBmp(20));
   // Cut off inside its pixels: the programs cannot decode it (a browser
   // might still show part of such a file).
-  WriteFile(dir / "cut.bmp", SmallBmp(30).substr(0, 58));
+  WriteBytes(dir / "cut.bmp", SmallBmp(30).substr(0, 58));
   WebOptions o = ParseArguments({"--out", (dir / "Show.html").string(), "--mode", "timer", "--interval", "700",
                                  "--step", "7", (dir / "one.bmp").string(), (dir / "cut.bmp").string(),
                                  (dir / "two.BMP").string()});
@@ -168,11 +145,11 @@ TEST(LmvWeb, WritesTheSettingsAndEveryPictureIntoThePage) {
 
 TEST(LmvWeb, AFailureLeavesNoPageAndAnOlderOneUntouched) {
   ScratchDir dir;
-  WriteFile(dir / "one.bmp", SmallBmp(1));
-  WriteFile(dir / "Show.html", "the older page");
+  WriteBytes(dir / "one.bmp", SmallBmp(1));
+  WriteBytes(dir / "Show.html", "the older page");
   EXPECT_EQ(RunTool({"--out", (dir / "Show.html").string(), (dir / "one.bmp").string(), (dir / "missing.png").string()}),
             1);
-  EXPECT_EQ(ReadFile(dir / "Show.html"), "the older page");
+  EXPECT_EQ(ReadBytes(dir / "Show.html"), "the older page");
   // Nothing is left beside it.
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++files;
@@ -184,9 +161,9 @@ TEST(LmvWeb, AFailureLeavesNoPageAndAnOlderOneUntouched) {
 
 TEST(LmvWeb, ThePageItCarriesHoldsThePlayerAndTheEngine) {
   ScratchDir dir;
-  WriteFile(dir / "one.bmp", SmallBmp(1));
+  WriteBytes(dir / "one.bmp", SmallBmp(1));
   ASSERT_EQ(RunTool({"--out", (dir / "Лето.html").string(), (dir / "one.bmp").string()}), 0);
-  const std::string page = ReadFile(dir / "Лето.html");
+  const std::string page = ReadBytes(dir / "Лето.html");
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
   EXPECT_NE(page.find("<title>Лето</title>"), std::string::npos);
   EXPECT_NE(page.find("LumiverEngine"), std::string::npos);
