@@ -792,7 +792,7 @@ def write_report(ctx):
         body.append(f"_{when(wb)}; {web['chromium']}, headless, software drawing (`--disable-gpu`)._\n")
         body.append(
             "**Method.** The web build's benchmark module (`lmv_web_bench`, the engine compiled by emscripten with "
-            "`-O3 -msimd128`, as the page's) composes every effect at 1920 × 1080 from the same noise pictures as "
+            "`-O3 -msimd128 -mbulk-memory`, as the page's) composes every effect at 1920 × 1080 from the same noise pictures as "
             f"`effects_bench`, progress 1, 2, …, 99 {web['rounds']} times after one warm-up frame, in Chromium "
             "driven by `web/tests/effects-bench.mjs`. The page is served from 127.0.0.1 cross-origin isolated, so "
             "that `performance.now()` reads to microseconds. Each frame is timed three ways: the composition "
@@ -818,6 +818,12 @@ def write_report(ctx):
                 frame_miss.append((n, w["name"], whole))
             rows.append(f"| {n} | {w['name']} | {fmt(nat)} | {fmt(w['compose_median_ms'])} | {fmt(ratio, 1)} | "
                         f"{fmt(w['convert_median_ms'])} | {fmt(whole)} | {mark(ok_ratio)} | {mark(ok_frame)} |")
+        if ratio_miss:
+            body.append("Where the 3× target is missed: the native build draws some kernels with AVX2, chosen at run "
+                        "time (the blends of Fade and Channel Mix, Dissolve's and the random bars' selection, the "
+                        "nearest-pixel picks of the stretching copies that the slides and pivots use, the row drawing "
+                        "of the region masks); the WebAssembly build has no vector counterpart of these yet and runs "
+                        "their plain loops.\n")
         convert = statistics.median(w["convert_median_ms"] for w in web["effects"].values())
         body.append(f"Converting one 1080p frame to canvas pixels: **{convert:.3f} ms** (median over all frames).\n")
         body.append(f"Targets: composition within {TARGET_WEB_RATIO:g}× native; the whole frame under "
