@@ -17,7 +17,7 @@ import sys
 import time
 from pathlib import Path
 
-SECTIONS = ["effects", "xfade", "startup", "build"]
+SECTIONS = ["effects", "xfade", "startup", "build", "web"]
 
 W, H = 1920, 1080
 PIVOTS = {120, 121, 122, 123}
@@ -72,6 +72,11 @@ TARGET_PEAK_MB = 200.0
 TARGET_FIRST_FRAME_MS = 100.0
 TARGET_TRANSITION_MS = 1000.0
 TARGET_BUILD_RATIO = 1.5
+# The web page: each effect's frame in Chromium's WebAssembly against the
+# native median of the same run, and the whole frame on the canvas.
+TARGET_WEB_RATIO = 3.0
+TARGET_WEB_FRAME_MS = 16.0
+WEB_ROUNDS = 2
 
 
 def log(*a):
@@ -406,6 +411,24 @@ def section_build(ctx):
 # The report
 
 
+def section_web(ctx):
+    """Every effect at 1080p in Chromium's WebAssembly, and natively in the same run."""
+    if not (ctx.root / "build" / "web" / "CMakeCache.txt").exists():
+        subprocess.run(["cmake", "--preset", "web"], cwd=ctx.root, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "web", "--target", "lmv_web_bench"], cwd=ctx.root, check=True,
+                   stdout=subprocess.DEVNULL)
+    module = ctx.root / "build" / "web" / "web" / "lumiver-bench.js"
+    runner = ctx.root / "web" / "tests" / "effects-bench.mjs"
+    log(f"node {runner} {module} {WEB_ROUNDS}")
+    web = json.loads(subprocess.run(["node", str(runner), str(module), str(WEB_ROUNDS)], check=True,
+                                    capture_output=True, text=True).stdout)
+    raw = run_effects_bench(ctx, "^Frame/1080/", "web-native-raw.json")
+    native = {}
+    for b in raw["benchmarks"]:
+        native[b["name"].split("/")[2]] = counters(b)
+    return {"web": web, "native": native}
+
+
 def fmt(v, digits=3):
     if v is None:
         return "–"
@@ -544,7 +567,7 @@ def high_load(rec):
 
 
 def write_report(ctx):
-    eff, xf, st, bd = (ctx.load(s) for s in SECTIONS)
+    eff, xf, st, bd, wb = (ctx.load(s) for s in SECTIONS)
     docs = ctx.root / "docs"
     docs.mkdir(exist_ok=True)
     md = []
@@ -556,11 +579,11 @@ def write_report(ctx):
     md.append("| | |\n|---|---|")
     for k, v in machine_info(ctx):
         md.append(f"| {k} | {v} |")
-    for name, rec in zip(SECTIONS, (eff, xf, st, bd)):
+    for name, rec in zip(SECTIONS, (eff, xf, st, bd, wb)):
         if rec:
             md.append(f"| Load, {name} | {rec['load_before']} before, {rec['load_after']} after ({rec['started']}) |")
     md.append("")
-    loaded = [name for name, rec in zip(SECTIONS, (eff, xf, st, bd)) if rec and high_load(rec)]
+    loaded = [name for name, rec in zip(SECTIONS, (eff, xf, st, bd, wb)) if rec and high_load(rec)]
     if loaded:
         md.append(f"**The machine was shared with other jobs while these ran**: the load average exceeded the number "
                   f"of cores during {', '.join(loaded)}. Wall-clock figures then include time spent waiting for a core "
@@ -821,6 +844,66 @@ def write_report(ctx):
     else:
         body.append("Not measured yet (run `scripts/bench.sh --only build`).\n")
 
+    # The web page
+    body.append("## 5. The web page: frames in Chromium's WebAssembly\n")
+    if wb:
+        d = wb["data"]
+        web = d["web"]
+        body.append(f"_{when(wb)}; {web['chromium']}, headless, software drawing (`--disable-gpu`)._\n")
+        body.append(
+            "**Method.** The web build's benchmark module (`lmv_web_bench`, the engine compiled by emscripten with "
+            "`-O3 -msimd128 -mbulk-memory`, as the page's) composes every effect at 1920 × 1080 from the same noise pictures as "
+            f"`effects_bench`, progress 1, 2, …, 99 {web['rounds']} times after one warm-up frame, in Chromium "
+            "driven by `web/tests/effects-bench.mjs`. The page is served from 127.0.0.1 cross-origin isolated, so "
+            "that `performance.now()` reads to microseconds. Each frame is timed three ways: the composition "
+            "(`ComposeTransitionFrame`, timed inside the module), the conversion of the frame to canvas pixels "
+            "(rows turned top-down, bytes to R, G, B, A, four pixels per vector instruction), and the **whole "
+            "frame** as the page puts it on screen: composition, conversion and `putImageData` into a 1920 × 1080 "
+            "canvas (the browser's own copy, and its swizzle into its native pixel order, included; its "
+            "compositing and display afterwards are not). The native figure is the median frame of "
+            "`effects_bench`'s `Frame/1080/N` (wall clock) measured in the same run, right after the browser's. "
+            "Medians by the wall clock; × native compares the compositions.\n")
+        ratio_miss, frame_miss = [], []
+        rows = []
+        for n in sorted(web["effects"], key=int):
+            w = web["effects"][n]
+            nat = d["native"].get(n, {}).get("wall_median_ms")
+            ratio = w["compose_median_ms"] / nat if nat else None
+            whole = w["whole_median_ms"]
+            ok_ratio = ratio is not None and ratio <= TARGET_WEB_RATIO
+            ok_frame = whole <= TARGET_WEB_FRAME_MS
+            if not ok_ratio:
+                ratio_miss.append(f"{n} {w['name']} {fmt(ratio, 1)}×")
+            if not ok_frame:
+                frame_miss.append((n, w["name"], whole))
+            rows.append(f"| {n} | {w['name']} | {fmt(nat)} | {fmt(w['compose_median_ms'])} | {fmt(ratio, 1)} | "
+                        f"{fmt(w['convert_median_ms'])} | {fmt(whole)} | {mark(ok_ratio)} | {mark(ok_frame)} |")
+        if ratio_miss:
+            body.append("Where the 3× target is missed: the native build draws some kernels with AVX2, chosen at run "
+                        "time (the blends of Fade and Channel Mix, Dissolve's and the random bars' selection, the "
+                        "nearest-pixel picks of the stretching copies that the slides and pivots use, the row drawing "
+                        "of the region masks); the WebAssembly build has no vector counterpart of these yet and runs "
+                        "their plain loops.\n")
+        convert = statistics.median(w["convert_median_ms"] for w in web["effects"].values())
+        body.append(f"Converting one 1080p frame to canvas pixels: **{convert:.3f} ms** (median over all frames).\n")
+        body.append(f"Targets: composition within {TARGET_WEB_RATIO:g}× native; the whole frame under "
+                    f"{TARGET_WEB_FRAME_MS:g} ms (60 frames a second).\n")
+        body.append("| # | Effect | native ms | wasm ms | × native | to canvas ms | whole frame ms | ≤ 3× | ≤ 16 ms |")
+        body.append("|---:|---|---:|---:|---:|---:|---:|:-:|:-:|")
+        body.extend(rows)
+        body.append("")
+        total = len(web["effects"])
+        summary.append(("Every effect in Chromium's WebAssembly within 3× native (median frame, 1080p)",
+                        f"{total - len(ratio_miss)} of {total} meet it" +
+                        (": misses " + ", ".join(ratio_miss[:12]) +
+                         (f" and {len(ratio_miss) - 12} more (see the table)" if len(ratio_miss) > 12 else "")
+                         if ratio_miss else ""), not ratio_miss))
+        summary.append(("Whole web frame (composition, conversion, putImageData) under 16 ms at 1080p",
+                        f"{total - len(frame_miss)} of {total} meet it" +
+                        (": misses " + misses(frame_miss) if frame_miss else ""), not frame_miss))
+    else:
+        body.append("Not measured yet (run `scripts/bench.sh --only web`).\n")
+
     md.append("## Targets\n")
     md.append("| Target | Measured | |")
     md.append("|---|---|:-:|")
@@ -860,7 +943,8 @@ def main():
     for s in chosen:
         if s not in SECTIONS:
             sys.exit(f"bench: unknown section {s!r} (choose from {', '.join(SECTIONS)})")
-    run = {"effects": section_effects, "xfade": section_xfade, "startup": section_startup, "build": section_build}
+    run = {"effects": section_effects, "xfade": section_xfade, "startup": section_startup, "build": section_build,
+           "web": section_web}
     try:
         for s in SECTIONS:
             if s in chosen:

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Lumiver needs on Debian 12, then builds the
 # MinGW copies of zlib, libpng and libjpeg-turbo into the dependency cache.
+# emscripten builds the engine as WebAssembly for the web slideshow (the web
+# preset); Chromium runs the web page's tests.
 # Safe to run again: it installs only what is missing and rebuilds a library only
 # when its cache entry is missing or its Debian version changed.
 #
@@ -23,6 +25,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libssl-dev
   clang-14 libclang-rt-14-dev
   nsis zip unzip python3 locales
+  emscripten chromium
 )
 mingw_targets=(x86_64-w64-mingw32 i686-w64-mingw32)
 if [ "${1:-}" = --maker ]; then
@@ -74,6 +77,16 @@ if [ "${1:-}" != --maker ]; then
   for l in ru_RU en_US; do
     locale -a | grep -qx "$l.utf8" || as_root localedef -i "$l" -f UTF-8 "$l.UTF-8"
   done
+fi
+
+# The web page's browser tests drive Chromium with puppeteer-core, at the
+# version package-lock.json pins; installed again when the lock changes.
+if [ "${1:-}" != --maker ]; then
+  web_tests=$here/../web/tests
+  if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.lumiver-lock.json" 2>/dev/null; then
+    (cd "$web_tests" && npm ci --no-audit --no-fund) || { echo "setup: npm ci in web/tests failed" >&2; exit 1; }
+    cp "$web_tests/package-lock.json" "$web_tests/node_modules/.lumiver-lock.json"
+  fi
 fi
 
 "$here/build-mingw-deps.sh" "${mingw_targets[@]}"

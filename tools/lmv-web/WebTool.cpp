@@ -1,0 +1,188 @@
+#include "tools/lmv-web/WebTool.h"
+
+#include <charconv>
+#include <iostream>
+#include <span>
+#include <system_error>
+
+#include "codec/Picture.h"
+#include "common/Base64.h"
+#include "package/FileIO.h"
+
+namespace lmv::web {
+namespace {
+
+constexpr std::string_view kTitlePlace = "<!--LUMIVER-TITLE-->";
+constexpr std::string_view kShowPlace = "<!--LUMIVER-SHOW-->";
+
+// The players decode pictures for the screen; a common screen's size is
+// what the check decodes for, so that a JPEG is read at a reduced scale, as
+// the player reads it, and the check stays quick for camera pictures.
+constexpr int kCheckWidth = 1920, kCheckHeight = 1080;
+
+bool ParseWhole(std::string_view text, int& value) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && p == end && !text.empty();
+}
+
+const char* TypeOf(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Jpeg: return "image/jpeg";
+    case PictureKind::Png: return "image/png";
+    case PictureKind::Bmp: return "image/bmp";
+    case PictureKind::None: break;
+  }
+  return "";
+}
+
+std::string HtmlText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string SettingsJson(const WebOptions& o) {
+  return std::string("{\"mode\":\"") + (o.mode == ShowMode::Click ? "click" : "timer") +
+         "\",\"interval\":" + std::to_string(o.interval) + ",\"step\":" + std::to_string(o.step) +
+         ",\"music\":false,\"pictures\":" + std::to_string(o.pictures.size()) + "}";
+}
+
+}  // namespace
+
+const char* const kUsage =
+    "usage:\n"
+    "  lmv-web --out Show.html [--interval MS] [--mode click|timer] [--step N] PICTURE...\n"
+    "PICTURE: .jpg, .jpeg, .png or .bmp files, shown in the order given.\n"
+    "--interval  milliseconds between slides in timer mode (default 3000)\n"
+    "--mode      click: a click or a key moves on (default); timer: the interval does\n"
+    "--step      percent of a transition per frame, 1 to 100 (default 5)\n";
+
+WebOptions ParseArguments(const std::vector<std::string>& args) {
+  WebOptions o;
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+      return args[++i];
+    };
+    if (optionsEnd || !a.starts_with("--")) {
+      if (PictureKindOfName(a) == PictureKind::None)
+        throw UsageError(a + " is not a picture: a slideshow takes .jpg, .jpeg, .png and .bmp files");
+      o.pictures.emplace_back(a);
+    } else if (a == "--") {
+      optionsEnd = true;
+    } else if (a == "--out") {
+      o.out = value();
+    } else if (a == "--interval") {
+      if (!ParseWhole(value(), o.interval) || o.interval < 1)
+        throw UsageError("--interval takes a whole number of milliseconds, 1 or more");
+    } else if (a == "--mode") {
+      const std::string& m = value();
+      if (m == "click")
+        o.mode = ShowMode::Click;
+      else if (m == "timer")
+        o.mode = ShowMode::Timer;
+      else
+        throw UsageError("--mode takes click or timer");
+    } else if (a == "--step") {
+      if (!ParseWhole(value(), o.step) || o.step < 1 || o.step > 100)
+        throw UsageError("--step takes a whole number from 1 to 100");
+    } else if (a == "--password") {
+      o.password = value();
+      if (o.password.empty()) throw UsageError("--password needs a password that is not empty");
+    } else if (a == "--music") {
+      o.music = value();
+    } else {
+      throw UsageError("unknown argument " + a);
+    }
+  }
+  if (o.out.empty()) throw UsageError("--out is required");
+  if (o.pictures.empty()) throw UsageError("give at least one picture");
+  return o;
+}
+
+PagePicture ReadPicture(const std::filesystem::path& path, std::string& why) {
+  const PictureKind kind = PictureKindOfName(path.string());
+  PagePicture picture{ReadWholeFile(path), TypeOf(kind)};
+  why.clear();
+  try {
+    DecodePictureForShow(std::span(reinterpret_cast<const std::uint8_t*>(picture.bytes.data()), picture.bytes.size()),
+                         kind, kCheckWidth, kCheckHeight);
+  } catch (const DecodeError& e) {
+    why = e.what();
+    picture.bytes.clear();
+  }
+  return picture;
+}
+
+void WritePage(std::string_view pageTemplate, std::string_view title, const WebOptions& options,
+               const std::function<void(std::string_view)>& write, std::vector<std::string>& warnings) {
+  const std::size_t titleAt = pageTemplate.find(kTitlePlace);
+  const std::size_t showAt = pageTemplate.find(kShowPlace);
+  if (titleAt == std::string_view::npos || showAt == std::string_view::npos || showAt < titleAt)
+    throw std::runtime_error("the page template has no place for the title or the show");
+  write(pageTemplate.substr(0, titleAt));
+  write(HtmlText(title));
+  write(pageTemplate.substr(titleAt + kTitlePlace.size(), showAt - titleAt - kTitlePlace.size()));
+  write("<script type=\"application/json\" id=\"lumiver-show\">" + SettingsJson(options) + "</script>\n");
+  for (std::size_t i = 0; i < options.pictures.size(); ++i) {
+    std::string why;
+    const PagePicture picture = ReadPicture(options.pictures[i], why);
+    if (!why.empty())
+      warnings.push_back(options.pictures[i].string() + " cannot be decoded (" + why + "); the show passes over it");
+    std::string element = "<script type=\"application/octet-stream\" id=\"lumiver-picture-" + std::to_string(i) +
+                          "\" data-type=\"" + picture.type + "\">";
+    AppendBase64(element, std::span(reinterpret_cast<const std::uint8_t*>(picture.bytes.data()), picture.bytes.size()));
+    element += "</script>\n";
+    write(element);
+  }
+  write(pageTemplate.substr(showAt + kShowPlace.size()));
+}
+
+void WriteWebSlideshow(const WebOptions& options, std::string_view pageTemplate, std::vector<std::string>& warnings) {
+  const Path temporary = TemporaryPathBeside(options.out);
+  try {
+    File file = File::Open(temporary, File::Mode::CreateOrReplace);
+    std::string title = options.out.stem().string();
+    if (title.empty()) title = "Слайдшоу";
+    WritePage(pageTemplate, title, options, [&](std::string_view part) { file.Write(part.data(), part.size()); },
+              warnings);
+    CommitReplacing(file, temporary, options.out);
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    throw;
+  }
+}
+
+int Main(const std::vector<std::string>& args) {
+  try {
+    const WebOptions options = ParseArguments(args);
+    if (!options.password.empty())
+      throw UsageError("--password is not supported yet: this version makes slideshows without a password");
+    if (!options.music.empty())
+      throw UsageError("--music is not supported yet: this version makes slideshows without music");
+    std::vector<std::string> warnings;
+    WriteWebSlideshow(options, EmbeddedPageTemplate(), warnings);
+    for (const std::string& w : warnings) std::cerr << "lmv-web: warning: " << w << "\n";
+    return 0;
+  } catch (const UsageError& e) {
+    std::cerr << "lmv-web: " << e.what() << "\n" << kUsage;
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "lmv-web: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace lmv::web
