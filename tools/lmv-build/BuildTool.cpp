@@ -8,8 +8,7 @@
 
 #include "common/Text.h"
 #include "common/UserError.h"
-#include "crypto/ItemSeal.h"
-#include "crypto/PasswordRecord.h"
+#include "maker/PasswordProtection.h"
 #include "maker/PictureCheck.h"
 #include "package/FileIO.h"
 #include "package/SlideshowPackage.h"
@@ -154,11 +153,9 @@ void BuildSlideshow(const BuildOptions& options) {
     WriteSlideshow(player, options.pictures, options.music, settings, temp.path(), options.out);
     return;
   }
-  settings.password = MakePasswordRecord(options.password);
-  const PackageKey key = PackageKey::Create(options.password);
-  const ItemSealer sealer{kSealOverhead, [&key](std::uint32_t position, std::span<const std::uint8_t> plain) {
-                            return SealItem(key, position, plain);
-                          }};
+  const PasswordProtection protection = ProtectWithPassword(options.password);
+  settings.password = protection.record;
+  const ItemSealer sealer = SealerFor(protection.key);
   WriteSlideshow(player, options.pictures, options.music, settings, temp.path(), options.out, &sealer);
 }
 
