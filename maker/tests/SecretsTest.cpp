@@ -116,6 +116,18 @@ HWND PasswordEdit(HWND window) {
   return nullptr;
 }
 
+// Types the password key by key into a prompt's entry, makes sure the look
+// finds it there, and presses "Принять".
+void AnswerPrompt(const Process& p, HWND prompt, const std::wstring& password, const std::vector<Form>& forms) {
+  HWND entry = PasswordEdit(prompt);
+  HWND accept = driver::ChildWithText(prompt, L"Принять");
+  ASSERT_NE(entry, nullptr) << "no password entry";
+  ASSERT_NE(accept, nullptr);
+  driver::TypeText(entry, password);
+  ExpectTypedTextFound(p, forms);
+  PostMessageW(accept, BM_CLICK, 0, 0);
+}
+
 bool IsFullScreen(HWND h) {
   RECT r;
   GetWindowRect(h, &r);
@@ -193,13 +205,7 @@ TEST(Secrets, ThePasswordIsInNoFileAndInNoMemoryOnceItHasBeenUsed) {
     HWND question = maker.WaitForWindow(
         L"LmvForm", [](HWND h) { return driver::ChildWithText(h, PasswordDialog::kInstruction) != nullptr; });
     ASSERT_NE(question, nullptr) << "no question for the password";
-    HWND entry = PasswordEdit(question);
-    HWND accept = driver::ChildWithText(question, L"Принять");
-    ASSERT_NE(entry, nullptr);
-    ASSERT_NE(accept, nullptr);
-    driver::TypeText(entry, password);
-    ExpectTypedTextFound(maker, forms);
-    PostMessageW(accept, BM_CLICK, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(AnswerPrompt(maker, question, password, forms));
     HWND rebuild = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемой презентации", 60000);
     ASSERT_NE(rebuild, nullptr) << "the password was not taken";
     ASSERT_TRUE(driver::AnswerFileDialog(rebuild, reopened.wstring()));
@@ -221,13 +227,7 @@ TEST(Secrets, ThePasswordIsInNoFileAndInNoMemoryOnceItHasBeenUsed) {
   Process player(show, temp);
   HWND prompt = player.WaitForTitled(L"LmvForm", L"LumiverPlayer");
   ASSERT_NE(prompt, nullptr) << "no password prompt";
-  HWND edit = PasswordEdit(prompt);
-  HWND accept = driver::ChildWithText(prompt, L"Принять");
-  ASSERT_NE(edit, nullptr);
-  ASSERT_NE(accept, nullptr);
-  driver::TypeText(edit, password);
-  ExpectTypedTextFound(player, forms);
-  PostMessageW(accept, BM_CLICK, 0, 0);
+  ASSERT_NO_FATAL_FAILURE(AnswerPrompt(player, prompt, password, forms));
   ASSERT_TRUE(driver::WaitFor([&] { return IsFullScreen(prompt); })) << "the show did not start";
   ExpectNotInMemory(player, forms, "after the password was accepted");
   driver::PostKey(prompt, VK_ESCAPE);
