@@ -14,6 +14,7 @@
 #include "maker/AboutBox.h"
 #include "maker/GlyphPaint.h"
 #include "maker/OptionsDialog.h"
+#include "maker/PasswordPrompt.h"
 #include "maker/PictureCheck.h"
 #include "maker/ProjectFile.h"
 #include "package/FileIO.h"
@@ -471,6 +472,18 @@ void MainWindow::ShowOptionsPage(int page) {
 void MainWindow::ShowOptions() { ShowOptionsPage(0); }
 void MainWindow::ShowMusicOptions() { ShowOptionsPage(1); }
 
+void MainWindow::SetPassword(PasswordProtection protection) {
+  passtext = win::ToWide(protection.record);
+  packageKey_.emplace(HeldKey{passtext, std::move(protection.key)});
+}
+
+void MainWindow::ClearPassword() {
+  passtext.clear();
+  packageKey_.reset();
+}
+
+bool MainWindow::HasPackageKey() const { return packageKey_ && packageKey_->record == passtext; }
+
 void MainWindow::FollowDialogMode() {
   if (!optionsDialog_) return;
   if (optionsDialog_->regim.ItemIndex() != 0) {
@@ -534,7 +547,7 @@ void MainWindow::StartNewProject() {
   Preview().StopPlaying();
   ListBox1.Clear();
   music.clear();
-  passtext.clear();
+  ClearPassword();
   // The options dialog's music box goes back to unticked, its path with it.
   if (optionsDialog_) optionsDialog_->CheckBox1.SetChecked(false);
   SlideView1.view().Stop();
@@ -628,6 +641,7 @@ void MainWindow::OpenProject() {
   r = project.mode;
   timeeffect = project.step;
   passtext = project.password;
+  packageKey_.reset();
   Timer1.SetInterval(static_cast<UINT>(project.timerInterval));
   // The mode is "0" or "1" here: the dialog shows it and Timer2 keeps it.
   ApplyProjectMode(project.mode);
@@ -774,6 +788,13 @@ void MainWindow::BuildSlideshow() {
   std::vector<PictureProblem> problems;
   CheckPictureFiles(ListBox1.Items(), problems);
   if (!problems.empty()) throw UserError("pictures of the list cannot be used", ToUtf8(NotBuiltMessage(problems)));
+  // A slideshow with a password holds its pictures and music sealed with the
+  // package key; without one in memory the password is asked for first.
+  const PackageKey* key = nullptr;
+  if (IsPasswordRecord(ToUtf8(passtext))) {
+    key = PackageKeyForBuild();
+    if (!key) return;
+  }
   const std::wstring target = win::CurrentPrompts().SaveFile(hwnd(), SD_EXE);
   if (target.empty()) return;
   SD_EXE.fileName = target;
@@ -793,13 +814,35 @@ void MainWindow::BuildSlideshow() {
   // The slideshow is written whole under a temporary name beside the target
   // and only then moved over it: a failure leaves no half-built program and
   // an older slideshow of that name as it was.
+  std::optional<ItemSealer> sealer;
+  if (key) sealer = SealerFor(*key);
   try {
     WriteSlideshow(ResourceBytes(kPlayerResourceType, kPlayerResourceName), pictures,
-                   music.empty() ? Path() : Path(music), settings, Path(TempDir), Path(target));
+                   music.empty() ? Path() : Path(music), settings, Path(TempDir), Path(target),
+                   sealer ? &*sealer : nullptr);
   } catch (const UserError& e) {
     throw UserError(e.what(), "Слайдшоу не создано. " + e.UserText());
   }
   win::CurrentPrompts().MessageBox(hwnd(), kBuildDone, kTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+const PackageKey* MainWindow::PackageKeyForBuild() {
+  if (HasPackageKey()) return &packageKey_->key;
+  const std::string record = ToUtf8(passtext);
+  std::optional<PackageKey> key;
+  const bool given = CurrentPasswordPrompt().Ask(*this, [&](HWND prompt, std::u16string_view typed) {
+    {
+      // The check and the key's derivation take a noticeable moment.
+      win::BusyCursor busy;
+      key = KeyForPassword(record, typed);
+    }
+    if (key) return true;
+    win::CurrentPrompts().MessageBox(prompt ? prompt : hwnd(), kWrongPassword, kTitle, MB_OK | MB_ICONWARNING);
+    return false;
+  });
+  if (!given || !key) return nullptr;
+  packageKey_.emplace(HeldKey{passtext, std::move(*key)});
+  return &packageKey_->key;
 }
 
 // ---------------------------------------------------------------- help, web site, support, about

@@ -14,10 +14,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "crypto/PackageKey.h"
+#include "maker/PasswordProtection.h"
 #include "maker/PictureCheck.h"
 #include "maker/PictureFiles.h"
 #include "maker/ProgramFiles.h"
@@ -62,6 +65,9 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   static constexpr const wchar_t* kBuildDone = L"Слайдшоу успешно создано!";
   static constexpr const wchar_t* kPlayerResourceType = L"EXEFILE";
   static constexpr const wchar_t* kPlayerResourceName = L"Demo";
+  static constexpr const wchar_t* kWrongPassword =
+      L"Пароль введен неверно!\nВведите пароль, заданный в настройках слайдшоу. Если вы его забыли, задайте там "
+      L"новый пароль.";
   // Help, web site, support, update check.
   static constexpr const wchar_t* kHelpFile = L"Help.chm";
   static constexpr const wchar_t* kHelpMissing = L"Не найден файл помощи!";
@@ -133,6 +139,17 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // true: the preview leaves the window and covers the screen; false: it
   // goes back into the window.
   void SetFullScreen(bool fullScreen);
+
+  // The slideshow's password. SetPassword: `passtext` takes the new record,
+  // and the key that seals the builds' pictures and music stays with the
+  // window (masked, as PackageKey keeps it) for as long as `passtext` holds
+  // that record. ClearPassword: no password and no key. A new project and an
+  // opened one drop the key: a project file holds only the record.
+  void SetPassword(PasswordProtection protection);
+  void ClearPassword();
+  // Whether the window holds the key of the password in `passtext`, so that
+  // a build asks for nothing.
+  bool HasPackageKey() const;
 
   // The position of the preview in the picture list.
   std::int32_t PreviewIndex() const { return preview_.PreviewIndex; }
@@ -217,6 +234,10 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   void StartTransitionTo(const std::wstring& path);
   // The Esc key on the preview: out of full screen.
   void LeaveFullScreenOnEsc(int& key);
+  // The key of the password in `passtext` for a build: the one held, or one
+  // derived from the password the user is asked for (and then held); null
+  // when the user cancels.
+  const PackageKey* PackageKeyForBuild();
   // Opens the options dialog on a page (0 "Слайд", 1 "Музыка").
   void ShowOptionsPage(int page);
   void ApplyProjectMode(const std::wstring& mode);
@@ -267,6 +288,12 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   bool shown_ = false;
   // The project's lines as last saved or opened; empty for a new project.
   std::vector<std::wstring> savedLines_;
+  // The package key and the record it was made with.
+  struct HeldKey {
+    std::wstring record;
+    PackageKey key;
+  };
+  std::optional<HeldKey> packageKey_;
 };
 
 }  // namespace lmv

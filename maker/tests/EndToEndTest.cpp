@@ -1,7 +1,8 @@
 // lmv.exe end to end, driven from outside through its real windows as a user
 // would: keyboard shortcuts, the system's file dialogs, the options dialog;
-// then the slideshow it built, started as a program of its own, with its
-// password prompt, watched through the pixels on the screen.
+// then the slideshow it built (its pictures sealed with the key of its
+// password), started as a program of its own, with its password prompt,
+// watched through the pixels on the screen.
 #include "player/tests/PlayerTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "maker/tests/SealedShow.h"
 #include "package/FileIO.h"
 #include "package/QuellorArchiver.h"
 #include "testsupport/ProcessDriver.h"
@@ -210,6 +212,9 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
   EXPECT_EQ(package.Items(3).Stream.Bytes(), "1");
   EXPECT_EQ(package.Items(4).Stream.Bytes(), "5");
   EXPECT_FALSE(package.Items(5).Stream.Bytes().empty()) << "a password record";
+  // The pictures stand sealed with the key of the password, and nothing of
+  // them stands in the program in plain.
+  EXPECT_EQ(test::SealingFaults(show, u"SECRET", {ReadWholeFile(first), ReadWholeFile(second)}), "");
 
   // Started, it asks for the password; the right one (in other letter case)
   // starts the show full screen with the first picture.

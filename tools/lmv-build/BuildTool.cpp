@@ -9,8 +9,7 @@
 
 #include "common/Text.h"
 #include "common/UserError.h"
-#include "crypto/ItemSeal.h"
-#include "crypto/PasswordRecord.h"
+#include "maker/PasswordProtection.h"
 #include "maker/PictureCheck.h"
 #include "package/FileIO.h"
 #include "package/SlideshowPackage.h"
@@ -138,9 +137,9 @@ void BuildSlideshow(const BuildOptions& options) {
     WriteSlideshow(player, options.pictures, options.music, settings, temp.path(), options.out);
     return;
   }
-  settings.password = MakePasswordRecord(options.password);
-  const PackageKey key = PackageKey::Create(options.password);
-  const ItemSealer sealer{kSealOverhead, std::bind_front(&SealItem, std::cref(key))};
+  const PasswordProtection protection = ProtectWithPassword(options.password);
+  settings.password = protection.record;
+  const ItemSealer sealer = SealerFor(protection.key);
   WriteSlideshow(player, options.pictures, options.music, settings, temp.path(), options.out, &sealer);
 }
 
