@@ -254,7 +254,7 @@ TEST_F(BuildWindow, APasswordSealsThePicturesAndTheMusic) {
   EXPECT_EQ(items[3], (Item{"interval.txt", "3000"}));
   EXPECT_EQ(items[4], (Item{"regim.txt", "0"}));
   EXPECT_EQ(items[5], (Item{"timeeffect.txt", "5"}));
-  EXPECT_EQ(items[6], (Item{"passtext.txt", win::ToUtf8(m().passtext)}));
+  EXPECT_EQ(items[6], (Item{"passtext.txt", ToUtf8(m().passtext)}));
   EXPECT_TRUE(CheckPassword(items[6].bytes, u"sECRET пароль"));
   EXPECT_EQ(SealingFaults(dir_ / L"sealed.exe", u"SECRET пароль", plain), "");
   EXPECT_TRUE(Listing(temp_.path()).empty());
@@ -346,7 +346,7 @@ TEST_F(BuildWindow, AReopenedProjectAsksForThePasswordFirst) {
   }
   const auto items = Package(target);
   ASSERT_EQ(items.size(), 5u);
-  EXPECT_EQ(items[4], (Item{"passtext.txt", win::ToUtf8(record)}));
+  EXPECT_EQ(items[4], (Item{"passtext.txt", ToUtf8(record)}));
   EXPECT_EQ(SealingFaults(target, u"Secret", {Bytes(dir_ / L"a.jpg")}), "");
   EXPECT_TRUE(m().HasPackageKey());
   ScriptedPasswordPrompt notAsked;
