@@ -2,11 +2,15 @@
 
 #include <charconv>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <system_error>
 
 #include "codec/Picture.h"
 #include "common/Base64.h"
+#include "common/Text.h"
+#include "crypto/ItemSeal.h"
+#include "crypto/PasswordRecord.h"
 #include "package/FileIO.h"
 
 namespace lmv::web {
@@ -50,21 +54,32 @@ std::string HtmlText(std::string_view text) {
   return out;
 }
 
-std::string SettingsJson(const WebOptions& o) {
-  return std::string("{\"mode\":\"") + (o.mode == ShowMode::Click ? "click" : "timer") +
-         "\",\"interval\":" + std::to_string(o.interval) + ",\"step\":" + std::to_string(o.step) +
-         ",\"music\":false,\"pictures\":" + std::to_string(o.pictures.size()) + "}";
+// The password record is base64 and '$' only: it needs no escaping in JSON
+// nor in the script element.
+std::string SettingsJson(const WebOptions& o, std::string_view passwordRecord) {
+  std::string json = std::string("{\"mode\":\"") + (o.mode == ShowMode::Click ? "click" : "timer") +
+                     "\",\"interval\":" + std::to_string(o.interval) + ",\"step\":" + std::to_string(o.step) +
+                     ",\"music\":false,\"pictures\":" + std::to_string(o.pictures.size());
+  if (!passwordRecord.empty()) json += ",\"password\":\"" + std::string(passwordRecord) + "\"";
+  return json + "}";
+}
+
+std::u16string PasswordOf(const std::string& utf8) {
+  const std::optional<std::u16string> password = Utf16FromUtf8Strict(utf8);
+  if (!password) throw UsageError("--password takes a text of UTF-8 characters");
+  return *password;
 }
 
 }  // namespace
 
 const char* const kUsage =
     "usage:\n"
-    "  lmv-web --out Show.html [--interval MS] [--mode click|timer] [--step N] PICTURE...\n"
+    "  lmv-web --out Show.html [--interval MS] [--mode click|timer] [--step N] [--password TEXT] PICTURE...\n"
     "PICTURE: .jpg, .jpeg, .png or .bmp files, shown in the order given.\n"
     "--interval  milliseconds between slides in timer mode (default 3000)\n"
     "--mode      click: a click or a key moves on (default); timer: the interval does\n"
-    "--step      percent of a transition per frame, 1 to 100 (default 5)\n";
+    "--step      percent of a transition per frame, 1 to 100 (default 5)\n"
+    "--password  the page asks for it and keeps the pictures sealed until it is given\n";
 
 WebOptions ParseArguments(const std::vector<std::string>& args) {
   WebOptions o;
@@ -100,6 +115,7 @@ WebOptions ParseArguments(const std::vector<std::string>& args) {
     } else if (a == "--password") {
       o.password = value();
       if (o.password.empty()) throw UsageError("--password needs a password that is not empty");
+      PasswordOf(o.password);
     } else if (a == "--music") {
       o.music = value();
     } else {
@@ -134,7 +150,18 @@ void WritePage(std::string_view pageTemplate, std::string_view title, const WebO
   write(pageTemplate.substr(0, titleAt));
   write(HtmlText(title));
   write(pageTemplate.substr(titleAt + kTitlePlace.size(), showAt - titleAt - kTitlePlace.size()));
-  write("<script type=\"application/json\" id=\"lumiver-show\">" + SettingsJson(options) + "</script>\n");
+  // With a password the page carries the record the player checks and the
+  // pictures sealed as the slideshow package seals them, each for its
+  // position among the package's items (the pictures in order), so the page
+  // opens them as the player does.
+  std::string record;
+  std::optional<PackageKey> key;
+  if (!options.password.empty()) {
+    const std::u16string password = PasswordOf(options.password);
+    record = MakePasswordRecord(password);
+    key.emplace(PackageKey::Create(password));
+  }
+  write("<script type=\"application/json\" id=\"lumiver-show\">" + SettingsJson(options, record) + "</script>\n");
   for (std::size_t i = 0; i < options.pictures.size(); ++i) {
     std::string why;
     const PagePicture picture = ReadPicture(options.pictures[i], why);
@@ -142,7 +169,11 @@ void WritePage(std::string_view pageTemplate, std::string_view title, const WebO
       warnings.push_back(options.pictures[i].string() + " cannot be decoded (" + why + "); the show passes over it");
     std::string element = "<script type=\"application/octet-stream\" id=\"lumiver-picture-" + std::to_string(i) +
                           "\" data-type=\"" + picture.type + "\">";
-    AppendBase64(element, std::span(reinterpret_cast<const std::uint8_t*>(picture.bytes.data()), picture.bytes.size()));
+    const std::span plain(reinterpret_cast<const std::uint8_t*>(picture.bytes.data()), picture.bytes.size());
+    if (key && !plain.empty())
+      AppendBase64(element, SealItem(*key, static_cast<std::uint32_t>(i), plain));
+    else
+      AppendBase64(element, plain);
     element += "</script>\n";
     write(element);
   }
@@ -168,8 +199,6 @@ void WriteWebSlideshow(const WebOptions& options, std::string_view pageTemplate,
 int Main(const std::vector<std::string>& args) {
   try {
     const WebOptions options = ParseArguments(args);
-    if (!options.password.empty())
-      throw UsageError("--password is not supported yet: this version makes slideshows without a password");
     if (!options.music.empty())
       throw UsageError("--music is not supported yet: this version makes slideshows without music");
     std::vector<std::string> warnings;
