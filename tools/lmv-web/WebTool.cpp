@@ -12,6 +12,7 @@
 #include "crypto/ItemSeal.h"
 #include "crypto/PasswordRecord.h"
 #include "package/FileIO.h"
+#include "package/SlideshowPackage.h"
 
 namespace lmv::web {
 namespace {
@@ -59,7 +60,7 @@ std::string HtmlText(std::string_view text) {
 std::string SettingsJson(const WebOptions& o, std::string_view passwordRecord) {
   std::string json = std::string("{\"mode\":\"") + (o.mode == ShowMode::Click ? "click" : "timer") +
                      "\",\"interval\":" + std::to_string(o.interval) + ",\"step\":" + std::to_string(o.step) +
-                     ",\"music\":false,\"pictures\":" + std::to_string(o.pictures.size());
+                     ",\"music\":" + (o.music.empty() ? "false" : "true") + ",\"pictures\":" + std::to_string(o.pictures.size());
   if (!passwordRecord.empty()) json += ",\"password\":\"" + std::string(passwordRecord) + "\"";
   return json + "}";
 }
@@ -74,12 +75,14 @@ std::u16string PasswordOf(const std::string& utf8) {
 
 const char* const kUsage =
     "usage:\n"
-    "  lmv-web --out Show.html [--interval MS] [--mode click|timer] [--step N] [--password TEXT] PICTURE...\n"
+    "  lmv-web --out Show.html [--interval MS] [--mode click|timer] [--step N] [--password TEXT]\n"
+    "          [--music FILE] PICTURE...\n"
     "PICTURE: .jpg, .jpeg, .png or .bmp files, shown in the order given.\n"
     "--interval  milliseconds between slides in timer mode (default 3000)\n"
     "--mode      click: a click or a key moves on (default); timer: the interval does\n"
     "--step      percent of a transition per frame, 1 to 100 (default 5)\n"
-    "--password  the page asks for it and keeps the pictures sealed until it is given\n";
+    "--password  the page asks for it and keeps the pictures sealed until it is given\n"
+    "--music     an MP3 or WAV file the page plays in a loop from the start of the show\n";
 
 WebOptions ParseArguments(const std::vector<std::string>& args) {
   WebOptions o;
@@ -118,6 +121,8 @@ WebOptions ParseArguments(const std::vector<std::string>& args) {
       PasswordOf(o.password);
     } else if (a == "--music") {
       o.music = value();
+      if (MusicKindOfName(o.music.filename().string()) == MusicKind::None)
+        throw UsageError("--music takes an MP3, WAV or WMA file");
     } else {
       throw UsageError("unknown argument " + a);
     }
@@ -177,6 +182,23 @@ void WritePage(std::string_view pageTemplate, std::string_view title, const WebO
     element += "</script>\n";
     write(element);
   }
+  if (!options.music.empty()) {
+    // The music follows the pictures, as in the package.
+    const MusicKind kind = MusicKindOfName(options.music.filename().string());
+    if (kind == MusicKind::Wma)
+      warnings.push_back(options.music.string() + " is WMA music, which browsers do not play; the page is silent");
+    const std::string bytes = ReadWholeFile(options.music);
+    const std::span plain(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    std::string element = std::string("<script type=\"application/octet-stream\" id=\"lumiver-music\" data-type=\"") +
+                          (kind == MusicKind::Mp3 ? "audio/mpeg" : kind == MusicKind::Wav ? "audio/wav" : "audio/x-ms-wma") +
+                          "\">";
+    if (key)
+      AppendBase64(element, SealItem(*key, static_cast<std::uint32_t>(options.pictures.size()), plain));
+    else
+      AppendBase64(element, plain);
+    element += "</script>\n";
+    write(element);
+  }
   write(pageTemplate.substr(showAt + kShowPlace.size()));
 }
 
@@ -199,8 +221,6 @@ void WriteWebSlideshow(const WebOptions& options, std::string_view pageTemplate,
 int Main(const std::vector<std::string>& args) {
   try {
     const WebOptions options = ParseArguments(args);
-    if (!options.music.empty())
-      throw UsageError("--music is not supported yet: this version makes slideshows without music");
     std::vector<std::string> warnings;
     WriteWebSlideshow(options, EmbeddedPageTemplate(), warnings);
     for (const std::string& w : warnings) std::cerr << "lmv-web: warning: " << w << "\n";

@@ -17,12 +17,19 @@
 // against the record and opens the pictures with WebCrypto.
 //
 // The state the page is in stands in the root element's data-state:
-// "loading", "password" (asking for it), "no-webcrypto", "playing", "still" (a single frame asked for with #frame=E,P),
+// The music, in the element "lumiver-music" (sealed as the pictures are, for
+// the position after them), plays in a loop without a gap from the start of
+// the show (Web Audio). Where the browser allows no sound before the user
+// does something, a start screen asks for a click first.
+//
+// The state the page is in stands in the root element's data-state:
+// "loading", "password" (asking for it), "no-webcrypto", "start" (the start
+// screen), "playing", "still" (a single frame asked for with #frame=E,P),
 // "ended", "failed" or "no-webassembly". data-shown lists the pictures shown
 // and data-effects the effect drawn for each slide, in order; data-busy is
 // "1" while a transition runs; data-handled counts the start, the clicks,
 // keys and ticks handled; data-placed is where the frame stands on the
-// canvas (left, top, width, height).
+// canvas (left, top, width, height); data-music is "playing" once it plays.
 'use strict';
 (() => {
   const texts = {
@@ -42,6 +49,7 @@
     passwordPrompt: 'Введите пароль!',
     passwordAccept: 'Принять',
     passwordWrong: 'Пароль введен неверно!',
+    startWithSound: 'Нажмите, чтобы начать',
     enterFullScreen: 'Во весь экран (F11, двойной щелчок)',
     leaveFullScreen: 'Выйти из полноэкранного режима (Esc)',
   };
@@ -236,15 +244,17 @@
     const scratch = document.createElement('canvas');
     const scratchContext = scratch.getContext('2d', { willReadFrequently: true });
 
-    async function pictureBlob(index) {
-      const element = document.getElementById('lumiver-picture-' + index);
+    // The bytes of an item the page carries, opened when sealed, as a blob.
+    async function itemBlob(id, position) {
+      const element = document.getElementById(id);
       const text = element ? element.textContent.trim() : '';
-      if (!text) throw new Error('a picture that cannot be shown');
+      if (!text) throw new Error('an item that cannot be used');
       const type = element.dataset.type || '';
-      if (openItem) return new Blob([await openItem(base64Bytes(text), index)], { type });
+      if (openItem) return new Blob([await openItem(base64Bytes(text), position)], { type });
       const response = await fetch('data:' + type + ';base64,' + text);
       return response.blob();
     }
+    const pictureBlob = (index) => itemBlob('lumiver-picture-' + index, index);
     function naturalSize(blob) {
       // The image element reports the size with the photo's EXIF
       // orientation applied, without decoding the pixels yet.
@@ -446,7 +456,66 @@
       if (isPicture(slideIndex)) slideIndex = await showFrom(slideIndex);
     }
 
+    // --- The music: decoded whole and looped by Web Audio, which joins the
+    // end to the start without the gap a media element leaves.
+    let audio = null;
+    let waitingToStart = false;
+    async function startMusic() {
+      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      if (!show.music || typeof AudioContextClass !== 'function') return;
+      let buffer;
+      try {
+        audio = new AudioContextClass();
+        const bytes = await (await itemBlob('lumiver-music', pictureCount)).arrayBuffer();
+        buffer = await audio.decodeAudioData(bytes);
+      } catch (e) {
+        // Music the browser cannot play (WMA) or that does not open: the show goes on silent.
+        if (audio) audio.close().catch(() => {});
+        audio = null;
+        return;
+      }
+      if (!(await audioRuns())) await startScreen();
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.loop = true;
+      source.connect(audio.destination);
+      source.start();
+      root.dataset.music = 'playing';
+    }
+    // Whether the browser lets the music sound now; one that wants a
+    // gesture first leaves the context suspended and its resume pending.
+    async function audioRuns() {
+      if (audio.state === 'running') return true;
+      const resumed = audio.resume().then(() => true, () => false);
+      const refused = new Promise((resolve) => setTimeout(() => resolve(false), 400));
+      return (await Promise.race([resumed, refused])) && audio.state === 'running';
+    }
+    // "Click to start": the click or key that closes it lets the sound play.
+    function startScreen() {
+      const screen = document.getElementById('start');
+      screen.textContent = texts.startWithSound;
+      screen.hidden = false;
+      waitingToStart = true;
+      root.dataset.state = 'start';
+      return new Promise((resolve) => {
+        const go = (event) => {
+          // The key that starts the show is not also a step of it.
+          event.preventDefault();
+          event.stopPropagation();
+          screen.removeEventListener('click', go);
+          document.removeEventListener('keydown', go, true);
+          audio.resume().catch(() => {});
+          screen.hidden = true;
+          waitingToStart = false;
+          resolve();
+        };
+        screen.addEventListener('click', go);
+        document.addEventListener('keydown', go, true);
+      });
+    }
+
     async function startShow() {
+      await startMusic();
       root.dataset.state = 'playing';
       if (show.mode === 'click') {
         clickMode = true;
@@ -462,6 +531,7 @@
 
     function end() {
       ended = true;
+      if (audio) audio.close().catch(() => {});
       clearInterval(slideTimer);
       clearTimeout(stepTimer);
       engine._lmv_stop();
@@ -568,7 +638,7 @@
     });
     canvas.addEventListener('dblclick', toggleFullScreen);
     document.addEventListener('keydown', (e) => {
-      if (e.altKey || e.ctrlKey || e.metaKey) return;
+      if (e.altKey || e.ctrlKey || e.metaKey || waitingToStart) return;
       switch (e.key) {
         case ' ':
         case 'Enter':

@@ -103,7 +103,7 @@ TEST(LmvWebArguments, WrongUsageEndsWithCode2AndWritesNothing) {
       {"--out", out, (dir / "notes.txt").string()},      // not a picture
       {"--out", out, "--password", "", picture},        // an empty password
       {"--out", out, "--password", "\xff\xfe", picture},  // not UTF-8
-      {"--out", out, "--music", "a.mp3", picture},       // not yet supported
+      {"--out", out, "--music", "a.ogg", picture},       // music the player cannot play
       {"--out"},                                         // no value
   };
   for (const auto& args : cases) {
@@ -146,12 +146,13 @@ TEST(LmvWeb, WritesTheSettingsAndEveryPictureIntoThePage) {
   EXPECT_TRUE(page.ends_with("</script>\n\n<script>engine</script>"));
 }
 
-TEST(LmvWeb, WithAPasswordThePageCarriesTheRecordAndPicturesSealedForTheirPositions) {
+TEST(LmvWeb, WithAPasswordThePageCarriesTheRecordAndPicturesAndMusicSealedForTheirPositions) {
   ScratchDir dir;
   WriteBytes(dir / "one.bmp", SmallBmp(10));
   WriteBytes(dir / "two.bmp", SmallBmp(20));
-  WebOptions o = ParseArguments({"--out", (dir / "Show.html").string(), "--password", "Ключ key",
-                                 (dir / "one.bmp").string(), (dir / "two.bmp").string()});
+  WriteBytes(dir / "song.wav", "RIFF music bytes");
+  WebOptions o = ParseArguments({"--out", (dir / "Show.html").string(), "--password", "Ключ key", "--music",
+                                 (dir / "song.wav").string(), (dir / "one.bmp").string(), (dir / "two.bmp").string()});
   std::string page;
   std::vector<std::string> warnings;
   WritePage("<!--LUMIVER-TITLE--><!--LUMIVER-SHOW-->", "t", o, [&](std::string_view part) { page += part; }, warnings);
@@ -178,6 +179,14 @@ TEST(LmvWeb, WithAPasswordThePageCarriesTheRecordAndPicturesSealedForTheirPositi
   EXPECT_EQ(std::string(plain.begin(), plain.end()), SmallBmp(20));
   // Each sealed for its own position: swapped, neither opens.
   EXPECT_FALSE(UnsealItem(key, 1, asBytes(one->bytes), plain));
+
+  // The music follows the pictures, as in the package.
+  EXPECT_NE(page.find("\"music\":true"), std::string::npos);
+  ASSERT_TRUE(std::regex_search(page, m, std::regex("id=\"lumiver-music\" data-type=\"audio/wav\">([^<]*)<")));
+  const auto music = FromBase64(m[1].str());
+  ASSERT_TRUE(music);
+  ASSERT_TRUE(UnsealItem(key, 2, asBytes(*music), plain));
+  EXPECT_EQ(std::string(plain.begin(), plain.end()), "RIFF music bytes");
 }
 
 TEST(LmvWeb, AFailureLeavesNoPageAndAnOlderOneUntouched) {
