@@ -67,7 +67,7 @@ std::u16string PasswordOf(const std::string& utf8) {
 }  // namespace
 
 PagePicture ReadPicture(const std::filesystem::path& path, std::string& why) {
-  const PictureKind kind = PictureKindOfName(path.string());
+  const PictureKind kind = PictureKindOfName(PathToUtf8(path.filename()));
   PagePicture picture{ReadWholeFile(path), TypeOf(kind)};
   why.clear();
   try {
@@ -105,7 +105,7 @@ void WritePage(std::string_view pageTemplate, std::string_view title, const WebO
     std::string why;
     const PagePicture picture = ReadPicture(options.pictures[i], why);
     if (!why.empty())
-      warnings.push_back(options.pictures[i].string() + " cannot be decoded (" + why + "); the show passes over it");
+      warnings.push_back(PathToUtf8(options.pictures[i]) + " cannot be decoded (" + why + "); the show passes over it");
     std::string element = "<script type=\"application/octet-stream\" id=\"lumiver-picture-" + std::to_string(i) +
                           "\" data-type=\"" + picture.type + "\">";
     const std::span plain(reinterpret_cast<const std::uint8_t*>(picture.bytes.data()), picture.bytes.size());
@@ -118,9 +118,9 @@ void WritePage(std::string_view pageTemplate, std::string_view title, const WebO
   }
   if (!options.music.empty()) {
     // The music follows the pictures, as in the package.
-    const MusicKind kind = MusicKindOfName(options.music.filename().string());
+    const MusicKind kind = MusicKindOfName(PathToUtf8(options.music.filename()));
     if (kind == MusicKind::Wma)
-      warnings.push_back(options.music.string() + " is WMA music, which browsers do not play; the page is silent");
+      warnings.push_back(PathToUtf8(options.music) + " is WMA music, which browsers do not play; the page is silent");
     const std::string bytes = ReadWholeFile(options.music);
     const std::span plain(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     std::string element = std::string("<script type=\"application/octet-stream\" id=\"lumiver-music\" data-type=\"") +
@@ -139,8 +139,17 @@ void WritePage(std::string_view pageTemplate, std::string_view title, const WebO
 void WriteWebSlideshow(const WebOptions& options, std::string_view pageTemplate, std::vector<std::string>& warnings) {
   const Path temporary = TemporaryPathBeside(options.out);
   try {
-    File file = File::Open(temporary, File::Mode::CreateOrReplace);
-    std::string title = options.out.stem().string();
+    // A target that cannot be written is told about by its own name, not by
+    // the temporary file's the user never gave.
+    File file = [&] {
+      try {
+        return File::Open(temporary, File::Mode::CreateOrReplace);
+      } catch (const FileError& e) {
+        throw FileError(FileError::Kind::Write, "Cannot create file \"" + PathToUtf8(options.out) + "\". " + e.reason(),
+                        e.reason(), options.out, e.code());
+      }
+    }();
+    std::string title = PathToUtf8(options.out.stem());
     if (title.empty()) title = "Слайдшоу";
     WritePage(pageTemplate, title, options, [&](std::string_view part) { file.Write(part.data(), part.size()); },
               warnings);
