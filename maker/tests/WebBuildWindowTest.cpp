@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "common/Base64.h"
 #include "common/Text.h"
 #include "package/FileIO.h"
@@ -68,6 +70,29 @@ TEST_F(WebBuildWindow, ThePageHoldsTheListAndTheSettings) {
   EXPECT_NE(written.find(Base64Of(Bytes(dir_ / L"two.jpg"))), std::string::npos);
   // The same dialog remembers the name for the next build.
   EXPECT_EQ(m().SD_HTML.fileName, target);
+}
+
+// A page above 25 MB is built, and the message says that mail services will
+// not take it; a smaller one is not warned about.
+TEST_F(WebBuildWindow, APageAboveTwentyFiveMegabytesIsReported) {
+  // 2900 x 2900 pixels of 24 bits: about 25.2 MB of BMP, a third more in the page.
+  WriteBmp(dir_ / L"large.bmp", 2900, 2900);
+  WriteBmp(dir_ / L"small.bmp", 64, 48);
+  const std::wstring large = dir_ / L"large.html", small = dir_ / L"small.html";
+  for (const auto& [picture, target, warned] : {std::tuple{L"large.bmp", large, true}, {L"small.bmp", small, false}}) {
+    m().ListBox1.Clear();
+    m().ListBox1.Add(dir_ / picture);
+    ScriptedPrompts prompts;
+    prompts.AnswerSaveFile(target);
+    prompts.AnswerMessageBox(IDOK);
+    Command(m(), m().MakeWeb1);
+    ASSERT_EQ(prompts.Calls().size(), 2u);
+    const std::wstring& text = prompts.Calls()[1].text;
+    EXPECT_EQ(text.rfind(L"Веб-слайдшоу успешно создано!", 0), 0u);
+    EXPECT_EQ(text.find(L"Файл больше 25 МБ: почтовые службы не примут его как вложение.") != std::wstring::npos, warned)
+        << ToUtf8(text);
+  }
+  EXPECT_GT(ReadWholeFile(Path(large)).size(), 25u * 1024 * 1024);
 }
 
 // Refused before a name is asked for: no pictures, or a password (the
