@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "codec/Picture.h"
@@ -23,6 +24,7 @@
 #include "win/Http.h"
 #include "win/Prompt.h"
 #include "win/Shell.h"
+#include "web/PageWriter.h"
 #include "win/Text.h"
 
 namespace lmv {
@@ -201,6 +203,7 @@ void MainWindow::CreateMenus() {
                  item(L"Выход", L"", &MainWindow::Close, &Exit1)}},
       {.caption = L"Операции",
        .items = {item(L"Создать слайдшоу", L"Ctrl+E", &MainWindow::BuildSlideshow, &MakeEXE1),
+                 item(L"Создать веб-слайдшоу", L"Ctrl+W", &MainWindow::BuildWebSlideshow, &MakeWeb1),
                  item(L"Настройки слайдшоу", L"Ctrl+P", &MainWindow::ShowOptions, &Options1),
                  item(L"Музыка", L"Ctrl+M", &MainWindow::ShowMusicOptions, &Music1)}},
       {.caption = L"Справка",
@@ -843,6 +846,51 @@ const PackageKey* MainWindow::PackageKeyForBuild() {
   if (!given || !key) return nullptr;
   packageKey_.emplace(HeldKey{passtext, std::move(*key)});
   return &packageKey_->key;
+}
+
+void MainWindow::BuildWebSlideshow() {
+  if (ListBox1.Count() == 0) {
+    WarnNoPictures();
+    return;
+  }
+  std::vector<PictureProblem> problems;
+  CheckPictureFiles(ListBox1.Items(), problems);
+  if (!problems.empty()) throw UserError("pictures of the list cannot be used", ToUtf8(NotBuiltMessage(problems)));
+  if (!passtext.empty()) {
+    win::CurrentPrompts().MessageBox(hwnd(), kWebNeedsPassword, kTitle, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  if (SD_HTML.title.empty()) {
+    SD_HTML = SD_EXE;
+    SD_HTML.title = kWebBuildTitle;
+    SD_HTML.filter = kWebBuildFilter;
+    SD_HTML.defaultExt = L"*.html";
+    SD_HTML.fileName.clear();
+  }
+  const std::wstring target = win::CurrentPrompts().SaveFile(hwnd(), SD_HTML);
+  if (target.empty()) return;
+  SD_HTML.fileName = target;
+
+  web::WebOptions options;
+  options.out = Path(target);
+  options.interval = _wtoi(Memo1.c_str());
+  options.mode = r == L"1" ? web::ShowMode::Timer : web::ShowMode::Click;
+  options.step = std::clamp(_wtoi(timeeffect.c_str()), 1, 100);
+  if (!music.empty()) options.music = Path(music);
+  for (const std::wstring& item : ListBox1.Items()) options.pictures.emplace_back(item);
+  // Written whole under a temporary name beside the target and only then
+  // moved over it, as the .exe is.
+  std::vector<std::string> warnings;
+  try {
+    web::WriteWebSlideshow(options, ResourceBytes(kPageResourceType, kPageResourceName), warnings);
+  } catch (const UserError& e) {
+    throw UserError(e.what(), "Веб-слайдшоу не создано. " + e.UserText());
+  }
+  std::wstring done = kWebBuildDone;
+  if (!music.empty() && MusicKindOfName(ToUtf8(music)) == MusicKind::Wma) done += kWebSilentWma;
+  std::error_code ec;
+  if (std::filesystem::file_size(options.out, ec) > kMailAttachmentLimit && !ec) done += kWebTooLarge;
+  win::CurrentPrompts().MessageBox(hwnd(), done.c_str(), kTitle, MB_OK | MB_ICONINFORMATION);
 }
 
 // ---------------------------------------------------------------- help, web site, support, about

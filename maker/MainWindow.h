@@ -68,6 +68,24 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   static constexpr const wchar_t* kWrongPassword =
       L"Пароль введен неверно!\nВведите пароль, заданный в настройках слайдшоу. Если вы его забыли, задайте там "
       L"новый пароль.";
+  // The web slideshow: one .html file from the page carried as the resource
+  // HTMLPAGE "SHOW".
+  static constexpr const wchar_t* kWebBuildTitle = L"Укажите имя создаваемого веб-слайдшоу";
+  static constexpr const wchar_t* kWebBuildFilter = L"Веб-слайдшоу (*.html)|*.html";
+  static constexpr const wchar_t* kWebBuildDone = L"Веб-слайдшоу успешно создано! Его можно открыть в любом современном браузере.";
+  static constexpr const wchar_t* kWebNeedsPassword =
+      L"Веб-слайдшоу с паролем пока не создаётся: программе нужен сам пароль, а проект хранит только его проверочную "
+      L"запись. Уберите пароль в настройках слайдшоу или задайте его заново, затем создайте веб-слайдшоу ещё раз.";
+  static constexpr const wchar_t* kWebSilentWma =
+      L"\n\nМузыка в формате WMA в браузере не звучит, поэтому веб-слайдшоу будет без музыки. Чтобы музыка звучала, "
+      L"выберите файл MP3 или WAV и создайте веб-слайдшоу ещё раз.";
+  static constexpr const wchar_t* kWebTooLarge =
+      L"\n\nФайл больше 25 МБ: почтовые службы не примут его как вложение. Передайте его через облачное хранилище "
+      L"или уменьшите число картинок.";
+  static constexpr const wchar_t* kPageResourceType = L"HTMLPAGE";
+  static constexpr const wchar_t* kPageResourceName = L"SHOW";
+  // Mail services refuse attachments above this size.
+  static constexpr std::uintmax_t kMailAttachmentLimit = 25u * 1024 * 1024;
   // Help, web site, support, update check.
   static constexpr const wchar_t* kHelpFile = L"Help.chm";
   static constexpr const wchar_t* kHelpMissing = L"Не найден файл помощи!";
@@ -113,6 +131,9 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   void Stop();
   // "Создать слайдшоу" (Ctrl+E, toolbar): builds the slideshow program.
   void BuildSlideshow();
+  // "Создать веб-слайдшоу" (Ctrl+W, "Операции"): the same list and settings as
+  // one .html page that plays in a browser.
+  void BuildWebSlideshow();
   // The options dialog on "Слайд" (Ctrl+P, toolbar) or "Музыка" (Ctrl+M, toolbar).
   void ShowOptions();
   void ShowMusicOptions();
@@ -181,6 +202,7 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
                 *Save1 = nullptr, *Play1 = nullptr, *Stop1 = nullptr, *Exit1 = nullptr, *MakeEXE1 = nullptr,
                 *Options1 = nullptr, *Music1 = nullptr, *Help2 = nullptr, *WEB1 = nullptr, *CheckForUpdates1 = nullptr,
                 *Support1 = nullptr, *About1 = nullptr;
+  win::MenuItem* MakeWeb1 = nullptr;
   // The list's menu.
   win::MenuItem *AddFiles2 = nullptr, *AddFolder2 = nullptr, *Delete1 = nullptr;
 
@@ -199,6 +221,7 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // The file dialogs: projects and the build's target. savepr.fileName is the
   // current project file name.
   win::FileDialogOptions openpr, savepr, SD_EXE;
+  win::FileDialogOptions SD_HTML;  // the web slideshow's target
 
   TQLAFile Archive;
   bool ClickMode = false;

@@ -2,23 +2,14 @@
 
 #include <charconv>
 #include <iostream>
-#include <span>
 #include <system_error>
 
 #include "codec/Picture.h"
-#include "common/Base64.h"
-#include "package/FileIO.h"
+#include "common/Text.h"
+#include "package/SlideshowPackage.h"
 
 namespace lmv::web {
 namespace {
-
-constexpr std::string_view kTitlePlace = "<!--LUMIVER-TITLE-->";
-constexpr std::string_view kShowPlace = "<!--LUMIVER-SHOW-->";
-
-// The players decode pictures for the screen; a common screen's size is
-// what the check decodes for, so that a JPEG is read at a reduced scale, as
-// the player reads it, and the check stays quick for camera pictures.
-constexpr int kCheckWidth = 1920, kCheckHeight = 1080;
 
 bool ParseWhole(std::string_view text, int& value) {
   const char* end = text.data() + text.size();
@@ -26,45 +17,18 @@ bool ParseWhole(std::string_view text, int& value) {
   return ec == std::errc() && p == end && !text.empty();
 }
 
-const char* TypeOf(PictureKind kind) {
-  switch (kind) {
-    case PictureKind::Jpeg: return "image/jpeg";
-    case PictureKind::Png: return "image/png";
-    case PictureKind::Bmp: return "image/bmp";
-    case PictureKind::None: break;
-  }
-  return "";
-}
-
-std::string HtmlText(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string SettingsJson(const WebOptions& o) {
-  return std::string("{\"mode\":\"") + (o.mode == ShowMode::Click ? "click" : "timer") +
-         "\",\"interval\":" + std::to_string(o.interval) + ",\"step\":" + std::to_string(o.step) +
-         ",\"music\":false,\"pictures\":" + std::to_string(o.pictures.size()) + "}";
-}
-
 }  // namespace
 
 const char* const kUsage =
     "usage:\n"
-    "  lmv-web --out Show.html [--interval MS] [--mode click|timer] [--step N] PICTURE...\n"
+    "  lmv-web --out Show.html [--interval MS] [--mode click|timer] [--step N] [--password TEXT]\n"
+    "          [--music FILE] PICTURE...\n"
     "PICTURE: .jpg, .jpeg, .png or .bmp files, shown in the order given.\n"
     "--interval  milliseconds between slides in timer mode (default 3000)\n"
     "--mode      click: a click or a key moves on (default); timer: the interval does\n"
-    "--step      percent of a transition per frame, 1 to 100 (default 5)\n";
+    "--step      percent of a transition per frame, 1 to 100 (default 5)\n"
+    "--password  the page asks for it and keeps the pictures sealed until it is given\n"
+    "--music     an MP3 or WAV file the page plays in a loop from the start of the show\n";
 
 WebOptions ParseArguments(const std::vector<std::string>& args) {
   WebOptions o;
@@ -100,8 +64,11 @@ WebOptions ParseArguments(const std::vector<std::string>& args) {
     } else if (a == "--password") {
       o.password = value();
       if (o.password.empty()) throw UsageError("--password needs a password that is not empty");
+      if (!Utf16FromUtf8Strict(o.password)) throw UsageError("--password takes a text of UTF-8 characters");
     } else if (a == "--music") {
       o.music = value();
+      if (MusicKindOfName(o.music.filename().string()) == MusicKind::None)
+        throw UsageError("--music takes an MP3, WAV or WMA file");
     } else {
       throw UsageError("unknown argument " + a);
     }
@@ -111,67 +78,9 @@ WebOptions ParseArguments(const std::vector<std::string>& args) {
   return o;
 }
 
-PagePicture ReadPicture(const std::filesystem::path& path, std::string& why) {
-  const PictureKind kind = PictureKindOfName(path.string());
-  PagePicture picture{ReadWholeFile(path), TypeOf(kind)};
-  why.clear();
-  try {
-    DecodePictureForShow(std::span(reinterpret_cast<const std::uint8_t*>(picture.bytes.data()), picture.bytes.size()),
-                         kind, kCheckWidth, kCheckHeight);
-  } catch (const DecodeError& e) {
-    why = e.what();
-    picture.bytes.clear();
-  }
-  return picture;
-}
-
-void WritePage(std::string_view pageTemplate, std::string_view title, const WebOptions& options,
-               const std::function<void(std::string_view)>& write, std::vector<std::string>& warnings) {
-  const std::size_t titleAt = pageTemplate.find(kTitlePlace);
-  const std::size_t showAt = pageTemplate.find(kShowPlace);
-  if (titleAt == std::string_view::npos || showAt == std::string_view::npos || showAt < titleAt)
-    throw std::runtime_error("the page template has no place for the title or the show");
-  write(pageTemplate.substr(0, titleAt));
-  write(HtmlText(title));
-  write(pageTemplate.substr(titleAt + kTitlePlace.size(), showAt - titleAt - kTitlePlace.size()));
-  write("<script type=\"application/json\" id=\"lumiver-show\">" + SettingsJson(options) + "</script>\n");
-  for (std::size_t i = 0; i < options.pictures.size(); ++i) {
-    std::string why;
-    const PagePicture picture = ReadPicture(options.pictures[i], why);
-    if (!why.empty())
-      warnings.push_back(options.pictures[i].string() + " cannot be decoded (" + why + "); the show passes over it");
-    std::string element = "<script type=\"application/octet-stream\" id=\"lumiver-picture-" + std::to_string(i) +
-                          "\" data-type=\"" + picture.type + "\">";
-    AppendBase64(element, std::span(reinterpret_cast<const std::uint8_t*>(picture.bytes.data()), picture.bytes.size()));
-    element += "</script>\n";
-    write(element);
-  }
-  write(pageTemplate.substr(showAt + kShowPlace.size()));
-}
-
-void WriteWebSlideshow(const WebOptions& options, std::string_view pageTemplate, std::vector<std::string>& warnings) {
-  const Path temporary = TemporaryPathBeside(options.out);
-  try {
-    File file = File::Open(temporary, File::Mode::CreateOrReplace);
-    std::string title = options.out.stem().string();
-    if (title.empty()) title = "Слайдшоу";
-    WritePage(pageTemplate, title, options, [&](std::string_view part) { file.Write(part.data(), part.size()); },
-              warnings);
-    CommitReplacing(file, temporary, options.out);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(temporary, ec);
-    throw;
-  }
-}
-
 int Main(const std::vector<std::string>& args) {
   try {
     const WebOptions options = ParseArguments(args);
-    if (!options.password.empty())
-      throw UsageError("--password is not supported yet: this version makes slideshows without a password");
-    if (!options.music.empty())
-      throw UsageError("--music is not supported yet: this version makes slideshows without music");
     std::vector<std::string> warnings;
     WriteWebSlideshow(options, EmbeddedPageTemplate(), warnings);
     for (const std::string& w : warnings) std::cerr << "lmv-web: warning: " << w << "\n";

@@ -8,13 +8,28 @@
 // picture item with no bytes is one that the programs cannot decode: the
 // show passes over it as the player does.
 //
+// A slideshow with a password carries in "lumiver-show" the player's
+// password record ("pbkdf2-sha256$rounds$salt$hash") and its pictures sealed
+// as the player's package seals them: "LMVE", version 1, the key's rounds
+// (u32 LE) and salt (16 bytes), a nonce (12 bytes), the AES-256-GCM cipher
+// text and tag; the associated data are those 37 header bytes and the
+// item's position (u32 LE). The page asks for the password, checks it
+// against the record and opens the pictures with WebCrypto.
+//
 // The state the page is in stands in the root element's data-state:
-// "loading", "playing", "still" (a single frame asked for with #frame=E,P),
+// The music, in the element "lumiver-music" (sealed as the pictures are, for
+// the position after them), plays in a loop without a gap from the start of
+// the show (Web Audio). Where the browser allows no sound before the user
+// does something, a start screen asks for a click first.
+//
+// The state the page is in stands in the root element's data-state:
+// "loading", "password" (asking for it), "no-webcrypto", "start" (the start
+// screen), "playing", "still" (a single frame asked for with #frame=E,P),
 // "ended", "failed" or "no-webassembly". data-shown lists the pictures shown
 // and data-effects the effect drawn for each slide, in order; data-busy is
 // "1" while a transition runs; data-handled counts the start, the clicks,
 // keys and ticks handled; data-placed is where the frame stands on the
-// canvas (left, top, width, height).
+// canvas (left, top, width, height); data-music is "playing" once it plays.
 'use strict';
 (() => {
   const texts = {
@@ -27,6 +42,14 @@
     damaged: 'Файл слайдшоу повреждён и не может быть показан. Попросите автора собрать слайдшоу заново.',
     ended: 'Слайдшоу закончилось. Чтобы посмотреть его ещё раз, обновите страницу.',
     noStill: 'Для кадра нужны две картинки, которые можно показать.',
+    noWebCrypto:
+      'Это слайдшоу защищено паролем, а этот браузер не может проверить пароль: ' +
+      'ему недоступна встроенная криптография (WebCrypto). Откройте файл с диска ' +
+      'или с адреса https:// в новой версии Chrome, Firefox, Edge или Safari.',
+    passwordPrompt: 'Введите пароль!',
+    passwordAccept: 'Принять',
+    passwordWrong: 'Пароль введен неверно!',
+    startWithSound: 'Нажмите, чтобы начать',
     enterFullScreen: 'Во весь экран (F11, двойной щелчок)',
     leaveFullScreen: 'Выйти из полноэкранного режима (Esc)',
   };
@@ -56,8 +79,111 @@
     say(texts.noWebAssembly, 'no-webassembly');
     return;
   }
+  // --- The password gate.
+  const base64Bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  // The bytes the player's record and key hash: the UTF-8 of the password
+  // with the Latin letters a to z as capitals, every other character as it is.
+  const passwordBytes = (text) => new TextEncoder().encode(text.replace(/[a-z]/g, (c) => c.toUpperCase()));
+  const maxRounds = 10000000;  // more is not a record of ours (as the player refuses)
+
+  async function pbkdf2(password, salt, rounds) {
+    const material = await crypto.subtle.importKey('raw', password, 'PBKDF2', false, ['deriveBits', 'deriveKey']);
+    return new Uint8Array(await crypto.subtle.deriveBits(
+      { name: 'PBKDF2', hash: 'SHA-256', salt, iterations: rounds }, material, 256));
+  }
+  async function checkPassword(password) {
+    const parts = String(show.password).split('$');
+    const rounds = Number(parts[1]);
+    if (parts.length !== 4 || parts[0] !== 'pbkdf2-sha256' || !Number.isInteger(rounds) || rounds < 1 ||
+        rounds > maxRounds) return false;
+    const hash = await pbkdf2(password, base64Bytes(parts[2]), rounds);
+    const expected = base64Bytes(parts[3]);
+    let difference = hash.length ^ expected.length;
+    for (let i = 0; i < hash.length; ++i) difference |= hash[i] ^ expected[i];
+    return difference === 0;
+  }
+  const headerSize = 37, tagSize = 16;
+  const isSealed = (b) => b.length >= headerSize + tagSize && b[0] === 0x4c && b[1] === 0x4d && b[2] === 0x56 &&
+                          b[3] === 0x45 && b[4] === 1;
+  const roundsOf = (b) => (b[5] | (b[6] << 8) | (b[7] << 16) | (b[8] << 24)) >>> 0;
+  // The opener of the sealed items: one key for the package, derived from
+  // the salt and rounds its items carry (the first sealed one tells them).
+  async function makeOpener(password) {
+    let first = null;
+    for (let i = 0; i < show.pictures && !first; ++i) {
+      const element = document.getElementById('lumiver-picture-' + i);
+      const text = element ? element.textContent.trim() : '';
+      if (text) first = base64Bytes(text);
+    }
+    let key = null;
+    if (first && isSealed(first) && roundsOf(first) >= 1 && roundsOf(first) <= maxRounds) {
+      const material = await crypto.subtle.importKey('raw', password, 'PBKDF2', false, ['deriveKey']);
+      key = await crypto.subtle.deriveKey(
+        { name: 'PBKDF2', hash: 'SHA-256', salt: first.subarray(9, 25), iterations: roundsOf(first) },
+        material, { name: 'AES-GCM', length: 256 }, false, ['decrypt']);
+    }
+    return async (bytes, position) => {
+      if (!key || !isSealed(bytes)) throw new Error('an item that is not sealed');
+      const additionalData = new Uint8Array(headerSize + 4);
+      additionalData.set(bytes.subarray(0, headerSize));
+      new DataView(additionalData.buffer).setUint32(headerSize, position, true);
+      return new Uint8Array(await crypto.subtle.decrypt(
+        { name: 'AES-GCM', iv: bytes.subarray(25, headerSize), additionalData, tagLength: 128 },
+        key, bytes.subarray(headerSize)));
+    };
+  }
+  // Asks for the password until the right one is given; resolves then, with
+  // the opener of the pictures in place.
+  function askPassword() {
+    const form = document.getElementById('password');
+    const entry = document.getElementById('password-entry');
+    const accept = document.getElementById('password-accept');
+    const wrong = document.getElementById('password-wrong');
+    document.getElementById('password-prompt').textContent = texts.passwordPrompt;
+    accept.textContent = texts.passwordAccept;
+    root.dataset.state = 'password';
+    form.hidden = false;
+    entry.focus();
+    return new Promise((resolve) => {
+      form.addEventListener('submit', async (event) => {
+        event.preventDefault();
+        if (accept.disabled) return;
+        accept.disabled = true;
+        document.body.classList.add('checking');
+        wrong.hidden = true;
+        const password = passwordBytes(entry.value);
+        entry.value = '';
+        try {
+          if (await checkPassword(password)) {
+            openItem = await makeOpener(password);
+            form.hidden = true;
+            root.dataset.state = 'loading';
+            resolve();
+            return;
+          }
+        } catch (e) {
+          // A record or a platform that fails refuses the entry, as the player's check does.
+        } finally {
+          password.fill(0);
+          accept.disabled = false;
+          document.body.classList.remove('checking');
+        }
+        wrong.textContent = texts.passwordWrong;
+        wrong.hidden = false;
+        root.dataset.wrongPasswords = String(Number(root.dataset.wrongPasswords || 0) + 1);
+        entry.focus();
+      });
+    });
+  }
+
+  let openItem = null;  // (bytes, position) => the plain bytes, for a sealed show
+  if (show.password && !(window.crypto && window.crypto.subtle)) {
+    say(texts.noWebCrypto, 'no-webcrypto');
+    return;
+  }
   /* global LumiverEngine */
-  LumiverEngine().then(start, () => say(texts.failed, 'failed'));
+  Promise.all([LumiverEngine(), show.password ? askPassword() : null]).then(([engine]) => start(engine),
+                                                                          () => say(texts.failed, 'failed'));
 
   function start(engine) {
     const context = canvas.getContext('2d', { alpha: false });
@@ -118,13 +244,17 @@
     const scratch = document.createElement('canvas');
     const scratchContext = scratch.getContext('2d', { willReadFrequently: true });
 
-    async function pictureBlob(index) {
-      const element = document.getElementById('lumiver-picture-' + index);
+    // The bytes of an item the page carries, opened when sealed, as a blob.
+    async function itemBlob(id, position) {
+      const element = document.getElementById(id);
       const text = element ? element.textContent.trim() : '';
-      if (!text) throw new Error('a picture that cannot be shown');
-      const response = await fetch('data:' + (element.dataset.type || '') + ';base64,' + text);
+      if (!text) throw new Error('an item that cannot be used');
+      const type = element.dataset.type || '';
+      if (openItem) return new Blob([await openItem(base64Bytes(text), position)], { type });
+      const response = await fetch('data:' + type + ';base64,' + text);
       return response.blob();
     }
+    const pictureBlob = (index) => itemBlob('lumiver-picture-' + index, index);
     function naturalSize(blob) {
       // The image element reports the size with the photo's EXIF
       // orientation applied, without decoding the pixels yet.
@@ -326,7 +456,66 @@
       if (isPicture(slideIndex)) slideIndex = await showFrom(slideIndex);
     }
 
+    // --- The music: decoded whole and looped by Web Audio, which joins the
+    // end to the start without the gap a media element leaves.
+    let audio = null;
+    let waitingToStart = false;
+    async function startMusic() {
+      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      if (!show.music || typeof AudioContextClass !== 'function') return;
+      let buffer;
+      try {
+        audio = new AudioContextClass();
+        const bytes = await (await itemBlob('lumiver-music', pictureCount)).arrayBuffer();
+        buffer = await audio.decodeAudioData(bytes);
+      } catch (e) {
+        // Music the browser cannot play (WMA) or that does not open: the show goes on silent.
+        if (audio) audio.close().catch(() => {});
+        audio = null;
+        return;
+      }
+      if (!(await audioRuns())) await startScreen();
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.loop = true;
+      source.connect(audio.destination);
+      source.start();
+      root.dataset.music = 'playing';
+    }
+    // Whether the browser lets the music sound now; one that wants a
+    // gesture first leaves the context suspended and its resume pending.
+    async function audioRuns() {
+      if (audio.state === 'running') return true;
+      const resumed = audio.resume().then(() => true, () => false);
+      const refused = new Promise((resolve) => setTimeout(() => resolve(false), 400));
+      return (await Promise.race([resumed, refused])) && audio.state === 'running';
+    }
+    // "Click to start": the click or key that closes it lets the sound play.
+    function startScreen() {
+      const screen = document.getElementById('start');
+      screen.textContent = texts.startWithSound;
+      screen.hidden = false;
+      waitingToStart = true;
+      root.dataset.state = 'start';
+      return new Promise((resolve) => {
+        const go = (event) => {
+          // The key that starts the show is not also a step of it.
+          event.preventDefault();
+          event.stopPropagation();
+          screen.removeEventListener('click', go);
+          document.removeEventListener('keydown', go, true);
+          audio.resume().catch(() => {});
+          screen.hidden = true;
+          waitingToStart = false;
+          resolve();
+        };
+        screen.addEventListener('click', go);
+        document.addEventListener('keydown', go, true);
+      });
+    }
+
     async function startShow() {
+      await startMusic();
       root.dataset.state = 'playing';
       if (show.mode === 'click') {
         clickMode = true;
@@ -342,6 +531,7 @@
 
     function end() {
       ended = true;
+      if (audio) audio.close().catch(() => {});
       clearInterval(slideTimer);
       clearTimeout(stepTimer);
       engine._lmv_stop();
@@ -448,7 +638,7 @@
     });
     canvas.addEventListener('dblclick', toggleFullScreen);
     document.addEventListener('keydown', (e) => {
-      if (e.altKey || e.ctrlKey || e.metaKey) return;
+      if (e.altKey || e.ctrlKey || e.metaKey || waitingToStart) return;
       switch (e.key) {
         case ' ':
         case 'Enter':

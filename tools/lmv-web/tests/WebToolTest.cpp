@@ -7,6 +7,8 @@
 #include <regex>
 #include <string>
 
+#include "crypto/ItemSeal.h"
+#include "crypto/PasswordRecord.h"
 #include "package/tests/TestFiles.h"
 
 namespace lmv::web {
@@ -99,8 +101,9 @@ TEST(LmvWebArguments, WrongUsageEndsWithCode2AndWritesNothing) {
       {"--out", out, "--step", picture},                 // the picture taken as the step
       {"--out", out, "--fast", picture},                 // no such option
       {"--out", out, (dir / "notes.txt").string()},      // not a picture
-      {"--out", out, "--password", "secret", picture},  // not yet supported
-      {"--out", out, "--music", "a.mp3", picture},       // not yet supported
+      {"--out", out, "--password", "", picture},        // an empty password
+      {"--out", out, "--password", "\xff\xfe", picture},  // not UTF-8
+      {"--out", out, "--music", "a.ogg", picture},       // music the player cannot play
       {"--out"},                                         // no value
   };
   for (const auto& args : cases) {
@@ -141,6 +144,49 @@ TEST(LmvWeb, WritesTheSettingsAndEveryPictureIntoThePage) {
   EXPECT_NE(warnings[0].find("cut.bmp"), std::string::npos);
   // The rest of the template follows the show, whole.
   EXPECT_TRUE(page.ends_with("</script>\n\n<script>engine</script>"));
+}
+
+TEST(LmvWeb, WithAPasswordThePageCarriesTheRecordAndPicturesAndMusicSealedForTheirPositions) {
+  ScratchDir dir;
+  WriteBytes(dir / "one.bmp", SmallBmp(10));
+  WriteBytes(dir / "two.bmp", SmallBmp(20));
+  WriteBytes(dir / "song.wav", "RIFF music bytes");
+  WebOptions o = ParseArguments({"--out", (dir / "Show.html").string(), "--password", "Ключ key", "--music",
+                                 (dir / "song.wav").string(), (dir / "one.bmp").string(), (dir / "two.bmp").string()});
+  std::string page;
+  std::vector<std::string> warnings;
+  WritePage("<!--LUMIVER-TITLE--><!--LUMIVER-SHOW-->", "t", o, [&](std::string_view part) { page += part; }, warnings);
+
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(page, m, std::regex("\"password\":\"([^\"]*)\"")));
+  // The player's record: Latin letters folded, Cyrillic ones not.
+  EXPECT_TRUE(CheckPassword(m[1].str(), u"Ключ KEY"));
+  EXPECT_FALSE(CheckPassword(m[1].str(), u"ключ key"));
+  EXPECT_EQ(page.find(SmallBmp(10)), std::string::npos);
+
+  const auto one = PictureElement(page, 0), two = PictureElement(page, 1);
+  ASSERT_TRUE(one && two);
+  const auto asBytes = [](const std::string& s) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  };
+  const std::optional<SealHeader> header = ReadSealHeader(asBytes(one->bytes));
+  ASSERT_TRUE(header);
+  const PackageKey key = PackageKey::Derive(u"Ключ key", header->salt, header->iterations);
+  std::vector<std::uint8_t> plain;
+  ASSERT_TRUE(UnsealItem(key, 0, asBytes(one->bytes), plain));
+  EXPECT_EQ(std::string(plain.begin(), plain.end()), SmallBmp(10));
+  ASSERT_TRUE(UnsealItem(key, 1, asBytes(two->bytes), plain));
+  EXPECT_EQ(std::string(plain.begin(), plain.end()), SmallBmp(20));
+  // Each sealed for its own position: swapped, neither opens.
+  EXPECT_FALSE(UnsealItem(key, 1, asBytes(one->bytes), plain));
+
+  // The music follows the pictures, as in the package.
+  EXPECT_NE(page.find("\"music\":true"), std::string::npos);
+  ASSERT_TRUE(std::regex_search(page, m, std::regex("id=\"lumiver-music\" data-type=\"audio/wav\">([^<]*)<")));
+  const auto music = FromBase64(m[1].str());
+  ASSERT_TRUE(music);
+  ASSERT_TRUE(UnsealItem(key, 2, asBytes(*music), plain));
+  EXPECT_EQ(std::string(plain.begin(), plain.end()), "RIFF music bytes");
 }
 
 TEST(LmvWeb, AFailureLeavesNoPageAndAnOlderOneUntouched) {

@@ -1,5 +1,6 @@
 # Builds the web page with the web preset (configuring it the first time), so
-# that a native build of lmv-web finds the page it carries.
+# that the native build of lmv-web and the Windows build of the maker find the
+# page they carry.
 #   cmake -DSOURCE=<repository> -P BuildWebPage.cmake
 if(NOT EXISTS ${SOURCE}/build/web/CMakeCache.txt)
   execute_process(COMMAND ${CMAKE_COMMAND} --preset web WORKING_DIRECTORY ${SOURCE} RESULT_VARIABLE failed)
