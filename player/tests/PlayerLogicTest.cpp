@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -552,7 +553,9 @@ struct MaskedKey {
 
 // Whether the key stands anywhere in this process's memory: every readable
 // mapping, read through /proc/self/mem (so that unreadable pages are passed
-// over instead of faulting).
+// over instead of faulting). Mappings of 1 GiB and more are address space
+// reserved, not memory the program uses (AddressSanitizer's shadow spans
+// terabytes): reading them would take hours, so they are passed over.
 bool MemoryHolds(const MaskedKey& key) {
   const int mem = open("/proc/self/mem", O_RDONLY);
   if (mem < 0) throw std::runtime_error("cannot read /proc/self/mem");
@@ -564,13 +567,18 @@ bool MemoryHolds(const MaskedKey& key) {
     std::uintptr_t start = 0, end = 0;
     char perms[5] = {};
     if (std::sscanf(line.c_str(), "%zx-%zx %4s", &start, &end, perms) != 3 || perms[0] != 'r') continue;
+    if (end - start >= (std::uintptr_t{1} << 30)) continue;
     for (std::uintptr_t at = start; !found && at < end; at += 1 << 20) {
       const std::size_t want = std::min<std::uintptr_t>(end - at, buffer.size());
       const ssize_t got = pread(mem, buffer.data(), want, static_cast<off_t>(at));
       if (got < static_cast<ssize_t>(kAesKeySize)) continue;
-      for (std::size_t i = 0; i + kAesKeySize <= static_cast<std::size_t>(got) && !found; ++i) {
-        std::size_t j = 0;
-        while (j < kAesKeySize && buffer[i + j] == key.at(j)) ++j;
+      // Candidates by their first byte (memchr), then the whole key.
+      const std::uint8_t* const last = buffer.data() + got - kAesKeySize;
+      for (const std::uint8_t* p = buffer.data(); !found && p <= last; ++p) {
+        p = static_cast<const std::uint8_t*>(std::memchr(p, key.at(0), static_cast<std::size_t>(last - p) + 1));
+        if (!p) break;
+        std::size_t j = 1;
+        while (j < kAesKeySize && p[j] == key.at(j)) ++j;
         found = j == kAesKeySize;
       }
     }
