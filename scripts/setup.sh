@@ -11,11 +11,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-# The maker under wine64, its help file, and a virtual display with screenshots.
+# The maker under wine64, its help file, the web page it carries (emscripten),
+# and a virtual display with screenshots.
 maker_packages=(
   cmake ninja-build ca-certificates dpkg-dev
   g++-mingw-w64-x86-64-posix nasm googletest
   wine64 fonts-wine xvfb xauth x11-utils imagemagick fp-utils
+  emscripten
 )
 packages=(
   "${maker_packages[@]}"
@@ -25,9 +27,11 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libssl-dev
   clang-14 libclang-rt-14-dev
   nsis zip unzip python3 locales
-  emscripten chromium
+  chromium
 )
 mingw_targets=(x86_64-w64-mingw32 i686-w64-mingw32)
+# npm for the browser tests' packages, unless a Node.js with its own npm is there.
+command -v npm >/dev/null || packages+=(npm)
 if [ "${1:-}" = --maker ]; then
   packages=("${maker_packages[@]}")
   mingw_targets=(x86_64-w64-mingw32)
