@@ -781,16 +781,21 @@ void MainWindow::SetFullScreen(bool fullScreen) {
 
 // ---------------------------------------------------------------- building
 
-void MainWindow::BuildSlideshow() {
+bool MainWindow::ListReadyForBuild() {
   if (ListBox1.Count() == 0) {
     WarnNoPictures();
-    return;
+    return false;
   }
   // Pictures gone, unreadable or damaged since they were added stop the
   // build before a name is asked for and anything is written.
   std::vector<PictureProblem> problems;
   CheckPictureFiles(ListBox1.Items(), problems);
   if (!problems.empty()) throw UserError("pictures of the list cannot be used", ToUtf8(NotBuiltMessage(problems)));
+  return true;
+}
+
+void MainWindow::BuildSlideshow() {
+  if (!ListReadyForBuild()) return;
   // A slideshow with a password holds its pictures and music sealed with the
   // package key; without one in memory the password is asked for first.
   const PackageKey* key = nullptr;
@@ -849,13 +854,7 @@ const PackageKey* MainWindow::PackageKeyForBuild() {
 }
 
 void MainWindow::BuildWebSlideshow() {
-  if (ListBox1.Count() == 0) {
-    WarnNoPictures();
-    return;
-  }
-  std::vector<PictureProblem> problems;
-  CheckPictureFiles(ListBox1.Items(), problems);
-  if (!problems.empty()) throw UserError("pictures of the list cannot be used", ToUtf8(NotBuiltMessage(problems)));
+  if (!ListReadyForBuild()) return;
   if (!passtext.empty()) {
     win::CurrentPrompts().MessageBox(hwnd(), kWebNeedsPassword, kTitle, MB_OK | MB_ICONWARNING);
     return;

@@ -253,6 +253,9 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // cannot be shown blanks the pane.
   void ShowInPane(const std::wstring& path);
   void ClearPane();
+  // Before a build: warns and gives false for an empty list; throws, naming
+  // them, when pictures of the list can no longer be used.
+  bool ListReadyForBuild();
   // The preview's transition to a picture file, with a random effect.
   void StartTransitionTo(const std::wstring& path);
   // The Esc key on the preview: out of full screen.

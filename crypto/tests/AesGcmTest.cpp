@@ -1,5 +1,5 @@
-// AES-256-GCM against the published test vectors (the GCM specification's
-// test cases 13, 14 and 16), natively through OpenSSL and under wine through
+// AES-256-GCM against the published test vectors (test cases 13, 14 and 16
+// of the mode's original paper), natively through OpenSSL and under wine through
 // CNG: both must give these bytes. Then what a tampered message does.
 #include "crypto/AesGcm.h"
 
