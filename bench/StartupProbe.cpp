@@ -2,11 +2,22 @@
 // slideshow file, through the player's own portable code (PlayerLogic,
 // SlideSource, the slide-view engine) with a window that only counts frames.
 //
-//   startup_probe PACKAGE_FILE [SCREEN_W SCREEN_H]
-//     startup_ms=<f> first_frame_ms=<f> peak_rss_mb=<f>
-//   startup_probe --transition PACKAGE_FILE [SCREEN_W SCREEN_H]
+//   startup_probe [--password TEXT] PACKAGE_FILE [SCREEN_W SCREEN_H]
+//     startup_ms=<f> first_frame_ms=<f> peak_rss_mb=<f> [unlock_ms=<f> open_ms=<f>]
+//   startup_probe --transition [--password TEXT] PACKAGE_FILE [SCREEN_W SCREEN_H]
 //     tick_to_first_frame_ms=<f> transition_ms=<f> step=<n>
 //     default_tick_to_first_frame_ms=<f> default_transition_ms=<f>
+//
+// With a password, the prompt of a protected slideshow is answered as
+// "Принять" answers it (PlayerLogic::Unlock: the record checked while the
+// package key is derived) and the show started; the time that takes is
+// unlock_ms, which startup_ms and first_frame_ms leave out (the audience
+// spends longer typing): they are the time to the prompt plus the time from
+// the unlocked key to the show started and to its first frame, so that they
+// compare with a slideshow without a password and show what opening the
+// sealed pictures adds. open_ms is the time one more opening of the first
+// picture takes, measured after the show's figures: the part of the first
+// frame spent on decryption.
 //
 // Start-up: from the start of main, the package opened, the settings read,
 // the music written, the first picture decoded for the screen and its
@@ -41,7 +52,10 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "common/Text.h"
+#include "crypto/ItemSeal.h"
 #include "engine/SlideView.h"
 #include "engine/SlideViewHost.h"
 #include "engine/raster/Blit.h"
@@ -242,35 +256,73 @@ double PeakRssMb() {
   std::exit(1);
 }
 
+// Answers the password prompt, if the show asks for one, as the window
+// does; returns how long the check and the key's derivation took (0 for a
+// show without a password).
+double Unlock(ProbePlayer& p, const std::optional<std::u16string>& password) {
+  if (!p.passwordPrompt) {
+    if (password) Fail("the slideshow asks for no password");
+    return 0;
+  }
+  if (!password) Fail("the slideshow asks for a password: give it with --password");
+  const auto start = Clock::now();
+  if (!p.logic.Unlock(*password)) Fail("the password is not the slideshow's");
+  const double ms = MsSince(start, Clock::now());
+  p.slides.SetKey(p.logic.Key());
+  p.passwordPrompt = false;
+  p.logic.StartShow();
+  return ms;
+}
+
+// The time it takes to open the first picture once more, as the show opened
+// it (its pages are in memory by now, as they were for the show's decoding).
+double OpenFirstPicture(ProbePlayer& p) {
+  const TQLAFileItem& item = p.logic.Archive.Items(0);
+  const TItemView view = item.View();
+  std::vector<std::uint8_t> plain;
+  const auto start = Clock::now();
+  if (!p.logic.Key() || !UnsealItem(*p.logic.Key(), 0, std::span(view.data(), view.size()), plain))
+    Fail("the first picture is not sealed with the slideshow's key");
+  return MsSince(start, Clock::now());
+}
+
 void CheckShowStarted(ProbePlayer& p) {
   if (p.damaged) Fail("the slideshow file is damaged");
   if (p.ended) Fail("the file carries no slideshow package");
   if (p.logic.Archive.Count() == 0) Fail("the package cannot be read");
-  if (p.passwordPrompt) Fail("the slideshow asks for a password; the probe needs one without");
+  if (p.passwordPrompt) Fail("the slideshow asks for a password");
   if (p.logic.Archive.Count() == 0 || (p.logic.r != "0" && p.logic.r != "1")) Fail("the show did not start");
   if (!p.view().Busy() && !p.window().FirstFrame()) Fail("the first picture could not be shown");
 }
 
-int Startup(const std::filesystem::path& package, int width, int height, Clock::time_point t0) {
-  double startup = 0, firstFrame = 0;
+int Startup(const std::filesystem::path& package, const std::optional<std::u16string>& password, int width,
+            int height, Clock::time_point t0) {
+  double startup = 0, firstFrame = 0, unlock = 0, open = 0;
   {
     ProbePlayer p(package, width, height);
     p.logic.StartUp();
-    startup = MsSince(t0, Clock::now());
+    unlock = Unlock(p, password);
+    // The time spent on the password is left out of the show's figures.
+    startup = MsSince(t0, Clock::now()) - unlock;
     CheckShowStarted(p);
     if (!p.window().WaitFrames(1, std::chrono::seconds(30))) Fail("no frame within 30 s");
-    firstFrame = MsSince(t0, *p.window().FirstFrame());
+    firstFrame = MsSince(t0, *p.window().FirstFrame()) - unlock;
     // What a running show holds next: the next picture decoded ahead.
     p.slides.WaitIdle();
     p.window().WaitTransitionEnd(p.view(), std::chrono::seconds(30));
+    if (password) open = OpenFirstPicture(p);
   }
-  std::printf("startup_ms=%.3f first_frame_ms=%.3f peak_rss_mb=%.3f\n", startup, firstFrame, PeakRssMb());
+  std::printf("startup_ms=%.3f first_frame_ms=%.3f peak_rss_mb=%.3f", startup, firstFrame, PeakRssMb());
+  if (password) std::printf(" unlock_ms=%.3f open_ms=%.3f", unlock, open);
+  std::printf("\n");
   return 0;
 }
 
-int Transition(const std::filesystem::path& package, int width, int height) {
+int Transition(const std::filesystem::path& package, const std::optional<std::u16string>& password, int width,
+               int height) {
   ProbePlayer p(package, width, height);
   p.logic.StartUp();
+  Unlock(p, password);
   CheckShowStarted(p);
   const bool timerMode = p.logic.r == "1";
   // The timer show's first tick comes a millisecond after the start and
@@ -308,8 +360,8 @@ int Transition(const std::filesystem::path& package, int width, int height) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: startup_probe PACKAGE_FILE [SCREEN_W SCREEN_H]\n"
-               "       startup_probe --transition PACKAGE_FILE [SCREEN_W SCREEN_H]\n");
+               "usage: startup_probe [--password TEXT] PACKAGE_FILE [SCREEN_W SCREEN_H]\n"
+               "       startup_probe --transition [--password TEXT] PACKAGE_FILE [SCREEN_W SCREEN_H]\n");
   return 2;
 }
 
@@ -321,6 +373,12 @@ int main(int argc, char** argv) {
   int arg = 1;
   const bool transition = argc > 1 && std::strcmp(argv[1], "--transition") == 0;
   if (transition) ++arg;
+  std::optional<std::u16string> password;
+  if (argc > arg + 1 && std::strcmp(argv[arg], "--password") == 0) {
+    password = lmv::Utf16FromUtf8Strict(argv[arg + 1]);
+    if (!password || password->empty()) return lmv::Usage();
+    arg += 2;
+  }
   if (argc != arg + 1 && argc != arg + 3) return lmv::Usage();
   const std::filesystem::path package = argv[arg];
   int width = 1920, height = 1080;
@@ -330,7 +388,8 @@ int main(int argc, char** argv) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return lmv::Usage();
   }
   try {
-    return transition ? lmv::Transition(package, width, height) : lmv::Startup(package, width, height, t0);
+    return transition ? lmv::Transition(package, password, width, height)
+                      : lmv::Startup(package, password, width, height, t0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "startup_probe: %s\n", e.what());
     return 1;

@@ -31,6 +31,13 @@ if(LMV_WINDOWS)
   # Everything inside the .exe: no MinGW DLL beside it.
   target_link_options(lmv_options INTERFACE -static -static-libgcc -static-libstdc++)
 endif()
+if(EMSCRIPTEN)
+  # WebAssembly's vector instructions, which the effects' loops use as the
+  # native build uses SSE, and its bulk memory instructions: a block copy
+  # becomes one memory.copy, which the browser runs as its own memmove,
+  # instead of a loop of the C library's.
+  target_compile_options(lmv_options INTERFACE -msimd128 -mbulk-memory)
+endif()
 if(LMV_SANITIZE)
   target_compile_options(lmv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)

@@ -109,6 +109,22 @@ std::optional<std::wstring> FromUtf8Strict(std::string_view text) {
   return out;
 }
 
+std::optional<std::u16string> Utf16FromUtf8Strict(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = NextUtf8(text, i);
+    if (!c) return std::nullopt;
+    if (*c > 0xFFFF) {
+      out += static_cast<char16_t>(0xD800 + ((*c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((*c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(*c);
+    }
+  }
+  return out;
+}
+
 std::optional<std::int32_t> ParseDecimal(std::wstring_view text) {
   std::size_t i = 0;
   bool negative = false;

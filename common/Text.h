@@ -17,6 +17,9 @@ std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
 // Strict: nullopt when `text` is not valid UTF-8.
 std::optional<std::wstring> FromUtf8Strict(std::string_view text);
+// UTF-16 whatever the width of wchar_t (a password as an edit control holds
+// it); strict as FromUtf8Strict.
+std::optional<std::u16string> Utf16FromUtf8Strict(std::string_view text);
 
 // A decimal integer: optional sign and digits, nothing else, within 32 bits.
 std::optional<std::int32_t> ParseDecimal(std::wstring_view text);

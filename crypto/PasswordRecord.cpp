@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "crypto/PasswordBytes.h"
+
 namespace lmv {
 namespace {
 
@@ -16,53 +18,6 @@ constexpr std::size_t kMinSaltSize = 8;
 constexpr std::size_t kMaxSaltSize = 64;
 
 char16_t FoldUnit(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
-
-// The bytes that are hashed: the folded password in UTF-8, in a buffer of a
-// fixed size that is wiped when it goes away. A lone surrogate (an edit
-// control can hold one) is encoded as U+FFFD, the same way every time.
-class PasswordBytes {
- public:
-  explicit PasswordBytes(std::u16string_view password) : buffer_(password.size() * 3) {
-    for (std::size_t i = 0; i < password.size(); ++i) {
-      char32_t c = FoldUnit(password[i]);
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < password.size() && password[i + 1] >= 0xDC00 &&
-          password[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (password[i + 1] - 0xDC00);
-        ++i;
-      } else if (c >= 0xD800 && c <= 0xDFFF) {
-        c = 0xFFFD;
-      }
-      if (c < 0x80) {
-        put(c);
-      } else if (c < 0x800) {
-        put(0xC0 | c >> 6);
-        put(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        put(0xE0 | c >> 12);
-        put(0x80 | (c >> 6 & 0x3F));
-        put(0x80 | (c & 0x3F));
-      } else {
-        put(0xF0 | c >> 18);
-        put(0x80 | (c >> 12 & 0x3F));
-        put(0x80 | (c >> 6 & 0x3F));
-        put(0x80 | (c & 0x3F));
-      }
-    }
-  }
-  ~PasswordBytes() { SecureZero(buffer_.data(), buffer_.size()); }
-  PasswordBytes(const PasswordBytes&) = delete;
-  PasswordBytes& operator=(const PasswordBytes&) = delete;
-
-  std::span<const std::uint8_t> bytes() const { return {buffer_.data(), size_}; }
-
- private:
-  // At most three bytes per UTF-16 unit, so the buffer never grows (growing
-  // would leave an unwiped copy behind).
-  void put(char32_t byte) { buffer_[size_++] = static_cast<std::uint8_t>(byte); }
-
-  std::vector<std::uint8_t> buffer_;
-  std::size_t size_ = 0;
-};
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -161,6 +116,36 @@ bool ConstantTimeEqual(std::span<const std::uint8_t> a, std::span<const std::uin
 }
 
 }  // namespace
+
+PasswordBytes::PasswordBytes(std::u16string_view password) : buffer_(password.size() * 3) {
+  for (std::size_t i = 0; i < password.size(); ++i) {
+    char32_t c = FoldUnit(password[i]);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < password.size() && password[i + 1] >= 0xDC00 &&
+        password[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (password[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0 | c >> 6);
+      put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      put(0xE0 | c >> 12);
+      put(0x80 | (c >> 6 & 0x3F));
+      put(0x80 | (c & 0x3F));
+    } else {
+      put(0xF0 | c >> 18);
+      put(0x80 | (c >> 12 & 0x3F));
+      put(0x80 | (c >> 6 & 0x3F));
+      put(0x80 | (c & 0x3F));
+    }
+  }
+}
+
+PasswordBytes::~PasswordBytes() { SecureZero(buffer_.data(), buffer_.size()); }
 
 std::u16string FoldPassword(std::u16string_view password) {
   std::u16string folded(password);

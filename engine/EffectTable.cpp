@@ -7,6 +7,7 @@
 #include "engine/effects/OverOldFrame.h"
 #include "engine/raster/Blit.h"
 #include "engine/raster/MulDiv.h"
+#include "engine/raster/Random.h"
 
 namespace lmv {
 namespace {
@@ -269,6 +270,13 @@ void ComposeTransitionFrame(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap
   }
   BlockCopy(Screen, 0, 0, OldFrame.Width(), OldFrame.Height(), OldFrame, 0, 0);
   DrawTransitionStep(Screen, Picture, Style, Progress, customDraw);
+}
+
+Bitmap ComposeStillFrame(const Bitmap& old, const Bitmap& picture, int style, int progress) {
+  Bitmap frame = old;
+  SetRandSeed(0);
+  DrawTransitionStep(frame, picture, style, progress);
+  return frame;
 }
 
 }  // namespace lmv

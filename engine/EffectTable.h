@@ -91,4 +91,10 @@ void DrawTransitionStep(Bitmap& Screen, const Bitmap& Picture, int Style, int Pr
 void ComposeTransitionFrame(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap& Picture, int Style, int Progress,
                             const std::function<void()>& customDraw = {});
 
+// One frame on its own, as the programs compose it (old and picture of one
+// size): it does not depend on what was drawn before, because the run-time
+// generator is set back to its program-start state first. lmv-render's frames
+// and the web page's stills are this frame.
+Bitmap ComposeStillFrame(const Bitmap& old, const Bitmap& picture, int style, int progress);
+
 }  // namespace lmv

@@ -4,21 +4,25 @@
 // decodes it. The player's own logic runs; a host of ours stands in for the
 // window, the timers and the media player.
 //
-// A password prompt is as far as a protected package goes: checking an entry
-// would run up to ten million hash rounds per input (the record's parser has
-// its own target).
+// A password prompt is answered with the fuzzer's own password, "fuzz", when
+// that is cheap: when the record and the first sealed item ask for at most
+// kCheapRounds rounds, as the seeds with sealed items do. Then the key is
+// derived, the sealed music opened and the show walked with the sealed
+// pictures opened as the player opens them. Any other prompt is as far as
+// the package goes: checking an entry could run up to ten million rounds.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <system_error>
 
-#include "codec/Picture.h"
 #include "crypto/PasswordRecord.h"
 #include "package/FileIO.h"
 #include "player/PlayerLogic.h"
+#include "player/SlideSource.h"
 
 namespace {
 
@@ -52,12 +56,10 @@ class FakeWindow : public lmv::PlayerHost {
   void LayoutFullScreenShow() override {}
   void ReportDamagedPackage() override {}
   void ShowSlide(int index) override {
-    // As the player does: the item's bytes read in place from the file and
-    // decoded at the size a small screen shows them.
-    lmv::TQLAFileItem& item = logic.Archive.Items(index);
-    const lmv::TItemView view = item.View();
-    lmv::Bitmap picture = lmv::DecodePictureForShow(std::span(view.data(), view.size()),
-                                                    lmv::PictureKindOfName(item.Name), 64, 48);
+    // As the player does: the item's bytes read in place from the file, a
+    // sealed one opened with the key, and decoded at the size a small
+    // screen shows them.
+    lmv::Bitmap picture = lmv::DecodeItemForShow(logic.Archive.Items(index), index, logic.Key().get(), 64, 48);
     (void)picture;
   }
   void ProcessMessages() override {}
@@ -79,6 +81,27 @@ class FakeWindow : public lmv::PlayerHost {
 // Ticks or clicks enough to walk a small package to its end and close.
 constexpr int kMaxSteps = 40;
 
+constexpr std::uint32_t kCheapRounds = 16;
+
+// The rounds a password record asks for ("pbkdf2-sha256$<rounds>$..."); 0
+// when it is no record.
+std::uint32_t RecordRounds(const std::string& record) {
+  const auto first = record.find('$'), second = record.find('$', first + 1);
+  if (first == std::string::npos || second == std::string::npos) return 0;
+  std::uint32_t rounds = 0;
+  const char* begin = record.data() + first + 1;
+  const auto [end, ec] = std::from_chars(begin, record.data() + second, rounds);
+  return ec == std::errc() && end == record.data() + second ? rounds : 0;
+}
+
+// Whether the fuzzer's password can be tried at the price of a few rounds.
+bool CheapToUnlock(const lmv::PlayerLogic& logic) {
+  const std::uint32_t rounds = RecordRounds(logic.passtext);
+  if (rounds == 0 || rounds > kCheapRounds) return false;
+  const auto header = lmv::FirstSealHeader(logic.Archive);
+  return !header || header->iterations <= kCheapRounds || header->iterations > lmv::kMaxPasswordIterations;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -91,7 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeWindow window(file);
   lmv::PlayerLogic& logic = window.logic;
   logic.StartUp();
-  if (!window.ended && !window.prompt) {
+  bool showing = !window.ended && !window.prompt;
+  if (window.prompt && CheapToUnlock(logic) && logic.Unlock(u"fuzz")) {
+    logic.StartShow();
+    showing = true;
+  }
+  if (showing) {
     for (int i = 0; i < kMaxSteps && !window.closed; ++i) {
       if (window.slideTimer) {
         logic.Tick();
@@ -100,14 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i % 2) {
           logic.Click();
         } else {
-          (void)logic.FormKeyDown(0x22);  // Page Down
+          (void)logic.KeyDown(0x22);  // Page Down
         }
       } else {
         break;  // no show started: the window waits for Esc
       }
     }
   }
-  (void)logic.FormKeyDown(0x1B);  // Esc
+  (void)logic.KeyDown(0x1B);  // Esc
   logic.DeleteMusicFile();
   return 0;
 }

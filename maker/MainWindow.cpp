@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "codec/Picture.h"
@@ -14,6 +15,7 @@
 #include "maker/AboutBox.h"
 #include "maker/GlyphPaint.h"
 #include "maker/OptionsDialog.h"
+#include "maker/PasswordPrompt.h"
 #include "maker/PictureCheck.h"
 #include "maker/ProjectFile.h"
 #include "package/FileIO.h"
@@ -22,6 +24,7 @@
 #include "win/Http.h"
 #include "win/Prompt.h"
 #include "win/Shell.h"
+#include "web/PageWriter.h"
 #include "win/Text.h"
 
 namespace lmv {
@@ -200,6 +203,7 @@ void MainWindow::CreateMenus() {
                  item(L"Выход", L"", &MainWindow::Close, &Exit1)}},
       {.caption = L"Операции",
        .items = {item(L"Создать слайдшоу", L"Ctrl+E", &MainWindow::BuildSlideshow, &MakeEXE1),
+                 item(L"Создать веб-слайдшоу", L"Ctrl+W", &MainWindow::BuildWebSlideshow, &MakeWeb1),
                  item(L"Настройки слайдшоу", L"Ctrl+P", &MainWindow::ShowOptions, &Options1),
                  item(L"Музыка", L"Ctrl+M", &MainWindow::ShowMusicOptions, &Music1)}},
       {.caption = L"Справка",
@@ -471,6 +475,18 @@ void MainWindow::ShowOptionsPage(int page) {
 void MainWindow::ShowOptions() { ShowOptionsPage(0); }
 void MainWindow::ShowMusicOptions() { ShowOptionsPage(1); }
 
+void MainWindow::SetPassword(PasswordProtection protection) {
+  passtext = win::ToWide(protection.record);
+  packageKey_.emplace(HeldKey{passtext, std::move(protection.key)});
+}
+
+void MainWindow::ClearPassword() {
+  passtext.clear();
+  packageKey_.reset();
+}
+
+bool MainWindow::HasPackageKey() const { return packageKey_ && packageKey_->record == passtext; }
+
 void MainWindow::FollowDialogMode() {
   if (!optionsDialog_) return;
   if (optionsDialog_->regim.ItemIndex() != 0) {
@@ -534,7 +550,7 @@ void MainWindow::StartNewProject() {
   Preview().StopPlaying();
   ListBox1.Clear();
   music.clear();
-  passtext.clear();
+  ClearPassword();
   // The options dialog's music box goes back to unticked, its path with it.
   if (optionsDialog_) optionsDialog_->CheckBox1.SetChecked(false);
   SlideView1.view().Stop();
@@ -628,6 +644,7 @@ void MainWindow::OpenProject() {
   r = project.mode;
   timeeffect = project.step;
   passtext = project.password;
+  packageKey_.reset();
   Timer1.SetInterval(static_cast<UINT>(project.timerInterval));
   // The mode is "0" or "1" here: the dialog shows it and Timer2 keeps it.
   ApplyProjectMode(project.mode);
@@ -764,16 +781,28 @@ void MainWindow::SetFullScreen(bool fullScreen) {
 
 // ---------------------------------------------------------------- building
 
-void MainWindow::BuildSlideshow() {
+bool MainWindow::ListReadyForBuild() {
   if (ListBox1.Count() == 0) {
     WarnNoPictures();
-    return;
+    return false;
   }
   // Pictures gone, unreadable or damaged since they were added stop the
   // build before a name is asked for and anything is written.
   std::vector<PictureProblem> problems;
   CheckPictureFiles(ListBox1.Items(), problems);
   if (!problems.empty()) throw UserError("pictures of the list cannot be used", ToUtf8(NotBuiltMessage(problems)));
+  return true;
+}
+
+void MainWindow::BuildSlideshow() {
+  if (!ListReadyForBuild()) return;
+  // A slideshow with a password holds its pictures and music sealed with the
+  // package key; without one in memory the password is asked for first.
+  const PackageKey* key = nullptr;
+  if (IsPasswordRecord(ToUtf8(passtext))) {
+    key = PackageKeyForBuild();
+    if (!key) return;
+  }
   const std::wstring target = win::CurrentPrompts().SaveFile(hwnd(), SD_EXE);
   if (target.empty()) return;
   SD_EXE.fileName = target;
@@ -793,13 +822,74 @@ void MainWindow::BuildSlideshow() {
   // The slideshow is written whole under a temporary name beside the target
   // and only then moved over it: a failure leaves no half-built program and
   // an older slideshow of that name as it was.
+  std::optional<ItemSealer> sealer;
+  if (key) sealer = SealerFor(*key);
   try {
     WriteSlideshow(ResourceBytes(kPlayerResourceType, kPlayerResourceName), pictures,
-                   music.empty() ? Path() : Path(music), settings, Path(TempDir), Path(target));
+                   music.empty() ? Path() : Path(music), settings, Path(TempDir), Path(target),
+                   sealer ? &*sealer : nullptr);
   } catch (const UserError& e) {
     throw UserError(e.what(), "Слайдшоу не создано. " + e.UserText());
   }
   win::CurrentPrompts().MessageBox(hwnd(), kBuildDone, kTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+const PackageKey* MainWindow::PackageKeyForBuild() {
+  if (HasPackageKey()) return &packageKey_->key;
+  const std::string record = ToUtf8(passtext);
+  std::optional<PackageKey> key;
+  const bool given = CurrentPasswordPrompt().Ask(*this, [&](HWND prompt, std::u16string_view typed) {
+    {
+      // The check and the key's derivation take a noticeable moment.
+      win::BusyCursor busy;
+      key = KeyForPassword(record, typed);
+    }
+    if (key) return true;
+    win::CurrentPrompts().MessageBox(prompt ? prompt : hwnd(), kWrongPassword, kTitle, MB_OK | MB_ICONWARNING);
+    return false;
+  });
+  if (!given || !key) return nullptr;
+  packageKey_.emplace(HeldKey{passtext, std::move(*key)});
+  return &packageKey_->key;
+}
+
+void MainWindow::BuildWebSlideshow() {
+  if (!ListReadyForBuild()) return;
+  if (!passtext.empty()) {
+    win::CurrentPrompts().MessageBox(hwnd(), kWebNeedsPassword, kTitle, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  if (SD_HTML.title.empty()) {
+    SD_HTML = SD_EXE;
+    SD_HTML.title = kWebBuildTitle;
+    SD_HTML.filter = kWebBuildFilter;
+    SD_HTML.defaultExt = L"*.html";
+    SD_HTML.fileName.clear();
+  }
+  const std::wstring target = win::CurrentPrompts().SaveFile(hwnd(), SD_HTML);
+  if (target.empty()) return;
+  SD_HTML.fileName = target;
+
+  web::WebOptions options;
+  options.out = Path(target);
+  options.interval = _wtoi(Memo1.c_str());
+  options.mode = r == L"1" ? web::ShowMode::Timer : web::ShowMode::Click;
+  options.step = std::clamp(_wtoi(timeeffect.c_str()), 1, 100);
+  if (!music.empty()) options.music = Path(music);
+  for (const std::wstring& item : ListBox1.Items()) options.pictures.emplace_back(item);
+  // Written whole under a temporary name beside the target and only then
+  // moved over it, as the .exe is.
+  std::vector<std::string> warnings;
+  try {
+    web::WriteWebSlideshow(options, ResourceBytes(kPageResourceType, kPageResourceName), warnings);
+  } catch (const UserError& e) {
+    throw UserError(e.what(), "Веб-слайдшоу не создано. " + e.UserText());
+  }
+  std::wstring done = kWebBuildDone;
+  if (!music.empty() && MusicKindOfName(ToUtf8(music)) == MusicKind::Wma) done += kWebSilentWma;
+  std::error_code ec;
+  if (std::filesystem::file_size(options.out, ec) > kMailAttachmentLimit && !ec) done += kWebTooLarge;
+  win::CurrentPrompts().MessageBox(hwnd(), done.c_str(), kTitle, MB_OK | MB_ICONINFORMATION);
 }
 
 // ---------------------------------------------------------------- help, web site, support, about

@@ -14,10 +14,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "crypto/PackageKey.h"
+#include "maker/PasswordProtection.h"
 #include "maker/PictureCheck.h"
 #include "maker/PictureFiles.h"
 #include "maker/ProgramFiles.h"
@@ -62,6 +65,27 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   static constexpr const wchar_t* kBuildDone = L"Слайдшоу успешно создано!";
   static constexpr const wchar_t* kPlayerResourceType = L"EXEFILE";
   static constexpr const wchar_t* kPlayerResourceName = L"Demo";
+  static constexpr const wchar_t* kWrongPassword =
+      L"Пароль введен неверно!\nВведите пароль, заданный в настройках слайдшоу. Если вы его забыли, задайте там "
+      L"новый пароль.";
+  // The web slideshow: one .html file from the page carried as the resource
+  // HTMLPAGE "SHOW".
+  static constexpr const wchar_t* kWebBuildTitle = L"Укажите имя создаваемого веб-слайдшоу";
+  static constexpr const wchar_t* kWebBuildFilter = L"Веб-слайдшоу (*.html)|*.html";
+  static constexpr const wchar_t* kWebBuildDone = L"Веб-слайдшоу успешно создано! Его можно открыть в любом современном браузере.";
+  static constexpr const wchar_t* kWebNeedsPassword =
+      L"Веб-слайдшоу с паролем пока не создаётся: программе нужен сам пароль, а проект хранит только его проверочную "
+      L"запись. Уберите пароль в настройках слайдшоу или задайте его заново, затем создайте веб-слайдшоу ещё раз.";
+  static constexpr const wchar_t* kWebSilentWma =
+      L"\n\nМузыка в формате WMA в браузере не звучит, поэтому веб-слайдшоу будет без музыки. Чтобы музыка звучала, "
+      L"выберите файл MP3 или WAV и создайте веб-слайдшоу ещё раз.";
+  static constexpr const wchar_t* kWebTooLarge =
+      L"\n\nФайл больше 25 МБ: почтовые службы не примут его как вложение. Передайте его через облачное хранилище "
+      L"или уменьшите число картинок.";
+  static constexpr const wchar_t* kPageResourceType = L"HTMLPAGE";
+  static constexpr const wchar_t* kPageResourceName = L"SHOW";
+  // Mail services refuse attachments above this size.
+  static constexpr std::uintmax_t kMailAttachmentLimit = 25u * 1024 * 1024;
   // Help, web site, support, update check.
   static constexpr const wchar_t* kHelpFile = L"Help.chm";
   static constexpr const wchar_t* kHelpMissing = L"Не найден файл помощи!";
@@ -107,6 +131,9 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   void Stop();
   // "Создать слайдшоу" (Ctrl+E, toolbar): builds the slideshow program.
   void BuildSlideshow();
+  // "Создать веб-слайдшоу" (Ctrl+W, "Операции"): the same list and settings as
+  // one .html page that plays in a browser.
+  void BuildWebSlideshow();
   // The options dialog on "Слайд" (Ctrl+P, toolbar) or "Музыка" (Ctrl+M, toolbar).
   void ShowOptions();
   void ShowMusicOptions();
@@ -133,6 +160,17 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // true: the preview leaves the window and covers the screen; false: it
   // goes back into the window.
   void SetFullScreen(bool fullScreen);
+
+  // The slideshow's password. SetPassword: `passtext` takes the new record,
+  // and the key that seals the builds' pictures and music stays with the
+  // window (masked, as PackageKey keeps it) for as long as `passtext` holds
+  // that record. ClearPassword: no password and no key. A new project and an
+  // opened one drop the key: a project file holds only the record.
+  void SetPassword(PasswordProtection protection);
+  void ClearPassword();
+  // Whether the window holds the key of the password in `passtext`, so that
+  // a build asks for nothing.
+  bool HasPackageKey() const;
 
   // The position of the preview in the picture list.
   std::int32_t PreviewIndex() const { return preview_.PreviewIndex; }
@@ -164,6 +202,7 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
                 *Save1 = nullptr, *Play1 = nullptr, *Stop1 = nullptr, *Exit1 = nullptr, *MakeEXE1 = nullptr,
                 *Options1 = nullptr, *Music1 = nullptr, *Help2 = nullptr, *WEB1 = nullptr, *CheckForUpdates1 = nullptr,
                 *Support1 = nullptr, *About1 = nullptr;
+  win::MenuItem* MakeWeb1 = nullptr;
   // The list's menu.
   win::MenuItem *AddFiles2 = nullptr, *AddFolder2 = nullptr, *Delete1 = nullptr;
 
@@ -182,6 +221,7 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // The file dialogs: projects and the build's target. savepr.fileName is the
   // current project file name.
   win::FileDialogOptions openpr, savepr, SD_EXE;
+  win::FileDialogOptions SD_HTML;  // the web slideshow's target
 
   TQLAFile Archive;
   bool ClickMode = false;
@@ -213,10 +253,17 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // cannot be shown blanks the pane.
   void ShowInPane(const std::wstring& path);
   void ClearPane();
+  // Before a build: warns and gives false for an empty list; throws, naming
+  // them, when pictures of the list can no longer be used.
+  bool ListReadyForBuild();
   // The preview's transition to a picture file, with a random effect.
   void StartTransitionTo(const std::wstring& path);
   // The Esc key on the preview: out of full screen.
   void LeaveFullScreenOnEsc(int& key);
+  // The key of the password in `passtext` for a build: the one held, or one
+  // derived from the password the user is asked for (and then held); null
+  // when the user cancels.
+  const PackageKey* PackageKeyForBuild();
   // Opens the options dialog on a page (0 "Слайд", 1 "Музыка").
   void ShowOptionsPage(int page);
   void ApplyProjectMode(const std::wstring& mode);
@@ -267,6 +314,12 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   bool shown_ = false;
   // The project's lines as last saved or opened; empty for a new project.
   std::vector<std::wstring> savedLines_;
+  // The package key and the record it was made with.
+  struct HeldKey {
+    std::wstring record;
+    PackageKey key;
+  };
+  std::optional<HeldKey> packageKey_;
 };
 
 }  // namespace lmv

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "crypto/PasswordRecord.h"
 #include "maker/GlyphPaint.h"
+#include "maker/PasswordProtection.h"
 #include "win/Prompt.h"
+#include "win/Shell.h"
 #include "win/Text.h"
 
 namespace lmv {
@@ -17,27 +18,6 @@ namespace lmv {
 namespace {
 
 constexpr COLORREF kBlue = RGB(0, 0, 255);
-
-// The text of an edit in a buffer that is zeroed when it goes.
-class SecretText {
- public:
-  explicit SecretText(HWND edit) {
-    int n = GetWindowTextLengthW(edit);
-    buffer_.assign(static_cast<std::size_t>(n) + 1, L'\0');
-    length_ = static_cast<std::size_t>(std::max(0, GetWindowTextW(edit, buffer_.data(), n + 1)));
-  }
-  ~SecretText() { SecureZero(buffer_.data(), buffer_.size() * sizeof(wchar_t)); }
-  SecretText(const SecretText&) = delete;
-  SecretText& operator=(const SecretText&) = delete;
-
-  bool empty() const { return length_ == 0; }
-  // wchar_t is UTF-16 on Windows.
-  std::u16string_view view() const { return {reinterpret_cast<const char16_t*>(buffer_.data()), length_}; }
-
- private:
-  std::vector<wchar_t> buffer_;
-  std::size_t length_ = 0;
-};
 
 }  // namespace
 
@@ -155,18 +135,8 @@ void OptionsDialog::ShowPasswordPlaceholder() {
 }
 
 void OptionsDialog::ClearPassword() {
-  WipePassword();
+  pass.Wipe();
   passUntouched_ = true;
-}
-
-void OptionsDialog::WipePassword() {
-  int n = GetWindowTextLengthW(pass.hwnd());
-  if (n > 0) {
-    // Written over the old text first, so that the edit's buffer no longer holds it.
-    pass.SetText(std::wstring(static_cast<std::size_t>(n), L' '));
-  }
-  pass.SetText(L"");
-  SendMessageW(pass.hwnd(), EM_EMPTYUNDOBUFFER, 0, 0);
 }
 
 void OptionsDialog::Apply() {
@@ -185,12 +155,14 @@ void OptionsDialog::Apply() {
   }
   main_.music = Edit1.Text();
   if (!passUntouched_) {
-    SecretText typed(pass.hwnd());
+    const win::SecretText typed(pass);
     if (typed.empty()) {
-      main_.passtext.clear();
+      main_.ClearPassword();
     } else {
-      // The record folds the Latin letters to capitals itself.
-      main_.passtext = win::ToWide(MakePasswordRecord(typed.view()));
+      // The record and the key that seals the builds' pictures and music, at
+      // once on two threads; each folds the Latin letters to capitals itself.
+      win::BusyCursor busy;
+      main_.SetPassword(ProtectWithPassword(typed.view()));
     }
   }
   Close();
@@ -198,7 +170,7 @@ void OptionsDialog::Apply() {
 
 void OptionsDialog::ClearInputOnClose() {
   if (Edit1.Text().empty()) CheckBox1.SetChecked(false);
-  WipePassword();
+  pass.Wipe();
 }
 
 void OptionsDialog::FollowMusicBox() {

@@ -70,8 +70,6 @@ class OptionsDialog : public win::Form {
  private:
   // Puts the labels "1".."10" under the ticks of both track bars.
   void PlaceTickLabels();
-  // Overwrites and empties the password field (and its undo copy).
-  void WipePassword();
   // On closing, whichever button: the music box unticked when no file was
   // chosen, the password field wiped.
   void ClearInputOnClose();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <system_error>
 
 #include "common/LatinCase.h"
@@ -44,12 +45,16 @@ Source OpenSource(const Path& path) {
   return Source{ItemNameOfPath(path), std::move(f), size};
 }
 
-void WriteRecord(File& out, Source& s, std::string& buffer) {
+void WriteRecordHeader(File& out, const std::string& name, std::int64_t size) {
   std::string header;
-  PutInt32(header, static_cast<std::int32_t>(s.name.size()));
-  PutInt32(header, static_cast<std::int32_t>(s.size));
-  header += s.name;
+  PutInt32(header, static_cast<std::int32_t>(name.size()));
+  PutInt32(header, static_cast<std::int32_t>(size));
+  header += name;
   out.Write(header.data(), header.size());
+}
+
+void WriteRecord(File& out, Source& s, std::string& buffer) {
+  WriteRecordHeader(out, s.name, s.size);
   std::int64_t left = s.size;
   while (left > 0) {
     std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
@@ -59,17 +64,35 @@ void WriteRecord(File& out, Source& s, std::string& buffer) {
   }
 }
 
+// The item read whole, sealed for its position, and written.
+void WriteSealedRecord(File& out, Source& s, std::uint32_t position, const ItemSealer& sealer) {
+  std::vector<std::uint8_t> plain(static_cast<std::size_t>(s.size));
+  s.file.ReadExact(plain.data(), plain.size());
+  const std::vector<std::uint8_t> sealed = sealer.seal(position, plain);
+  WriteRecordHeader(out, s.name, static_cast<std::int64_t>(sealed.size()));
+  out.Write(sealed.data(), sealed.size());
+}
+
+void RequirePasswordForSealer(const SlideshowSettings& settings, const ItemSealer* sealer) {
+  if (sealer && settings.password.empty()) {
+    throw std::invalid_argument("sealed items need a password record: without one they could never be opened");
+  }
+}
+
 }  // namespace
 
 void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, const Path& music,
-                    const SlideshowSettings& settings, const Path& tempDir, const Path& target) {
+                    const SlideshowSettings& settings, const Path& tempDir, const Path& target,
+                    const ItemSealer* sealer) {
+  RequirePasswordForSealer(settings, sealer);
   std::vector<Source> sources;
   for (const auto& p : pictures) sources.push_back(OpenSource(p));
   if (!music.empty()) sources.push_back(OpenSource(music));
   const std::string* texts[4] = {&settings.interval, &settings.mode, &settings.step, &settings.password};
 
   std::int64_t total = static_cast<std::int64_t>(player.size()) + TQLAFile::kTrailerSize;
-  for (const auto& s : sources) total += 8 + static_cast<std::int64_t>(s.name.size()) + s.size;
+  const std::int64_t sealing = sealer ? static_cast<std::int64_t>(sealer->overhead) : 0;
+  for (const auto& s : sources) total += 8 + static_cast<std::int64_t>(s.name.size()) + s.size + sealing;
   for (int i = 0; i < 4; ++i) total += 8 + std::strlen(kSettingsEntryNames[i]) + texts[i]->size();
   if (total > std::numeric_limits<std::int32_t>::max()) {
     throw FileError(FileError::Kind::Write,
@@ -94,7 +117,13 @@ void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, 
     }();
     out.Write(player.data(), player.size());
     std::string buffer(1 << 20, '\0');
-    for (auto& s : sources) WriteRecord(out, s, buffer);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      if (sealer) {
+        WriteSealedRecord(out, sources[i], static_cast<std::uint32_t>(i), *sealer);
+      } else {
+        WriteRecord(out, sources[i], buffer);
+      }
+    }
     for (int i = 0; i < 4; ++i) {
       const Path file = tempDir / kSettingsEntryNames[i];
       struct Remove {
@@ -125,9 +154,22 @@ void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, 
 }
 
 void AddSlideshowItems(TQLAFile& archive, const std::vector<Path>& pictures, const Path& music,
-                       const SlideshowSettings& settings, const Path& tempDir) {
-  for (const auto& picture : pictures) archive.AddFile(picture);
-  if (!music.empty()) archive.AddFile(music);
+                       const SlideshowSettings& settings, const Path& tempDir, const ItemSealer* sealer) {
+  RequirePasswordForSealer(settings, sealer);
+  std::vector<Path> files = pictures;
+  if (!music.empty()) files.push_back(music);
+  for (const auto& file : files) {
+    if (!sealer) {
+      archive.AddFile(file);
+      continue;
+    }
+    // Sealed before it is added: an item that cannot be sealed is not added plain.
+    const std::string plain = ReadWholeFile(file);
+    const std::vector<std::uint8_t> sealed =
+        sealer->seal(static_cast<std::uint32_t>(archive.Count()),
+                     std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()));
+    archive.AddItem(ItemNameOfPath(file), std::string(sealed.begin(), sealed.end()));
+  }
   const std::string* texts[4] = {&settings.interval, &settings.mode, &settings.step, &settings.password};
   for (int i = 0; i < 4; ++i) AddSettingsEntry(archive, tempDir, kSettingsEntryNames[i], *texts[i]);
 }

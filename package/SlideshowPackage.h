@@ -10,8 +10,17 @@
 // C is the item count. The reader finds the settings by their position from
 // the end and the music by the extension of item C-5; the settings entries'
 // names are written but never consulted.
+//
+// A slideshow with a password may hold its pictures and music sealed
+// (encrypted) instead of unchanged; the names and the settings entries stay
+// as they are. How an item is sealed is the sealer's business (the package
+// key's, crypto/ItemSeal.h): this code only hands each item's bytes over.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,12 +41,24 @@ struct SlideshowSettings {
   std::string password;  // the password record; empty for no password
 };
 
+// Turns the plain bytes of a picture or of the music into the sealed bytes
+// the package holds for them. `position` is the item's index among the
+// archive's items; what `seal` gives is exactly `overhead` bytes longer than
+// what it was given. Throws when it cannot seal.
+struct ItemSealer {
+  std::size_t overhead = 0;
+  std::function<std::vector<std::uint8_t>(std::uint32_t position, std::span<const std::uint8_t> plain)> seal;
+};
+
 // Adds a slideshow's items to `archive` in package order: the pictures, the
 // music when `music` is not empty, then the four settings entries. Each entry
 // is written to `tempDir` under its entry name, added from there and the file
-// deleted again (also when adding fails).
+// deleted again (also when adding fails). With a `sealer` the pictures and
+// the music are added sealed; a sealer needs a password record in `settings`
+// (sealed items of a slideshow without a password could never be opened),
+// else std::invalid_argument is thrown before anything is added.
 void AddSlideshowItems(TQLAFile& archive, const std::vector<Path>& pictures, const Path& music,
-                       const SlideshowSettings& settings, const Path& tempDir);
+                       const SlideshowSettings& settings, const Path& tempDir, const ItemSealer* sealer = nullptr);
 
 // Writes a slideshow executable: `player` (the player program's bytes)
 // followed by the package of `pictures`, `music` (empty for none) and
@@ -49,8 +70,13 @@ void AddSlideshowItems(TQLAFile& archive, const std::vector<Path>& pictures, con
 // and an older `target` unchanged. Pictures and music are copied in blocks,
 // never held in memory whole. The settings entries pass through files in
 // `tempDir`, which are deleted again.
+//
+// With a `sealer` (which needs a password record, as for AddSlideshowItems)
+// each picture and the music are read whole, one at a time, sealed for their
+// positions and written; everything else is as without.
 void WriteSlideshow(std::string_view player, const std::vector<Path>& pictures, const Path& music,
-                    const SlideshowSettings& settings, const Path& tempDir, const Path& target);
+                    const SlideshowSettings& settings, const Path& tempDir, const Path& target,
+                    const ItemSealer* sealer = nullptr);
 
 // The part of a name from its last full stop on ("" when it has none).
 std::string_view ExtensionOf(std::string_view name);

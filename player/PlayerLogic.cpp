@@ -1,17 +1,40 @@
 #include "player/PlayerLogic.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/Text.h"
+#include "crypto/ItemSeal.h"
+#include "crypto/PasswordRecord.h"
 
 namespace lmv {
 namespace {
 
 constexpr int kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20, kVkNext = 0x22, kVkRight = 0x27, kVkDown = 0x28;
 
+std::span<const std::uint8_t> BytesOf(const TItemView& view) { return {view.data(), view.size()}; }
+
+// The item at C-5: the music, when its name has a music extension.
+const TQLAFileItem& MusicItem(const TQLAFile& archive) { return archive.Items(archive.Count() - 5); }
+
 }  // namespace
+
+std::optional<SealHeader> FirstSealHeader(const TQLAFile& archive) {
+  for (int i = 0; i + 4 < archive.Count(); ++i) {
+    const TQLAFileItem& item = archive.Items(i);
+    if (item.Size() < static_cast<std::int64_t>(kSealOverhead)) continue;
+    try {
+      if (auto header = ReadSealHeader(BytesOf(item.View()))) return header;
+    } catch (const std::exception&) {
+      // An item that cannot be read is looked at no further.
+    }
+  }
+  return std::nullopt;
+}
 
 void PlayerLogic::StartUp() {
   if (!host_.ClaimSingleInstance()) {
@@ -73,19 +96,74 @@ bool PlayerLogic::LoadPackage(const Path& executable) {
 void PlayerLogic::WriteMusicFile() {
   // The music item stands in front of the settings; a package without music
   // has its last picture there instead, whose extension is no music one.
-  const TQLAFileItem& music = Archive.Items(Archive.Count() - 5);
+  const TQLAFileItem& music = MusicItem(Archive);
   const MusicKind kind = MusicKindOfName(music.Name);
   if (kind == MusicKind::None) return;
   try {
+    const TItemView bytes = music.View();
+    if (IsSealedItem(BytesOf(bytes))) return;  // opened by the password, if ever
+    WriteMusicBytes(kind, BytesOf(bytes));
+  } catch (const std::exception&) {
+    // An item that cannot be read: the show runs without music.
+  }
+}
+
+void PlayerLogic::WriteMusicBytes(MusicKind kind, std::span<const std::uint8_t> bytes) {
+  try {
     MusicFile = host_.MusicFolder() / MusicFileNameFor(kind);
     File f = File::Open(MusicFile, File::Mode::CreateOrReplace);
-    const std::string bytes = music.ReadBytes();
     f.Write(bytes.data(), bytes.size());
     f.Close();
   } catch (const std::exception&) {
-    // No temporary-files folder, a full disk, an item that cannot be read:
-    // the show runs without music, and what was written of it goes.
+    // No temporary-files folder, a full disk: the show runs without music,
+    // and what was written of it goes.
     DeleteMusicFile();
+  }
+}
+
+void PlayerLogic::WriteSealedMusicFile() {
+  const int position = Archive.Count() - 5;
+  const TQLAFileItem& music = MusicItem(Archive);
+  const MusicKind kind = MusicKindOfName(music.Name);
+  if (kind == MusicKind::None || !key_ || !MusicFile.empty()) return;
+  try {
+    const TItemView sealed = music.View();
+    if (!IsSealedItem(BytesOf(sealed))) return;
+    std::vector<std::uint8_t> plain;
+    if (UnsealItem(*key_, static_cast<std::uint32_t>(position), BytesOf(sealed), plain)) WriteMusicBytes(kind, plain);
+  } catch (const std::exception&) {
+    // An item that cannot be read: the show runs without music.
+  }
+}
+
+bool PlayerLogic::Unlock(std::u16string_view entered) {
+  try {
+    const std::optional<SealHeader> header = FirstSealHeader(Archive);
+    std::optional<PackageKey> key;
+    auto derive = [&] {
+      try {
+        key.emplace(PackageKey::Derive(entered, header->salt, header->iterations));
+      } catch (const std::exception&) {
+        // Rounds out of range or a failure of the platform: no key, and the
+        // sealed items are passed over.
+      }
+    };
+    std::thread deriving;
+    if (header) {
+      try {
+        deriving = std::thread(derive);
+      } catch (const std::system_error&) {
+        derive();  // no thread to spare: one after the other
+      }
+    }
+    const bool correct = CheckPassword(passtext, entered);
+    if (deriving.joinable()) deriving.join();
+    if (!correct) return false;  // the key derived from a wrong entry is wiped here
+    if (key) key_ = std::make_shared<const PackageKey>(std::move(*key));
+    WriteSealedMusicFile();
+    return true;
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

@@ -13,16 +13,35 @@
 // message in front of it: music that cannot be written or played leaves the
 // show without music, and a picture that cannot be decoded is passed over.
 // Only a slideshow file that is damaged says so, and the player then ends.
+//
+// A slideshow with a password may hold its pictures and music sealed
+// (crypto/ItemSeal.h). The right password opens the package key, derived
+// from the salt and rounds of the first sealed item; a sealed picture is
+// opened when it is decoded (SlideSource), the sealed music when the password
+// has been accepted, and not before. A sealed item that cannot be opened (no
+// password record, no key, a changed or cut item) counts as a picture that
+// cannot be decoded, or as music that cannot be written. A package of the
+// older form, with plain items and a password, plays as it always did.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "crypto/ItemSeal.h"
+#include "crypto/PackageKey.h"
 #include "package/QuellorArchiver.h"
 #include "package/SlideshowPackage.h"
 
 namespace lmv {
+
+// The salt and rounds of the package key: those of the first sealed item
+// among the pictures and the music; nothing when none is sealed.
+std::optional<SealHeader> FirstSealHeader(const TQLAFile& archive);
 
 // What the player's logic needs of the window, its controls and the system.
 class PlayerHost {
@@ -86,6 +105,17 @@ class PlayerLogic {
   // and its folder. The media player must have let go of the file first.
   void DeleteMusicFile();
 
+  // The password prompt's "Принять": whether `entered` is the password of
+  // the package's record (Latin letters folded). While the record is
+  // checked, the package key is derived from the same entry on a thread of
+  // its own, so that the wait is that of one derivation, not two. A right
+  // entry keeps the key and writes the sealed music; a wrong one keeps
+  // nothing. Never throws.
+  bool Unlock(std::u16string_view entered);
+  // The package key once the right password has been entered; null before,
+  // and when the package has no sealed item or its key cannot be derived.
+  std::shared_ptr<const PackageKey> Key() const { return key_; }
+
   // The package and the settings fields, as the start-up loaded them. The
   // package is read lazily: its file stays open, closed to writers, and each
   // item's bytes are read from it when they are needed.
@@ -130,8 +160,14 @@ class PlayerLogic {
   // carries a damaged one.
   bool LoadPackage(const Path& executable);
   // Writes the music item, if the package has one, to its own folder; when
-  // that fails the show has no music and nothing is left behind.
+  // that fails the show has no music and nothing is left behind. Sealed
+  // music waits for the password (Unlock).
   void WriteMusicFile();
+  // The music's bytes of `kind` written to the music file.
+  void WriteMusicBytes(MusicKind kind, std::span<const std::uint8_t> bytes);
+  // The sealed music opened with the key and written; nothing when there is
+  // no sealed music, no key, or it does not open.
+  void WriteSealedMusicFile();
   bool IsPictureItem(int index);
   // Shows item `index` if it is a picture, or the first picture after it
   // that can be decoded when it cannot; returns the position the step ends
@@ -140,6 +176,7 @@ class PlayerLogic {
   void StartMusic();
 
   PlayerHost& host_;
+  std::shared_ptr<const PackageKey> key_;
 };
 
 }  // namespace lmv

@@ -94,14 +94,15 @@ void PlayerWindow::ReleaseMusic() {
 void PlayerWindow::AcceptPassword() {
   bool correct = false;
   {
-    // The check takes a noticeable moment (the record's hash has many rounds).
+    // The check takes a noticeable moment (the record's hash has many
+    // rounds, and so has the package key, derived meanwhile).
     win::BusyCursor busy;
     // The entered password lives only in this buffer, which is wiped at once.
     const int length = GetWindowTextLengthW(passedit.hwnd());
     std::vector<wchar_t> entered(static_cast<std::size_t>(length) + 1, L'\0');
     const int got = GetWindowTextW(passedit.hwnd(), entered.data(), length + 1);
-    correct = CheckPassword(logic_.passtext, std::u16string_view(reinterpret_cast<const char16_t*>(entered.data()),
-                                                                 static_cast<std::size_t>(got > 0 ? got : 0)));
+    correct = logic_.Unlock(std::u16string_view(reinterpret_cast<const char16_t*>(entered.data()),
+                                                static_cast<std::size_t>(got > 0 ? got : 0)));
     SecureZero(entered.data(), entered.size() * sizeof(wchar_t));
   }
   passedit.SetText(L"");
@@ -110,6 +111,7 @@ void PlayerWindow::AcceptPassword() {
     return;
   }
 
+  slides_.SetKey(logic_.Key());
   SetBorderStyle(win::BorderStyle::None);
   SetStayOnTop(true);
   SetWindowPos(hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

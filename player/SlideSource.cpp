@@ -1,9 +1,12 @@
 #include "player/SlideSource.h"
 
 #include <span>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "codec/Picture.h"
+#include "crypto/ItemSeal.h"
 #include "engine/SlideView.h"
 #include "engine/raster/Random.h"
 #include "package/SlideshowPackage.h"
@@ -45,13 +48,35 @@ SlideSource::~SlideSource() {
 
 void SlideSource::SetArea(int width, int height) { area_ = {width, height}; }
 
-Bitmap SlideSource::Decode(int index, Area area) const {
+void SlideSource::SetKey(std::shared_ptr<const PackageKey> key) {
+  std::lock_guard<std::mutex> g(lock_);
+  key_ = std::move(key);
+}
+
+Bitmap DecodeItemForShow(const TQLAFileItem& item, int index, const PackageKey* key, int areaWidth, int areaHeight) {
+  // Read in place: a camera picture's bytes are not copied out of the file.
+  std::optional<TItemView> view = item.View();
+  std::span<const std::uint8_t> bytes(view->data(), view->size());
+  std::vector<std::uint8_t> opened;
+  if (IsSealedItem(bytes)) {
+    if (!key) throw std::runtime_error("a sealed picture and no key to open it");
+    if (!UnsealItem(*key, static_cast<std::uint32_t>(index), bytes, opened))
+      throw std::runtime_error("a sealed picture that does not open: changed, cut short or moved");
+    bytes = opened;
+    view.reset();  // the sealed bytes are not needed while the picture is decoded
+  }
+  return DecodePictureForShow(bytes, PictureKindOfName(item.Name), areaWidth, areaHeight);
+}
+
+Bitmap SlideSource::Decode(int index, Area area) {
   const TQLAFileItem& item = archive_.Items(index);
   if (decoder_) return decoder_(item, area.width, area.height);
-  // Read in place: a camera picture's bytes are not copied out of the file.
-  const TItemView bytes = item.View();
-  return DecodePictureForShow(std::span(bytes.data(), bytes.size()), PictureKindOfName(item.Name), area.width,
-                              area.height);
+  std::shared_ptr<const PackageKey> key;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    key = key_;
+  }
+  return DecodeItemForShow(item, index, key.get(), area.width, area.height);
 }
 
 Bitmap SlideSource::Take(int index) {

@@ -3,8 +3,12 @@
 // a thread of its own, so that the tick or click that asks for it starts its
 // transition at once instead of decoding a camera picture first.
 //
+// A sealed picture (a slideshow with a password) is opened with the package
+// key, on the thread that decodes it, into the buffer the decoder reads; one
+// that cannot be opened fails as a picture that cannot be decoded.
+//
 // Threads. Everything here but the decoding runs on the window thread. The
-// decoding thread reads the item's bytes (TQLAFileItem::ReadBytes, which any
+// decoding thread reads the item's bytes (TQLAFileItem::View, which any
 // thread may call) and decodes them; the package must not change, and must
 // outlive this object, while the show runs.
 #pragma once
@@ -13,10 +17,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "crypto/PackageKey.h"
 #include "engine/raster/Bitmap.h"
 #include "package/QuellorArchiver.h"
 
@@ -39,6 +45,9 @@ class SlideSource {
 
   // The area the slides are shown in: the slide-view control's client area.
   void SetArea(int width, int height);
+  // The key that opens sealed pictures (the right password's); without one
+  // they fail to decode.
+  void SetKey(std::shared_ptr<const PackageKey> key);
 
   // Item `index` decoded for the area. A picture decoded ahead for it is
   // taken (waiting for it when it is still being decoded); anything else is
@@ -74,7 +83,7 @@ class SlideSource {
     std::exception_ptr error;
   };
 
-  Bitmap Decode(int index, Area area) const;
+  Bitmap Decode(int index, Area area);
   void Run();
 
   const TQLAFile& archive_;
@@ -86,12 +95,19 @@ class SlideSource {
 
   std::mutex lock_;
   std::condition_variable changed_;
+  std::shared_ptr<const PackageKey> key_;  // guarded by lock_
   std::optional<Ahead> ahead_;    // guarded by lock_
   std::uint64_t generation_ = 0;  // guarded by lock_; moves on with every new or dropped job
   bool busy_ = false;             // guarded by lock_; the thread is decoding
   bool ending_ = false;           // guarded by lock_
   std::thread thread_;
 };
+
+// Item `index` of a package (its position), decoded by the extension of its
+// name for an area of areaWidth x areaHeight with DecodePictureForShow: read
+// in place from the package's file, a sealed item opened with `key` first.
+// Throws when it cannot be decoded, or is sealed and does not open.
+Bitmap DecodeItemForShow(const TQLAFileItem& item, int index, const PackageKey* key, int areaWidth, int areaHeight);
 
 // Shows item `index` of the package on `view` as the player does: the
 // picture decoded for `view`'s area of areaWidth x areaHeight, the style drawn

@@ -17,7 +17,7 @@ import sys
 import time
 from pathlib import Path
 
-SECTIONS = ["effects", "xfade", "startup", "build", "size"]
+SECTIONS = ["effects", "xfade", "startup", "build", "web", "size"]
 
 W, H = 1920, 1080
 PIVOTS = {120, 121, 122, 123}
@@ -57,6 +57,13 @@ PICTURE_W, PICTURE_H = 6000, 4000  # 24 MP
 PICTURE_POOL = 24
 STUB_BYTES = 1_500_000
 PACKAGES = [("10 MB", 10_000_000), ("500 MB", 500_000_000), ("1.5 GB", 1_500_000_000)]
+# The largest package is measured once more with a password: its pictures
+# sealed, the prompt answered by the probe.
+BENCH_PASSWORD = "Замер Lumiver 1"
+TARGET_SEALED_EXTRA = 0.10
+# The runs with and without the password alternate, so that both meet the
+# same load.
+PAIRED_RUNS = 7
 BUILD_BYTES = 1_000_000_000
 PROBE_RUNS = 3
 BUILD_ROUNDS = 5
@@ -65,6 +72,11 @@ TARGET_PEAK_MB = 200.0
 TARGET_FIRST_FRAME_MS = 100.0
 TARGET_TRANSITION_MS = 1000.0
 TARGET_BUILD_RATIO = 1.5
+# The web page: each effect's frame in Chromium's WebAssembly against the
+# native median of the same run, and the whole frame on the canvas.
+TARGET_WEB_RATIO = 3.0
+TARGET_WEB_FRAME_MS = 16.0
+WEB_ROUNDS = 2
 # Every slideshow carries the player: the one the 32-bit maker carries stays
 # within 1.0 MB (scripts/release.sh refuses a bigger one).
 PLAYER_LIMIT = 1_048_576
@@ -315,9 +327,10 @@ def parse_fields(line):
     return {k: float(v) for k, v in re.findall(r"(\w+)=([-+0-9.eE]+)", line)}
 
 
-def build_package(ctx, out, files):
+def build_package(ctx, out, files, password=None):
     probe = ctx.program("build_probe")
-    wall, _, stdout, stderr, rc = timed([str(probe), str(out), str(player_stub(ctx)), *map(str, files)])
+    sealing = ["--password", password] if password else []
+    wall, _, stdout, stderr, rc = timed([str(probe), *sealing, str(out), str(player_stub(ctx)), *map(str, files)])
     if rc != 0:
         raise RuntimeError(f"build_probe failed: {stderr.strip()}")
     return parse_fields(stdout)
@@ -330,38 +343,59 @@ def warm(files):
                 pass
 
 
-def section_startup(ctx):
+def startup_package(ctx, label, total, password=None):
+    files, size = picture_set(ctx, label, total)
+    sealed = "-sealed" if password else ""
+    pkg = ctx.work / "packages" / f"package-{label.replace(' ', '').replace('.', '_')}-{len(files)}{sealed}.exe"
+    pkg.parent.mkdir(parents=True, exist_ok=True)
+    if not pkg.exists():
+        log(f"building the {label} package ({len(files)} pictures{', sealed' if password else ''})")
+        build_package(ctx, pkg, files, password)
+    else:
+        log(f"reusing {pkg}")
+    return files, pkg
+
+
+def probe_run(ctx, row, pkg, password, transition, into):
     probe = ctx.program("startup_probe")
-    if not probe:
+    cmd = [str(probe), *(["--transition"] if transition else []), *(["--password", password] if password else []),
+           str(pkg), str(W), str(H)]
+    _, _, out, err, rc = timed(cmd)
+    if rc == 0:
+        into.append(parse_fields(out))
+    else:
+        row["errors"].append(f"{'--transition ' if transition else ''}exit {rc}: {err.strip()[-300:]}")
+
+
+def section_startup(ctx):
+    if not ctx.program("startup_probe"):
         return {"missing": True}
     rows = []
     for label, total in PACKAGES:
-        files, size = picture_set(ctx, label, total)
-        pkg = ctx.work / "packages" / f"package-{label.replace(' ', '').replace('.', '_')}-{len(files)}.exe"
-        pkg.parent.mkdir(parents=True, exist_ok=True)
-        if not pkg.exists():
-            log(f"building the {label} package ({len(files)} pictures)")
-            build_package(ctx, pkg, files)
-        else:
-            log(f"reusing {pkg}")
+        files, pkg = startup_package(ctx, label, total)
         row = {"label": label, "pictures": len(files), "bytes": pkg.stat().st_size, "runs": [], "transition_runs": [],
                "errors": []}
         warm([pkg])
         for _ in range(PROBE_RUNS):
-            _, _, out, err, rc = timed([str(probe), str(pkg), str(W), str(H)])
-            if rc == 0:
-                row["runs"].append(parse_fields(out))
-            else:
-                row["errors"].append(f"exit {rc}: {err.strip()[-300:]}")
+            probe_run(ctx, row, pkg, None, False, row["runs"])
             # The transitions are timed on the second and third pictures.
-            if len(files) < 3:
-                continue
-            _, _, out, err, rc = timed([str(probe), "--transition", str(pkg), str(W), str(H)])
-            if rc == 0:
-                row["transition_runs"].append(parse_fields(out))
-            else:
-                row["errors"].append(f"--transition exit {rc}: {err.strip()[-300:]}")
+            if len(files) >= 3:
+                probe_run(ctx, row, pkg, None, True, row["transition_runs"])
         rows.append(row)
+    # The largest package once more with its pictures sealed, its runs
+    # alternating with runs of the same package without a password.
+    label, total = PACKAGES[-1]
+    files, plain = startup_package(ctx, label, total)
+    files, pkg = startup_package(ctx, label, total, BENCH_PASSWORD)
+    row = {"label": label + ", password", "password": True, "pictures": len(files), "bytes": pkg.stat().st_size,
+           "runs": [], "transition_runs": [], "paired_plain_runs": [], "errors": []}
+    warm([plain, pkg])
+    for i in range(PAIRED_RUNS):
+        probe_run(ctx, row, plain, None, False, row["paired_plain_runs"])
+        probe_run(ctx, row, pkg, BENCH_PASSWORD, False, row["runs"])
+        if i < PROBE_RUNS:
+            probe_run(ctx, row, pkg, BENCH_PASSWORD, True, row["transition_runs"])
+    rows.append(row)
     return {"missing": False, "rows": rows, "screen": f"{W}x{H}"}
 
 
@@ -471,6 +505,24 @@ def part_group(name):
 
 # ---------------------------------------------------------------------------
 # The report
+
+
+def section_web(ctx):
+    """Every effect at 1080p in Chromium's WebAssembly, and natively in the same run."""
+    if not (ctx.root / "build" / "web" / "CMakeCache.txt").exists():
+        subprocess.run(["cmake", "--preset", "web"], cwd=ctx.root, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "web", "--target", "lmv_web_bench"], cwd=ctx.root, check=True,
+                   stdout=subprocess.DEVNULL)
+    module = ctx.root / "build" / "web" / "web" / "lumiver-bench.js"
+    runner = ctx.root / "web" / "tests" / "effects-bench.mjs"
+    log(f"node {runner} {module} {WEB_ROUNDS}")
+    web = json.loads(subprocess.run(["node", str(runner), str(module), str(WEB_ROUNDS)], check=True,
+                                    capture_output=True, text=True).stdout)
+    raw = run_effects_bench(ctx, "^Frame/1080/", "web-native-raw.json")
+    native = {}
+    for b in raw["benchmarks"]:
+        native[b["name"].split("/")[2]] = counters(b)
+    return {"web": web, "native": native}
 
 
 def fmt(v, digits=3):
@@ -611,7 +663,7 @@ def high_load(rec):
 
 
 def write_report(ctx):
-    eff, xf, st, bd, sz = (ctx.load(s) for s in SECTIONS)
+    eff, xf, st, bd, wb, sz = (ctx.load(s) for s in SECTIONS)
     docs = ctx.root / "docs"
     docs.mkdir(exist_ok=True)
     md = []
@@ -623,11 +675,11 @@ def write_report(ctx):
     md.append("| | |\n|---|---|")
     for k, v in machine_info(ctx):
         md.append(f"| {k} | {v} |")
-    for name, rec in zip(SECTIONS, (eff, xf, st, bd)):
+    for name, rec in zip(SECTIONS, (eff, xf, st, bd, wb)):
         if rec:
             md.append(f"| Load, {name} | {rec['load_before']} before, {rec['load_after']} after ({rec['started']}) |")
     md.append("")
-    loaded = [name for name, rec in zip(SECTIONS, (eff, xf, st, bd)) if rec and high_load(rec)]
+    loaded = [name for name, rec in zip(SECTIONS, (eff, xf, st, bd, wb)) if rec and high_load(rec)]
     if loaded:
         md.append(f"**The machine was shared with other jobs while these ran**: the load average exceeded the number "
                   f"of cores during {', '.join(loaded)}. Wall-clock figures then include time spent waiting for a core "
@@ -786,10 +838,19 @@ def write_report(ctx):
             f"and the length of one transition, at the package's step (the slideshow default, 5: 20 frames of 40 ms, "
             "800 ms) and at the control's defaults (step 4, delay 40: 25 frames, 1 s). "
             f"{PROBE_RUNS} runs each, median times, largest peak. "
-            "The package files are in the page cache (just built or read once before).\n")
+            "The package files are in the page cache (just built or read once before). "
+            "The 1.5 GB package is built and measured once more with a password (`build_probe --password`, "
+            "`startup_probe --password`): its pictures are sealed (AES-256-GCM) and each is opened where it is "
+            "decoded. The probe answers the prompt as \"Принять\" does, the record checked while the package key "
+            "is derived on a second thread (Password ms); start-up and first frame leave that time out (they are the "
+            "time to the prompt plus the time from the key to the show and its first frame), so that they compare "
+            f"with the package without a password: {PAIRED_RUNS} runs of each, alternating, so that both meet the "
+            "same load (the comparison below takes these runs of the package without a password, not the three "
+            "of its own row). Opening ms is one more opening of the first picture, timed after the show's "
+            "figures: the part of its first frame spent on decryption.\n")
         body.append("| Package | Pictures | Bytes | Start-up ms | First frame ms | Peak RSS MB | Tick → first frame ms "
-                    "| Transition ms (step 5) | Transition ms (step 4, 1 s) |")
-        body.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+                    "| Transition ms (step 5) | Transition ms (step 4, 1 s) | Password ms | Opening ms |")
+        body.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         failures = []
         for r in d["rows"]:
             def med(key, runs):
@@ -800,7 +861,8 @@ def write_report(ctx):
                         f"{fmt(med('first_frame_ms', r['runs']))} | {fmt(peak)} | "
                         f"{fmt(med('tick_to_first_frame_ms', r['transition_runs']))} | "
                         f"{fmt(med('transition_ms', r['transition_runs']))} | "
-                        f"{fmt(med('default_transition_ms', r['transition_runs']))} |")
+                        f"{fmt(med('default_transition_ms', r['transition_runs']))} | "
+                        f"{fmt(med('unlock_ms', r['runs']))} | {fmt(med('open_ms', r['runs']))} |")
             for e in r["errors"]:
                 if (r["label"], e) not in failures:
                     failures.append((r["label"], e))
@@ -808,7 +870,28 @@ def write_report(ctx):
         # After the table, once each: a line inside it would end it.
         for label, e in failures:
             body.append(f"{label}: probe failed ({e}).\n")
-        big = d["rows"][-1]
+        plain_rows = [r for r in d["rows"] if not r.get("password")]
+        sealed_rows = [r for r in d["rows"] if r.get("password")]
+        big = plain_rows[-1]
+        if sealed_rows:
+            def median_of(key, runs):
+                v = [x[key] for x in runs if key in x]
+                return statistics.median(v) if v else None
+            sealed = sealed_rows[-1]
+            extras, pairs = [], []
+            for key in ("startup_ms", "first_frame_ms"):
+                a, b = median_of(key, sealed.get("paired_plain_runs", big["runs"])), median_of(key, sealed["runs"])
+                if a and b:
+                    extras.append((key, b / a - 1))
+                    pairs.append(f"{'start-up' if key == 'startup_ms' else 'first frame'} {a:.0f} ms without, "
+                                 f"{b:.0f} ms with a password")
+            if pairs:
+                body.append(f"Alternating runs of the 1.5 GB package (medians): {'; '.join(pairs)}.\n")
+            if extras:
+                summary.append(("Opening sealed pictures adds ≤ 10 % to start-up and first frame (1.5 GB package)",
+                                ", ".join(f"{'start-up' if k == 'startup_ms' else 'first frame'} {e * 100:+.1f} %"
+                                          for k, e in extras),
+                                all(e <= TARGET_SEALED_EXTRA for _, e in extras)))
         ff = [x["first_frame_ms"] for x in big["runs"] if "first_frame_ms" in x]
         peak = max((x.get("peak_rss_mb", 0) for x in big["runs"]), default=None)
         if ff and peak is not None:
@@ -857,8 +940,68 @@ def write_report(ctx):
     else:
         body.append("Not measured yet (run `scripts/bench.sh --only build`).\n")
 
+    # The web page
+    body.append("## 5. The web page: frames in Chromium's WebAssembly\n")
+    if wb:
+        d = wb["data"]
+        web = d["web"]
+        body.append(f"_{when(wb)}; {web['chromium']}, headless, software drawing (`--disable-gpu`)._\n")
+        body.append(
+            "**Method.** The web build's benchmark module (`lmv_web_bench`, the engine compiled by emscripten with "
+            "`-O3 -msimd128 -mbulk-memory`, as the page's) composes every effect at 1920 × 1080 from the same noise pictures as "
+            f"`effects_bench`, progress 1, 2, …, 99 {web['rounds']} times after one warm-up frame, in Chromium "
+            "driven by `web/tests/effects-bench.mjs`. The page is served from 127.0.0.1 cross-origin isolated, so "
+            "that `performance.now()` reads to microseconds. Each frame is timed three ways: the composition "
+            "(`ComposeTransitionFrame`, timed inside the module), the conversion of the frame to canvas pixels "
+            "(rows turned top-down, bytes to R, G, B, A, four pixels per vector instruction), and the **whole "
+            "frame** as the page puts it on screen: composition, conversion and `putImageData` into a 1920 × 1080 "
+            "canvas (the browser's own copy, and its swizzle into its native pixel order, included; its "
+            "compositing and display afterwards are not). The native figure is the median frame of "
+            "`effects_bench`'s `Frame/1080/N` (wall clock) measured in the same run, right after the browser's. "
+            "Medians by the wall clock; × native compares the compositions.\n")
+        ratio_miss, frame_miss = [], []
+        rows = []
+        for n in sorted(web["effects"], key=int):
+            w = web["effects"][n]
+            nat = d["native"].get(n, {}).get("wall_median_ms")
+            ratio = w["compose_median_ms"] / nat if nat else None
+            whole = w["whole_median_ms"]
+            ok_ratio = ratio is not None and ratio <= TARGET_WEB_RATIO
+            ok_frame = whole <= TARGET_WEB_FRAME_MS
+            if not ok_ratio:
+                ratio_miss.append(f"{n} {w['name']} {fmt(ratio, 1)}×")
+            if not ok_frame:
+                frame_miss.append((n, w["name"], whole))
+            rows.append(f"| {n} | {w['name']} | {fmt(nat)} | {fmt(w['compose_median_ms'])} | {fmt(ratio, 1)} | "
+                        f"{fmt(w['convert_median_ms'])} | {fmt(whole)} | {mark(ok_ratio)} | {mark(ok_frame)} |")
+        if ratio_miss:
+            body.append("Where the 3× target is missed: the native build draws some kernels with AVX2, chosen at run "
+                        "time (the blends of Fade and Channel Mix, Dissolve's and the random bars' selection, the "
+                        "nearest-pixel picks of the stretching copies that the slides and pivots use, the row drawing "
+                        "of the region masks); the WebAssembly build has no vector counterpart of these yet and runs "
+                        "their plain loops.\n")
+        convert = statistics.median(w["convert_median_ms"] for w in web["effects"].values())
+        body.append(f"Converting one 1080p frame to canvas pixels: **{convert:.3f} ms** (median over all frames).\n")
+        body.append(f"Targets: composition within {TARGET_WEB_RATIO:g}× native; the whole frame under "
+                    f"{TARGET_WEB_FRAME_MS:g} ms (60 frames a second).\n")
+        body.append("| # | Effect | native ms | wasm ms | × native | to canvas ms | whole frame ms | ≤ 3× | ≤ 16 ms |")
+        body.append("|---:|---|---:|---:|---:|---:|---:|:-:|:-:|")
+        body.extend(rows)
+        body.append("")
+        total = len(web["effects"])
+        summary.append(("Every effect in Chromium's WebAssembly within 3× native (median frame, 1080p)",
+                        f"{total - len(ratio_miss)} of {total} meet it" +
+                        (": misses " + ", ".join(ratio_miss[:12]) +
+                         (f" and {len(ratio_miss) - 12} more (see the table)" if len(ratio_miss) > 12 else "")
+                         if ratio_miss else ""), not ratio_miss))
+        summary.append(("Whole web frame (composition, conversion, putImageData) under 16 ms at 1080p",
+                        f"{total - len(frame_miss)} of {total} meet it" +
+                        (": misses " + misses(frame_miss) if frame_miss else ""), not frame_miss))
+    else:
+        body.append("Not measured yet (run `scripts/bench.sh --only web`).\n")
+
     # Sizes
-    body.append("## 5. Program sizes\n")
+    body.append("## 6. Program sizes\n")
     if sz:
         d = sz["data"]
         body.append(f"_{when(sz)}._\n")
@@ -942,7 +1085,7 @@ def main():
         if s not in SECTIONS:
             sys.exit(f"bench: unknown section {s!r} (choose from {', '.join(SECTIONS)})")
     run = {"effects": section_effects, "xfade": section_xfade, "startup": section_startup, "build": section_build,
-           "size": section_size}
+           "web": section_web, "size": section_size}
     try:
         for s in SECTIONS:
             if s in chosen:

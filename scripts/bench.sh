@@ -5,8 +5,10 @@
 #   scripts/bench.sh [--only SECTIONS] [--keep] [--work DIR] [--report-only]
 #
 #   --only SECTIONS  comma-separated subset of: effects, xfade, startup, build,
-#                    size (default: all five). Sections not run keep the
-#                    figures of their last run, which the report dates.
+#                    web, size (default: all six; web builds the web preset's
+#                    benchmark module and runs it in Chromium). Sections not
+#                    run keep the figures of their last run, which the report
+#                    dates.
 #   --keep           keep the generated pictures and packages in the work
 #                    directory for the next run (they are reused when present)
 #   --work DIR       where pictures and packages go (default:
@@ -25,7 +27,7 @@ report_only=0
 for a in "$@"; do
   case "$a" in
     --report-only) report_only=1 ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   esac
 done
 

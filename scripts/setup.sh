@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Lumiver needs on Debian 12, then builds the
 # MinGW copies of zlib, libpng and libjpeg-turbo into the dependency cache.
+# emscripten builds the engine as WebAssembly for the web slideshow (the web
+# preset); Chromium runs the web page's tests.
 # Safe to run again: it installs only what is missing and rebuilds a library only
 # when its cache entry is missing or its Debian version changed.
 #
@@ -9,11 +11,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-# The maker under wine64, its help file, and a virtual display with screenshots.
+# The maker under wine64, its help file, the web page it carries (emscripten),
+# and a virtual display with screenshots.
 maker_packages=(
   cmake ninja-build ca-certificates dpkg-dev
   g++-mingw-w64-x86-64-posix nasm googletest
   wine64 fonts-wine xvfb xauth x11-utils imagemagick fp-utils
+  emscripten
 )
 packages=(
   "${maker_packages[@]}"
@@ -23,8 +27,11 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libssl-dev
   clang-14 libclang-rt-14-dev
   nsis zip unzip python3 locales
+  chromium
 )
 mingw_targets=(x86_64-w64-mingw32 i686-w64-mingw32)
+# npm for the browser tests' packages, unless a Node.js with its own npm is there.
+command -v npm >/dev/null || packages+=(npm)
 if [ "${1:-}" = --maker ]; then
   packages=("${maker_packages[@]}")
   mingw_targets=(x86_64-w64-mingw32)
@@ -74,6 +81,16 @@ if [ "${1:-}" != --maker ]; then
   for l in ru_RU en_US; do
     locale -a | grep -qx "$l.utf8" || as_root localedef -i "$l" -f UTF-8 "$l.UTF-8"
   done
+fi
+
+# The web page's browser tests drive Chromium with puppeteer-core, at the
+# version package-lock.json pins; installed again when the lock changes.
+if [ "${1:-}" != --maker ]; then
+  web_tests=$here/../web/tests
+  if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.lumiver-lock.json" 2>/dev/null; then
+    (cd "$web_tests" && npm ci --no-audit --no-fund) || { echo "setup: npm ci in web/tests failed" >&2; exit 1; }
+    cp "$web_tests/package-lock.json" "$web_tests/node_modules/.lumiver-lock.json"
+  fi
 fi
 
 "$here/build-mingw-deps.sh" "${mingw_targets[@]}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds the four configurations
-# (native, native under ASan+UBSan, win32 release programs, win64 programs and
-# tests) and runs the native tests, the sanitizer tests and the Windows tests
-# under wine64 with a virtual X display.
+# Runs every test: installs what is missing, builds the five configurations
+# (the web page with the engine as WebAssembly, native, native under
+# ASan+UBSan, win32 release programs, win64 programs and tests) and runs the
+# native tests (the web page's in Chromium among them), the sanitizer tests
+# and the Windows tests under wine64 with a virtual X display.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,6 +21,8 @@ step() { # step <name> <command...>
 }
 build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1"; }
 
+# The web page first: the native lmv-web carries it.
+step "build web" build web
 step "build native" build native
 step "build native-asan" build native-asan
 step "build win32" build win32

@@ -93,6 +93,22 @@ bool Edit::Modified() const { return SendMessageW(hwnd(), EM_GETMODIFY, 0, 0) !=
 
 void Edit::SetModified(bool modified) { SendMessageW(hwnd(), EM_SETMODIFY, modified, 0); }
 
+void Edit::Wipe() {
+  const int n = GetWindowTextLengthW(hwnd());
+  // Written over the old text first, so that the edit's buffer no longer holds it.
+  if (n > 0) SetText(std::wstring(static_cast<std::size_t>(n), L' '));
+  SetText(L"");
+  SendMessageW(hwnd(), EM_EMPTYUNDOBUFFER, 0, 0);
+}
+
+SecretText::SecretText(const Edit& edit) {
+  const int n = GetWindowTextLengthW(edit.hwnd());
+  buffer_.assign(static_cast<std::size_t>(std::max(n, 0)) + 1, L'\0');
+  length_ = static_cast<std::size_t>(std::max(0, GetWindowTextW(edit.hwnd(), buffer_.data(), n + 1)));
+}
+
+SecretText::~SecretText() { SecureZeroMemory(buffer_.data(), buffer_.size() * sizeof(wchar_t)); }
+
 bool Edit::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
   if (msg == WM_COMMAND && HIWORD(wp) == EN_CHANGE) {
     if (onChange) onChange();

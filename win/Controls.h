@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/Window.h"
@@ -93,11 +94,31 @@ class Edit : public Window {
   // True once the user has changed the text since the last SetModified(false).
   bool Modified() const;
   void SetModified(bool modified);
+  // Empties the edit so that its buffer no longer holds the text (a
+  // password): written over first, then emptied, the undo copy dropped.
+  void Wipe();
 
   std::function<void()> onChange;
 
  protected:
   bool HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+};
+
+// The text of an edit (a password) in a buffer that is zeroed when it goes.
+class SecretText {
+ public:
+  explicit SecretText(const Edit& edit);
+  ~SecretText();
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+
+  bool empty() const { return length_ == 0; }
+  // wchar_t is UTF-16 on Windows.
+  std::u16string_view view() const { return {reinterpret_cast<const char16_t*>(buffer_.data()), length_}; }
+
+ private:
+  std::vector<wchar_t> buffer_;
+  std::size_t length_ = 0;
 };
 
 // An unsorted list box with extended multiple selection. onClick runs on a

@@ -1,11 +1,11 @@
 // Message boxes and the file and folder dialogs, behind one interface so that
-// tests can answer them. The programs call CurrentPrompts(); a test installs a
-// ScriptedPrompts, which records every call and returns the answers queued.
+// tests can answer them. The programs call CurrentPrompts(); a test installs
+// its own (testsupport/ScriptedPrompts.h records every call and returns the
+// answers queued).
 #pragma once
 
 #include <windows.h>
 
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +45,9 @@ class Prompts {
 
 // The prompts in force: the system's unless a test installed others.
 Prompts& CurrentPrompts();
-// Installs prompts (null: the system's again).
-void SetPrompts(Prompts* prompts);
+// Installs prompts (null: the system's again) and returns those installed
+// before (null for the system's).
+Prompts* SetPrompts(Prompts* prompts);
 
 class SystemPrompts : public Prompts {
  public:
@@ -54,49 +55,6 @@ class SystemPrompts : public Prompts {
   std::vector<std::wstring> OpenFiles(HWND owner, const FileDialogOptions& options) override;
   std::wstring SaveFile(HWND owner, const FileDialogOptions& options) override;
   std::wstring BrowseFolder(HWND owner, const std::wstring& caption) override;
-};
-
-// Answers prompts from a queue and records them; installs itself while it lives.
-// A prompt without a queued answer of its kind throws std::logic_error (after
-// being recorded).
-class ScriptedPrompts : public Prompts {
- public:
-  enum class Kind { MessageBox, OpenFiles, SaveFile, BrowseFolder };
-  struct Call {
-    Kind kind;
-    HWND owner;
-    std::wstring text;     // message text
-    std::wstring caption;  // message caption, or the folder dialog's instruction
-    UINT flags = 0;
-    FileDialogOptions options;
-  };
-
-  ScriptedPrompts();
-  ~ScriptedPrompts() override;
-
-  void AnswerMessageBox(int result);
-  void AnswerOpenFiles(std::vector<std::wstring> paths);  // empty: Cancel
-  void AnswerSaveFile(std::wstring path);                 // empty: Cancel
-  void AnswerBrowseFolder(std::wstring path);             // empty: Cancel
-
-  const std::vector<Call>& Calls() const { return calls_; }
-  size_t PendingAnswers() const { return answers_.size(); }
-
-  int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) override;
-  std::vector<std::wstring> OpenFiles(HWND owner, const FileDialogOptions& options) override;
-  std::wstring SaveFile(HWND owner, const FileDialogOptions& options) override;
-  std::wstring BrowseFolder(HWND owner, const std::wstring& caption) override;
-
- private:
-  struct Answer {
-    Kind kind;
-    int result = 0;
-    std::vector<std::wstring> paths;
-  };
-  Answer Take(Kind kind);
-  std::deque<Answer> answers_;
-  std::vector<Call> calls_;
-  Prompts* previous_;
 };
 
 // "Desc|*.a|Desc2|*.b" -> "Desc\0*.a\0Desc2\0*.b\0\0": every bar becomes a NUL

@@ -17,18 +17,14 @@ SystemShell& System() {
 
 Shell& CurrentShell() { return g_shell ? *g_shell : System(); }
 
-void SetShell(Shell* shell) { g_shell = shell; }
+Shell* SetShell(Shell* shell) {
+  Shell* previous = g_shell;
+  g_shell = shell;
+  return previous;
+}
 
 void SystemShell::Open(HWND owner, const std::wstring& target, const std::wstring& verb) {
   ShellExecuteW(owner, verb.empty() ? nullptr : verb.c_str(), target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-RecordingShell::RecordingShell() : previous_(g_shell) { g_shell = this; }
-
-RecordingShell::~RecordingShell() { g_shell = previous_; }
-
-void RecordingShell::Open(HWND, const std::wstring& target, const std::wstring& verb) {
-  calls_.push_back({target, verb});
 }
 
 int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }

@@ -1,5 +1,5 @@
 // Hand-offs to the shell, behind a seam so that tests record them instead of
-// starting a browser; and the screen and cursor helpers of the programs.
+// starting a browser (testsupport/RecordingShell.h); and the screen and cursor helpers of the programs.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +18,9 @@ class Shell {
 };
 
 Shell& CurrentShell();
-void SetShell(Shell* shell);  // null: the system's
+// Installs a shell (null: the system's again) and returns the one installed
+// before (null for the system's).
+Shell* SetShell(Shell* shell);
 
 inline void ShellOpen(const std::wstring& target, const std::wstring& verb = L"open", HWND owner = nullptr) {
   CurrentShell().Open(owner, target, verb);
@@ -27,22 +29,6 @@ inline void ShellOpen(const std::wstring& target, const std::wstring& verb = L"o
 class SystemShell : public Shell {
  public:
   void Open(HWND owner, const std::wstring& target, const std::wstring& verb) override;
-};
-
-// Records shell requests; installs itself while it lives.
-class RecordingShell : public Shell {
- public:
-  struct Call {
-    std::wstring target, verb;
-  };
-  RecordingShell();
-  ~RecordingShell() override;
-  void Open(HWND owner, const std::wstring& target, const std::wstring& verb) override;
-  const std::vector<Call>& Calls() const { return calls_; }
-
- private:
-  std::vector<Call> calls_;
-  Shell* previous_;
 };
 
 // Size of the primary screen in pixels.

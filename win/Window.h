@@ -142,7 +142,7 @@ class Window {
   // system class (className set) is subclassed so that it does too.
   void Create(const CreateSpec& spec);
 
-  // The spec of a control under `parent` (of the system class `className`,
+  // The CreateSpec of a control under `parent` (of the system class `className`,
   // or of our own class when null) with the fields its CreateArgs shares
   // with every control: text, bounds, align, visible and font, each taken
   // when the Args has it. The control adds its styles before Create.

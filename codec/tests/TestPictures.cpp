@@ -47,6 +47,18 @@ Bytes EncodePng(const PngSource& s) {
   return out;
 }
 
+Bytes PatternPng(int width, int height, int seed) {
+  PngSource s;
+  s.width = width;
+  s.height = height;
+  for (int y = 0; y < height; ++y) {
+    Bytes row;
+    for (int x = 0; x < width * 3; ++x) row.push_back(static_cast<std::uint8_t>(x * 37 + y * 11 + seed * 101));
+    s.rows.push_back(row);
+  }
+  return EncodePng(s);
+}
+
 JpegSource RgbSource(const Bitmap& picture) {
   JpegSource s;
   s.width = picture.Width();

@@ -31,6 +31,9 @@ struct PngSource {
   png_color_16 transparentColor{};
 };
 Bytes EncodePng(const PngSource& source);
+// An RGB PNG of width x height whose neighbouring samples differ, the same
+// for the same seed.
+Bytes PatternPng(int width, int height, int seed);
 
 struct JpegSource {
   int width = 0;

@@ -14,10 +14,17 @@ TEST(Text, Utf8RoundTripIncludingCharactersOutsideTheBmp) {
   EXPECT_EQ(ToUtf8(L"\U0001F600"), "\xF0\x9F\x98\x80");
 }
 
+TEST(Text, Utf8ToUtf16WithSurrogatePairs) {
+  EXPECT_EQ(Utf16FromUtf8Strict("Пароль x \xF0\x9F\x98\x80"), u"Пароль x \U0001F600");
+  EXPECT_EQ(Utf16FromUtf8Strict("\xF0\x9F\x98\x80")->size(), 2u);
+  EXPECT_EQ(Utf16FromUtf8Strict(""), u"");
+}
+
 TEST(Text, InvalidUtf8IsRejectedByTheStrictReader) {
   const std::string bad[] = {"\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80", "abc\xF0\x9F", "\x80", "\xFF", "\xC3"};
   for (const auto& b : bad) {
     EXPECT_FALSE(FromUtf8Strict(b).has_value()) << b.size();
+    EXPECT_FALSE(Utf16FromUtf8Strict(b).has_value()) << b.size();
     EXPECT_NE(FromUtf8(b).find(L'\uFFFD'), std::wstring::npos);
   }
 }

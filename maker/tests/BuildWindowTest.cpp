@@ -1,16 +1,23 @@
 // Building a slideshow program through the real main window: the player
 // carried as a resource, the dialog, the package written after it, the
-// messages, and builds that fail.
+// messages, builds that fail, and slideshows with a password, whose pictures
+// and music are sealed with the key of the password.
 #include "maker/tests/MakerTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <random>
 
 #include "common/Text.h"
+#include "crypto/PasswordRecord.h"
+#include "maker/tests/SealedShow.h"
 #include "package/FileIO.h"
 #include "package/QuellorArchiver.h"
+#include "testsupport/ProcessDriver.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/Text.h"
 
@@ -19,17 +26,7 @@ namespace {
 
 using win::ScriptedPrompts;
 
-// A path CMake gave as text: a Unix path is reached through wine's drive Z:.
-std::wstring FromBuildPath(const char* text) {
-  std::wstring p = win::ToWide(text);
-  if (!p.empty() && p[0] == L'/') {
-    std::replace(p.begin(), p.end(), L'/', L'\\');
-    p = L"Z:" + p;
-  }
-  return p;
-}
-
-const std::wstring kPlayer = FromBuildPath(LMV_PLAYER_EXE);
+const std::wstring kPlayer = driver::FromBuildPath(LMV_PLAYER_EXE).wstring();
 
 std::string Bytes(const std::wstring& path) { return ReadWholeFile(Path(path)); }
 
@@ -76,6 +73,14 @@ std::vector<Item> Package(const std::wstring& file) {
   return items;
 }
 
+// Bytes that look like compressed music: no piece of them turns up by chance.
+std::string Noise(std::size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string out(size, '\0');
+  for (char& c : out) c = static_cast<char>(rng());
+  return out;
+}
+
 class BuildWindow : public ::testing::Test {
  protected:
   BuildWindow() : dir_(L"build"), temp_(L"build-temp") {
@@ -89,6 +94,16 @@ class BuildWindow : public ::testing::Test {
     prompts.AnswerSaveFile(target);
     prompts.AnswerMessageBox(IDOK);
     Command(m(), m().MakeEXE1);
+  }
+
+  // Sets the password through the options dialog, as the user does.
+  void SetPassword(const std::wstring& password) {
+    ASSERT_TRUE(WithDialog(k_, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
+      f.PageControl1.SetActivePage(2);
+      Erase(f.pass);
+      if (!password.empty()) Type(f.pass, password);
+      f.ok.Click();
+    }));
   }
 
   TempFolder dir_, temp_;
@@ -209,6 +224,136 @@ TEST_F(BuildWindow, NoPicturesOrCancelWriteNothing) {
   m().BuildSlideshow();
   EXPECT_EQ(prompts.Calls().size(), 2u) << "no message after Cancel";
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::wstring>{L"a.jpg"});
+}
+
+// A password set in the options dialog brings the key with it: the build
+// asks nothing more and seals the pictures and the music, and the player
+// opens them with the key it derives from the password. The next build in
+// the session seals with the same key; without the password the pictures
+// go in plain again.
+TEST_F(BuildWindow, APasswordSealsThePicturesAndTheMusic) {
+  WriteJpeg(dir_ / L"a.jpg", 64, 48, 1);
+  WritePng(dir_ / L"b.png", 40, 30, 2);
+  WriteText(dir_ / L"song.mp3", Noise(5000, 7));
+  m().ListBox1.Add(dir_ / L"a.jpg");
+  m().ListBox1.Add(dir_ / L"b.png");
+  m().music = dir_ / L"song.mp3";
+  SetPassword(L"Secret пароль");
+  const std::vector<std::string> plain = {Bytes(dir_ / L"a.jpg"), Bytes(dir_ / L"b.png"), Bytes(dir_ / L"song.mp3")};
+  ScriptedPasswordPrompt asked;  // nothing queued: a question would fail the build
+  ScriptedPrompts prompts;
+  Build(prompts, dir_ / L"sealed.exe");
+  ASSERT_EQ(prompts.Calls().size(), 2u);
+  EXPECT_EQ(prompts.Calls()[1].text, L"Слайдшоу успешно создано!");
+  EXPECT_EQ(asked.Shown(), 0);
+  const auto items = Package(dir_ / L"sealed.exe");
+  ASSERT_EQ(items.size(), 7u);
+  EXPECT_EQ(items[0].name, "a.jpg");
+  EXPECT_EQ(items[1].name, "b.png");
+  EXPECT_EQ(items[2].name, "song.mp3");
+  EXPECT_EQ(items[3], (Item{"interval.txt", "3000"}));
+  EXPECT_EQ(items[4], (Item{"regim.txt", "0"}));
+  EXPECT_EQ(items[5], (Item{"timeeffect.txt", "5"}));
+  EXPECT_EQ(items[6], (Item{"passtext.txt", ToUtf8(m().passtext)}));
+  EXPECT_TRUE(CheckPassword(items[6].bytes, u"sECRET пароль"));
+  EXPECT_EQ(SealingFaults(dir_ / L"sealed.exe", u"SECRET пароль", plain), "");
+  EXPECT_TRUE(Listing(temp_.path()).empty());
+
+  Build(prompts, dir_ / L"again.exe");
+  EXPECT_EQ(asked.Shown(), 0);
+  EXPECT_EQ(SealingFaults(dir_ / L"again.exe", u"Secret пароль", plain), "");
+  const auto firstKey = FirstItemSeal(dir_ / L"sealed.exe"), againKey = FirstItemSeal(dir_ / L"again.exe");
+  ASSERT_TRUE(firstKey && againKey);
+  EXPECT_EQ(againKey->salt, firstKey->salt) << "the session's key seals every build";
+
+  SetPassword(L"");
+  Build(prompts, dir_ / L"plain.exe");
+  EXPECT_EQ(Package(dir_ / L"plain.exe"), (std::vector<Item>{{"a.jpg", plain[0]},
+                                                             {"b.png", plain[1]},
+                                                             {"song.mp3", plain[2]},
+                                                             {"interval.txt", "3000"},
+                                                             {"regim.txt", "0"},
+                                                             {"timeeffect.txt", "5"},
+                                                             {"passtext.txt", ""}}));
+  EXPECT_EQ(prompts.PendingAnswers(), 0u);
+}
+
+// A project opened from a file brings the password's record but not its key:
+// the build asks for the password before it asks for the name. A wrong one
+// is refused with a message and asked again; Cancel builds nothing; the
+// right one (the Latin letters' case aside) seals the build, and its key
+// serves the next build too.
+TEST_F(BuildWindow, AReopenedProjectAsksForThePasswordFirst) {
+  WriteJpeg(dir_ / L"a.jpg", 48, 32);
+  m().ListBox1.Add(dir_ / L"a.jpg");
+  SetPassword(L"Secret");
+  const std::wstring record = m().passtext, project = dir_ / L"show.lmv";
+  {
+    ScriptedPrompts prompts;
+    prompts.AnswerSaveFile(project);
+    m().SaveProject();
+    prompts.AnswerOpenFiles({project});
+    m().OpenProject();
+  }
+  ASSERT_EQ(m().passtext, record);
+  EXPECT_FALSE(m().HasPackageKey()) << "the key stays behind when a project is opened";
+
+  const std::wstring target = dir_ / L"show.exe";
+  using Entry = std::optional<std::u16string>;
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    std::vector<bool> verdicts;  // of the entries checked
+    bool built;
+  } cases[] = {
+      {"Cancel", {std::nullopt}, {}, false},
+      {"a wrong one, then Cancel", {u"Sekret", std::nullopt}, {false}, false},
+      {"nothing, Cyrillic letters like Latin ones, then the right one in other case",
+       {u"", u"Ѕесret", u"sECRET"}, {false, false, true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedPasswordPrompt asked;
+    for (const Entry& e : c.entries) asked.Answer(e);
+    ScriptedPrompts prompts;
+    int refused = 0;
+    for (bool v : c.verdicts) refused += !v;
+    for (int i = 0; i < refused; ++i) prompts.AnswerMessageBox(IDOK);
+    if (c.built) {
+      prompts.AnswerSaveFile(target);
+      prompts.AnswerMessageBox(IDOK);
+    }
+    Command(m(), m().MakeEXE1);
+    EXPECT_EQ(asked.Shown(), 1) << "refused entries are asked again in the same question";
+    EXPECT_EQ(asked.Verdicts(), c.verdicts);
+    EXPECT_EQ(asked.PendingAnswers(), 0u);
+    ASSERT_EQ(prompts.Calls().size(), static_cast<std::size_t>(refused) + (c.built ? 2 : 0));
+    for (int i = 0; i < refused; ++i) {
+      const auto& wrong = prompts.Calls()[static_cast<std::size_t>(i)];
+      EXPECT_EQ(wrong.kind, ScriptedPrompts::Kind::MessageBox);
+      EXPECT_EQ(wrong.text, L"Пароль введен неверно!\nВведите пароль, заданный в настройках слайдшоу. Если вы его "
+                            L"забыли, задайте там новый пароль.");
+      EXPECT_EQ(wrong.caption, L"Лумивер");
+      EXPECT_EQ(wrong.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    }
+    if (c.built) {
+      EXPECT_EQ(prompts.Calls()[static_cast<std::size_t>(refused)].kind, ScriptedPrompts::Kind::SaveFile);
+      EXPECT_EQ(prompts.Calls().back().text, L"Слайдшоу успешно создано!");
+    } else {
+      EXPECT_EQ(Listing(dir_.path()), (std::vector<std::wstring>{L"a.jpg", L"show.lmv"})) << "nothing is written";
+      EXPECT_FALSE(m().HasPackageKey());
+    }
+  }
+  const auto items = Package(target);
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[4], (Item{"passtext.txt", ToUtf8(record)}));
+  EXPECT_EQ(SealingFaults(target, u"Secret", {Bytes(dir_ / L"a.jpg")}), "");
+  EXPECT_TRUE(m().HasPackageKey());
+  ScriptedPasswordPrompt notAsked;
+  ScriptedPrompts prompts;
+  Build(prompts, dir_ / L"again.exe");
+  EXPECT_EQ(notAsked.Shown(), 0);
+  EXPECT_EQ(SealingFaults(dir_ / L"again.exe", u"Secret", {Bytes(dir_ / L"a.jpg")}), "");
 }
 
 // A build that fails reports the error in the standard error box, says

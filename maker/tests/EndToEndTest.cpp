@@ -1,7 +1,8 @@
 // lmv.exe end to end, driven from outside through its real windows as a user
 // would: keyboard shortcuts, the system's file dialogs, the options dialog;
-// then the slideshow it built, started as a program of its own, with its
-// password prompt, watched through the pixels on the screen.
+// then the slideshow it built (its pictures sealed with the key of its
+// password), started as a program of its own, with its password prompt,
+// watched through the pixels on the screen.
 #include "player/tests/PlayerTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "maker/tests/SealedShow.h"
 #include "package/FileIO.h"
 #include "package/QuellorArchiver.h"
 #include "testsupport/ProcessDriver.h"
@@ -210,6 +212,9 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
   EXPECT_EQ(package.Items(3).Stream.Bytes(), "1");
   EXPECT_EQ(package.Items(4).Stream.Bytes(), "5");
   EXPECT_FALSE(package.Items(5).Stream.Bytes().empty()) << "a password record";
+  // The pictures stand sealed with the key of the password, and nothing of
+  // them stands in the program in plain.
+  EXPECT_EQ(test::SealingFaults(show, u"SECRET", {ReadWholeFile(first), ReadWholeFile(second)}), "");
 
   // Started, it asks for the password; the right one (in other letter case)
   // starts the show full screen with the first picture.
@@ -262,6 +267,56 @@ TEST(MakerEndToEnd, F1OpensTheHelpFileBesideTheMaker) {
     PostMessageW(viewer, WM_CLOSE, 0, 0);
   }
   PostMessageW(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(maker.WaitForExit());
+}
+
+}  // namespace
+}  // namespace lmv
+
+namespace lmv {
+namespace {
+
+// "Создать веб-слайдшоу" (Ctrl+W) from the real maker: the page is written
+// where the dialog says, and left in the screenshots' folder for the browser
+// test that opens it (maker_web_page_browser_test).
+TEST(MakerEndToEnd, BuildAWebSlideshow) {
+  Scratch scratch(L"lmv-maker-web-e2e-");
+  fs::create_directories(scratch.path() / L"temp");
+  const fs::path first = scratch.path() / L"first.bmp";
+  std::ofstream(first, std::ios::binary) << player_test::EncodeBmp(kFirst);
+
+  Process maker(kMaker, scratch.path() / L"temp");
+  HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
+  ASSERT_NE(main, nullptr) << "no main window";
+  PressKeys(main, {VK_CONTROL, 'F'});
+  HWND dialog = maker.WaitForWindow(L"#32770");
+  ASSERT_NE(dialog, nullptr) << "no file dialog";
+  ASSERT_TRUE(AnswerFileDialog(dialog, first.wstring()));
+  ASSERT_TRUE(WaitFor([&] { return ChildWithText(main, L"Кол-во: 1") != nullptr; }, 10000));
+
+  // The name is typed without its extension: the dialog adds ".html".
+  PressKeys(main, {VK_CONTROL, 'W'});
+  HWND save = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемого веб-слайдшоу");
+  ASSERT_NE(save, nullptr) << "no build dialog";
+  ASSERT_TRUE(AnswerFileDialog(save, (scratch.path() / L"Веб-шоу").wstring()));
+  HWND done = maker.WaitForWindow(L"#32770", [](HWND h) {
+    return TextOf(h) == L"Лумивер" &&
+           ChildWithText(h, L"Веб-слайдшоу успешно создано! Его можно открыть в любом современном браузере.") != nullptr;
+  });
+  ASSERT_NE(done, nullptr) << "no success message";
+  SaveWindowShot(done, "maker-e2e-web-built.png");
+  PostMessageW(done, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(done); }, 10000));
+
+  const fs::path page = scratch.path() / L"Веб-шоу.html";
+  ASSERT_TRUE(fs::exists(page)) << "no page";
+  fs::create_directories(kScreenshots);
+  fs::copy_file(page, kScreenshots / "maker-e2e-web.html", fs::copy_options::overwrite_existing);
+
+  PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  HWND ask = maker.WaitForMessageBox(L"Лумивер", L"Сохранить изменения в новом проекте?");
+  ASSERT_NE(ask, nullptr);
+  PostMessageW(ask, WM_COMMAND, IDNO, 0);
   ASSERT_TRUE(maker.WaitForExit());
 }
 

@@ -10,6 +10,8 @@
 
 #include "common/Text.h"
 #include "win/Http.h"
+#include "testsupport/ScriptedPrompts.h"
+#include "testsupport/RecordingShell.h"
 #include "win/Prompt.h"
 #include "win/Shell.h"
 #include "win/tests/TestUtil.h"

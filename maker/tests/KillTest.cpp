@@ -8,6 +8,10 @@
 // (Ctrl+O), adds one more picture (Ctrl+F), so that the new file differs
 // from the old, and then saves (Ctrl+S, which writes to the opened project's
 // name at once) or builds (Ctrl+E, the target typed into the build dialog).
+// A project with a password is built too: the maker asks for the password
+// first, and the pictures are sealed, under a key and nonces of their own in
+// every round, so a complete new slideshow is recognised by its size and by
+// its pictures opening with the password.
 // A first round of each kind runs to its end: it gives the new file's bytes
 // and how long the command and its writing take; the killed rounds then kill
 // at random moments, most of them while the file is being written.
@@ -27,6 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "crypto/PasswordRecord.h"
+#include "maker/PasswordPrompt.h"
+#include "maker/tests/SealedShow.h"
 #include "package/FileIO.h"
 #include "win/Text.h"
 
@@ -98,6 +105,9 @@ bool SizeDiffers(const fs::path& file, std::uint64_t size) {
          (std::uint64_t{a.nFileSizeHigh} << 32 | a.nFileSizeLow) != size;
 }
 
+// wchar_t is UTF-16 on Windows.
+std::u16string U16(const std::wstring& text) { return {text.begin(), text.end()}; }
+
 enum class Command { Save, Build };
 
 struct Outcome {
@@ -111,6 +121,14 @@ struct Timed {
   std::string bytes;
   DWORD writing = 0, done = 0;
 };
+
+void Report(const char* what, int rounds, const Timed& run, const Outcome& o) {
+  std::printf("[ figures  ] %s: the temporary file appears %u ms after the command, the target is replaced at %u ms; "
+              "%d kills (three in four while it is written): old file kept %d, new file complete %d, "
+              "killed while writing (a temporary file left beside it) %d\n",
+              what, static_cast<unsigned>(run.writing), static_cast<unsigned>(run.done), rounds, o.old, o.complete,
+              o.midWrite);
+}
 
 class KillTest : public ::testing::Test {
  protected:
@@ -158,9 +176,21 @@ class KillTest : public ::testing::Test {
       driver::PressKeys(main, {VK_CONTROL, 'S'});
       return GetTickCount64();
     }
-    HWND dialog = PressFor(main, 'E', [&](DWORD ms) {
+    auto buildDialog = [&](DWORD ms) {
       return maker.WaitForTitled(L"#32770", L"Укажите имя создаваемой презентации", ms);
-    });
+    };
+    HWND dialog = nullptr;
+    if (password_.empty()) {
+      dialog = PressFor(main, 'E', buildDialog);
+    } else if (!AnswerPassword(maker, PressFor(main, 'E', [&](DWORD ms) {
+                 return maker.WaitForWindow(
+                     L"LmvForm", [](HWND h) { return driver::ChildWithText(h, PasswordDialog::kInstruction) != nullptr; },
+                     ms);
+               }))) {
+      Fail("no question for the password");
+    } else {
+      dialog = buildDialog(60000);
+    }
     if (!dialog) {
       Fail("no build dialog");
       return 0;
@@ -245,7 +275,7 @@ class KillTest : public ::testing::Test {
       const std::vector<fs::path> left = Leftovers(target.parent_path(), known_);
       if (now == old) {
         ++outcome.old;
-      } else if (now == complete.bytes) {
+      } else if (IsComplete(now, complete, target)) {
         ++outcome.complete;
       } else {
         ADD_FAILURE() << "round " << round << ": after a kill " << wait << " ms into the "
@@ -258,23 +288,75 @@ class KillTest : public ::testing::Test {
     return outcome;
   }
 
+  // Types the password into the maker's question and gives it.
+  bool AnswerPassword(Process& maker, HWND question) {
+    if (!question) return false;
+    HWND entry = nullptr;
+    for (HWND h : driver::ChildrenOf(question))
+      if (driver::ClassOf(h) == L"Edit") entry = h;
+    HWND accept = driver::ChildWithText(question, L"Принять");
+    if (!entry || !accept) return false;
+    driver::TypeText(entry, password_);
+    PostMessageW(accept, BM_CLICK, 0, 0);
+    return true;
+  }
+
+  // Whether `now` is the complete new file: the full run's bytes, or for a
+  // sealed slideshow its size and pictures that open with the password.
+  bool IsComplete(const std::string& now, const Timed& complete, const fs::path& target) {
+    if (password_.empty()) return now == complete.bytes;
+    if (now.size() != complete.bytes.size()) return false;
+    const std::string faults = test::SealingFaults(target, U16(password_), plain_);
+    EXPECT_EQ(faults, "");
+    return faults.empty();
+  }
+
   HWND Fail(const char* what) {
     ADD_FAILURE() << what;
     return nullptr;
   }
 
+  // Builds of a project of three large pictures (and the extra one), with
+  // `password` (empty: none), killed while they write.
+  void KillBuild(const std::wstring& password) {
+    password_ = password;
+    // Large pictures, so that writing takes a while.
+    std::string project;
+    for (int i = 0; i < 3; ++i) {
+      const fs::path p = scratch_.path() / (L"large" + std::to_wstring(i) + L".bmp");
+      WriteFile(p, player_test::EncodeBmp(Bitmap(2000, 1500, static_cast<Pixel>(0x204060 * (i + 1)))));
+      project += win::ToAnsiOrUtf8(p.wstring()) + "\r\n";
+      known_.push_back(p);
+      plain_.push_back(ReadWholeFile(p));
+    }
+    plain_.push_back(ReadWholeFile(extra_));
+    project += "3000\r\n1\r\n5\r\n";
+    if (!password.empty()) project += "p" + MakePasswordRecord(U16(password)) + "\r\n";
+    const fs::path projectFile = scratch_.path() / L"show.lmv";
+    WriteFile(projectFile, project);
+    const fs::path target = scratch_.path() / L"Шоу.exe";
+    known_.insert(known_.end(), {projectFile, target, extra_, temp_});
+    // The older slideshow: any complete file will do; this one is a player
+    // stand-in with an empty package.
+    const std::string old = std::string(100000, 'M') + std::string("\xA0\x86\x01\x00\x00\x00\x00\x00", 8) + "QLA_ARC";
+    WriteFile(target, old);
+
+    const Timed complete = Complete(Command::Build, projectFile, 3, target, old);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GT(complete.bytes.size(), 3u * 9000000u);
+    if (!password.empty()) EXPECT_EQ(test::SealingFaults(target, U16(password), plain_), "");
+    const int rounds = Rounds();
+    const Outcome o = KillRounds(Command::Build, projectFile, 3, target, old, complete, rounds);
+    Report(password.empty() ? "build" : "build with a password", rounds, complete, o);
+  }
+
   driver::Scratch scratch_{L"lmv-kill-"};
   fs::path temp_, extra_;
   std::vector<fs::path> known_;
+  // The build's password (empty: none) and its pictures' bytes in list order.
+  std::wstring password_;
+  std::vector<std::string> plain_;
 };
-
-void Report(const char* what, int rounds, const Timed& run, const Outcome& o) {
-  std::printf("[ figures  ] %s: the temporary file appears %u ms after the command, the target is replaced at %u ms; "
-              "%d kills (three in four while it is written): old file kept %d, new file complete %d, "
-              "killed while writing (a temporary file left beside it) %d\n",
-              what, static_cast<unsigned>(run.writing), static_cast<unsigned>(run.done), rounds, o.old, o.complete,
-              o.midWrite);
-}
 
 TEST_F(KillTest, ASaveKilledLeavesTheOldProjectOrTheNewOneWhole) {
   // A long list (the files need not exist), so that writing takes a while.
@@ -298,32 +380,9 @@ TEST_F(KillTest, ASaveKilledLeavesTheOldProjectOrTheNewOneWhole) {
   Report("save", rounds, complete, o);
 }
 
-TEST_F(KillTest, ABuildKilledLeavesTheOldSlideshowOrTheNewOneWhole) {
-  // Three large pictures, so that writing takes a while.
-  std::string project;
-  for (int i = 0; i < 3; ++i) {
-    const fs::path p = scratch_.path() / (L"large" + std::to_wstring(i) + L".bmp");
-    WriteFile(p, player_test::EncodeBmp(Bitmap(2000, 1500, static_cast<Pixel>(0x204060 * (i + 1)))));
-    project += win::ToAnsiOrUtf8(p.wstring()) + "\r\n";
-    known_.push_back(p);
-  }
-  project += "3000\r\n1\r\n5\r\n";
-  const fs::path projectFile = scratch_.path() / L"show.lmv";
-  WriteFile(projectFile, project);
-  const fs::path target = scratch_.path() / L"Шоу.exe";
-  known_.insert(known_.end(), {projectFile, target, extra_, temp_});
-  // The older slideshow: any complete file will do; this one is a player
-  // stand-in with an empty package.
-  const std::string old = std::string(100000, 'M') + std::string("\xA0\x86\x01\x00\x00\x00\x00\x00", 8) + "QLA_ARC";
-  WriteFile(target, old);
+TEST_F(KillTest, ABuildKilledLeavesTheOldSlideshowOrTheNewOneWhole) { KillBuild(L""); }
 
-  const Timed complete = Complete(Command::Build, projectFile, 3, target, old);
-  ASSERT_FALSE(HasFailure());
-  ASSERT_GT(complete.bytes.size(), 3u * 9000000u);
-  const int rounds = Rounds();
-  const Outcome o = KillRounds(Command::Build, projectFile, 3, target, old, complete, rounds);
-  Report("build", rounds, complete, o);
-}
+TEST_F(KillTest, ABuildWithAPasswordKilledLeavesTheOldSlideshowOrTheNewOneWhole) { KillBuild(L"Kill пароль"); }
 
 }  // namespace
 }  // namespace lmv

@@ -11,6 +11,7 @@
 #include "common/Text.h"
 #include "engine/raster/Random.h"
 #include "win/Application.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/tests/TestUtil.h"
 
@@ -148,7 +149,10 @@ TEST(MainWindow, MenusAndToolbar) {
        {L"Остановить", L"Alt+S"},
        {L"-", L""},
        {L"Выход", L""}},
-      {{L"Создать слайдшоу", L"Ctrl+E"}, {L"Настройки слайдшоу", L"Ctrl+P"}, {L"Музыка", L"Ctrl+M"}},
+      {{L"Создать слайдшоу", L"Ctrl+E"},
+       {L"Создать веб-слайдшоу", L"Ctrl+W"},
+       {L"Настройки слайдшоу", L"Ctrl+P"},
+       {L"Музыка", L"Ctrl+M"}},
       {{L"Справка", L"F1"},
        {L"Сайт", L""},
        {L"Проверить наличие обновлений", L""},

@@ -80,6 +80,44 @@ ModalScript::ModalScript(win::Form& form, std::function<void()> action) : form_(
   };
 }
 
+bool WithDialog(Maker& k, const std::function<void(MainWindow&)>& open,
+                const std::function<void(OptionsDialog&)>& inside) {
+  ModalScript script(k.f(), [&] { inside(k.f()); });
+  open(k.m());
+  EXPECT_FALSE(script.ClosedByWatchdog()) << "the dialog was left open";
+  EXPECT_FALSE(k.f().Visible());
+  return script.Ran();
+}
+
+void Type(win::Edit& edit, const std::wstring& text) {
+  edit.SetFocus();
+  for (wchar_t c : text) SendMessageW(edit.hwnd(), WM_CHAR, c, 1);
+}
+
+void Erase(win::Edit& edit) {
+  edit.SetFocus();
+  SendMessageW(edit.hwnd(), EM_SETSEL, 0, -1);
+  SendMessageW(edit.hwnd(), WM_KEYDOWN, VK_DELETE, 0);
+  SendMessageW(edit.hwnd(), WM_CHAR, VK_BACK, 1);
+}
+
+ScriptedPasswordPrompt::ScriptedPasswordPrompt() : previous_(&CurrentPasswordPrompt()) { SetPasswordPrompt(this); }
+
+ScriptedPasswordPrompt::~ScriptedPasswordPrompt() { SetPasswordPrompt(previous_); }
+
+bool ScriptedPasswordPrompt::Ask(win::Form& owner, const PasswordCheck& check) {
+  ++shown_;
+  for (;;) {
+    if (answers_.empty()) throw std::logic_error("the password prompt has no answer queued");
+    const std::optional<std::u16string> entry = std::move(answers_.front());
+    answers_.pop_front();
+    if (!entry) return false;
+    const bool taken = check(owner.hwnd(), *entry);
+    verdicts_.push_back(taken);
+    if (taken) return true;
+  }
+}
+
 // ---------------------------------------------------------------- files
 
 TempFolder::TempFolder(const std::wstring& name) {

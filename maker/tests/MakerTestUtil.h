@@ -9,12 +9,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "maker/AboutBox.h"
 #include "maker/OptionsDialog.h"
+#include "maker/PasswordPrompt.h"
 #include "win/Menu.h"
 #include "win/Timer.h"
 
@@ -53,6 +56,38 @@ class ModalScript {
   bool ran_ = false;
   bool watchdog_ = false;
 };
+
+// Answers the password prompt from a queue of entries, each handed to the
+// asker's check as the dialog hands a typed one; an empty optional is
+// Cancel. Installs itself while it lives. A question without a queued answer
+// throws std::logic_error.
+class ScriptedPasswordPrompt : public PasswordPrompt {
+ public:
+  ScriptedPasswordPrompt();
+  ~ScriptedPasswordPrompt() override;
+  void Answer(std::optional<std::u16string> entry) { answers_.push_back(std::move(entry)); }
+  // How often the prompt was shown, and what the check said of each entry.
+  int Shown() const { return shown_; }
+  const std::vector<bool>& Verdicts() const { return verdicts_; }
+  size_t PendingAnswers() const { return answers_.size(); }
+
+  bool Ask(win::Form& owner, const PasswordCheck& check) override;
+
+ private:
+  std::deque<std::optional<std::u16string>> answers_;
+  std::vector<bool> verdicts_;
+  int shown_ = 0;
+  PasswordPrompt* previous_;
+};
+
+// Opens the options dialog with `open` and runs `inside` while it is shown
+// modally. Returns whether the dialog was shown.
+bool WithDialog(Maker& k, const std::function<void(MainWindow&)>& open,
+                const std::function<void(OptionsDialog&)>& inside);
+
+// Types text into an edit as the user would; erases it all.
+void Type(win::Edit& edit, const std::wstring& text);
+void Erase(win::Edit& edit);
 
 // A fresh folder under the temporary folder, removed with its contents at the end.
 class TempFolder {

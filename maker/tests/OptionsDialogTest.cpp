@@ -7,6 +7,7 @@
 
 #include "common/Text.h"
 #include "crypto/PasswordRecord.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/Text.h"
 #include "win/tests/TestUtil.h"
@@ -17,30 +18,6 @@ namespace {
 using win::ScriptedPrompts;
 using win::test::Pump;
 using win::test::WaitUntil;
-
-// Opens the dialog with `open` and runs `inside` while it is shown modally.
-// Returns whether the dialog was shown.
-bool WithDialog(Maker& k, const std::function<void(MainWindow&)>& open,
-                const std::function<void(OptionsDialog&)>& inside) {
-  ModalScript script(k.f(), [&] { inside(k.f()); });
-  open(k.m());
-  EXPECT_FALSE(script.ClosedByWatchdog()) << "the dialog was left open";
-  EXPECT_FALSE(k.f().Visible());
-  return script.Ran();
-}
-
-// Types text into an edit as the user would.
-void Type(win::Edit& edit, const std::wstring& text) {
-  edit.SetFocus();
-  for (wchar_t c : text) SendMessageW(edit.hwnd(), WM_CHAR, c, 1);
-}
-
-void Erase(win::Edit& edit) {
-  edit.SetFocus();
-  SendMessageW(edit.hwnd(), EM_SETSEL, 0, -1);
-  SendMessageW(edit.hwnd(), WM_KEYDOWN, VK_DELETE, 0);
-  SendMessageW(edit.hwnd(), WM_CHAR, VK_BACK, 1);
-}
 
 TEST(OptionsDialog, ControlsAsDesigned) {
   Maker k;
@@ -404,6 +381,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   EXPECT_TRUE(CheckPassword(record, u"secret пароль"));
   EXPECT_FALSE(CheckPassword(record, u"Secret ПАРОЛЬ"));  // only Latin letters are folded
   EXPECT_EQ(k.f().pass.Text(), L"") << "the password's text is not kept after the dialog closes";
+  EXPECT_TRUE(m.HasPackageKey()) << "the key for the builds is derived with the record";
 
   // Opened again: eight placeholder characters; untouched, the record stays as it was.
   bool untouched = false;
@@ -415,6 +393,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   EXPECT_EQ(shown.size(), 8u);
   EXPECT_TRUE(untouched);
   EXPECT_EQ(ToUtf8(m.passtext), record);
+  EXPECT_TRUE(m.HasPackageKey());
 
   // Typed over and cancelled: the record stays, the text goes.
   ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
@@ -435,6 +414,7 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   EXPECT_NE(replaced, record);
   EXPECT_TRUE(CheckPassword(replaced, u"OTHER"));
   EXPECT_FALSE(CheckPassword(replaced, u"secret пароль"));
+  EXPECT_TRUE(m.HasPackageKey());
 
   // Emptied: no password any more.
   ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
@@ -442,6 +422,9 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
     f.ok.Click();
   }));
   EXPECT_EQ(m.passtext, L"");
+  EXPECT_FALSE(m.HasPackageKey());
+  m.passtext = win::ToWide(replaced);
+  EXPECT_FALSE(m.HasPackageKey()) << "the key went with its password";
 
   // A field holding something that is not a record opens empty and, untouched, is kept.
   m.passtext = L"not a record";
@@ -451,6 +434,19 @@ TEST(OptionsDialog, PasswordPlaceholderKeepsEmptiesOrReplacesTheRecord) {
   }));
   EXPECT_EQ(shown, L"");
   EXPECT_EQ(m.passtext, L"not a record");
+
+  // A new project has no password, and the key goes with it.
+  ASSERT_TRUE(WithDialog(k, &MainWindow::ShowOptions, [&](OptionsDialog& f) {
+    Erase(f.pass);
+    Type(f.pass, L"new");
+    f.ok.Click();
+  }));
+  ASSERT_TRUE(m.HasPackageKey());
+  const std::wstring last = m.passtext;
+  m.NewProject();
+  EXPECT_EQ(m.passtext, L"");
+  m.passtext = last;
+  EXPECT_FALSE(m.HasPackageKey());
 }
 
 // ---------------------------------------------------------------- music

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Text.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/Shell.h"
 #include "win/tests/TestUtil.h"

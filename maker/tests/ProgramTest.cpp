@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/tests/TestUtil.h"
 

@@ -13,6 +13,7 @@
 #include "common/Text.h"
 #include "package/FileIO.h"
 #include "win/Application.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/Text.h"
 #include "win/tests/TestUtil.h"

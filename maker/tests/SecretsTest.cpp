@@ -1,22 +1,31 @@
 // The password stays secret from end to end: typed into lmv.exe's options
 // dialog (a fresh one each run, so that no copy of it comes from a program
-// file), it must not be found afterwards in the maker's memory, in the
-// project file, in the slideshow, in the temporary folder; nor, once typed
-// into the slideshow's prompt and accepted, in the player's memory. Each
-// form a program could keep is looked for: the text as typed and with its
-// Latin letters folded to capitals, in UTF-16 and in 8-bit characters.
+// file), and again into the maker's question for it before the build of the
+// reopened project, it must not be found afterwards in the maker's memory,
+// in the project file, in the slideshows, in the temporary folder; nor, once
+// typed into the slideshow's prompt and accepted, in the player's memory.
+// Each form a program could keep is looked for: the text as typed and with
+// its Latin letters folded to capitals, in UTF-16 and in 8-bit characters.
+// Nor is the package key that sealed a slideshow's pictures left whole in
+// the maker's memory once it has built: the test derives it from the
+// password and the salt in the slideshow's first item and looks for its 32
+// bytes. (Under wine, whose CNG frees its own copies of a key unwiped, the
+// first build's key right after that build is a figure; both keys are
+// checked after the second build.)
 #include "player/tests/PlayerTestFiles.h"
 #include "testsupport/ProcessDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "crypto/PackageKey.h"
+#include "maker/PasswordPrompt.h"
+#include "maker/tests/SealedShow.h"
 #include "package/FileIO.h"
-#include "win/Text.h"
 
 namespace lmv {
 namespace {
@@ -26,33 +35,27 @@ using driver::Process;
 
 const fs::path kMaker = driver::FromBuildPath(LMV_MAKER_EXE);
 
-// A password of 14 Latin letters and digits, drawn afresh.
-std::wstring FreshPassword() {
-  static const wchar_t kChars[] = L"abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-  std::mt19937 rng(std::random_device{}());
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(kChars) - 2);
-  std::wstring out = L"q";  // at least one small letter, so that folding changes it
-  while (out.size() < 14) out += kChars[pick(rng)];
-  return out;
+using player_test::FreshPassword;
+using Form = player_test::PasswordForm;
+
+// The package key that sealed the slideshow's pictures, derived as a player
+// derives it from the password.
+Form KeyOf(const fs::path& show, const std::wstring& password) {
+  const std::optional<SealHeader> header = test::FirstItemSeal(show);
+  if (!header) {
+    ADD_FAILURE() << "the pictures of " << PathToUtf8(show) << " are not sealed";
+    return {"the package key", {}};
+  }
+  const PackageKey key =
+      PackageKey::Derive(std::u16string(password.begin(), password.end()), header->salt, header->iterations);
+  Form form{"the package key", {}};
+  key.WithKey([&](std::span<const std::uint8_t, kAesKeySize> k) { form.bytes.assign(k.begin(), k.end()); });
+  return form;
 }
 
-struct Form {
-  const char* name;
-  std::string bytes;
-};
-
-std::vector<Form> FormsOf(const std::wstring& password) {
-  std::wstring folded = password;
-  for (wchar_t& c : folded)
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-  auto utf16 = [](const std::wstring& w) {
-    return std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
-  };
-  return {{"the password in UTF-16", utf16(password)},
-          {"the folded password in UTF-16", utf16(folded)},
-          {"the password in 8-bit characters", ToUtf8(password)},
-          {"the folded password in 8-bit characters", ToUtf8(folded)}};
-}
+// Whether this runs under wine, whose CNG frees its own copies of a key (the
+// last block of a PBKDF2 derivation, a symmetric key's secret) unwiped.
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 void ExpectNotInMemory(const Process& p, const std::vector<Form>& forms, const char* when) {
   for (const Form& f : forms) {
@@ -86,6 +89,18 @@ HWND PasswordEdit(HWND window) {
   return nullptr;
 }
 
+// Types the password key by key into a prompt's entry, makes sure the look
+// finds it there, and presses "Принять".
+void AnswerPrompt(const Process& p, HWND prompt, const std::wstring& password, const std::vector<Form>& forms) {
+  HWND entry = PasswordEdit(prompt);
+  HWND accept = driver::ChildWithText(prompt, L"Принять");
+  ASSERT_NE(entry, nullptr) << "no password entry";
+  ASSERT_NE(accept, nullptr);
+  driver::TypeText(entry, password);
+  ExpectTypedTextFound(p, forms);
+  PostMessageW(accept, BM_CLICK, 0, 0);
+}
+
 bool IsFullScreen(HWND h) {
   RECT r;
   GetWindowRect(h, &r);
@@ -99,9 +114,10 @@ TEST(Secrets, ThePasswordIsInNoFileAndInNoMemoryOnceItHasBeenUsed) {
   fs::create_directories(temp);
   const fs::path picture = scratch.path() / L"a.bmp";
   WriteFile(picture, player_test::EncodeBmp(Bitmap(64, 48, 0x3060C0)));
-  const fs::path project = scratch.path() / L"secret.lmv", show = scratch.path() / L"secret.exe";
+  const fs::path project = scratch.path() / L"secret.lmv", show = scratch.path() / L"secret.exe",
+                 reopened = scratch.path() / L"reopened.exe";
   const std::wstring password = FreshPassword();
-  const std::vector<Form> forms = FormsOf(password);
+  const std::vector<Form> forms = player_test::PasswordForms(password);
   {
     Process maker(kMaker, temp);
     HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
@@ -140,12 +156,43 @@ TEST(Secrets, ThePasswordIsInNoFileAndInNoMemoryOnceItHasBeenUsed) {
     HWND done = maker.WaitForMessageBox(L"Лумивер", L"Слайдшоу успешно создано!", 60000);
     ASSERT_NE(done, nullptr) << "no success message";
     PostMessageW(done, WM_COMMAND, IDOK, 0);
+    const Form key = KeyOf(show, password);
     ExpectNotInMemory(maker, forms, "after the save and the build");
+    if (UnderWine()) {
+      // Right after the first derivation and build, wine's CNG may not have
+      // reused its freed copies yet: a figure here, checked at the end.
+      std::printf("[ figures  ] after the first build the package key stands at %zu place(s) in memory\n",
+                  driver::FindInMemory(maker.handle(), key.bytes).size());
+    } else {
+      ExpectNotInMemory(maker, {key}, "after the build");
+    }
+
+    // The project opened again holds only the record: the build asks for
+    // the password, typed key by key into the question.
+    driver::PressKeys(main, {VK_CONTROL, 'O'});
+    HWND open = maker.WaitForTitled(L"#32770", L"Открыть проект");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(driver::AnswerFileDialog(open, project.wstring()));
+    ASSERT_TRUE(driver::WaitFor([&] { return driver::TextOf(main) == L"secret - Лумивер"; }, 10000));
+    driver::PressKeys(main, {VK_CONTROL, 'E'});
+    HWND question = maker.WaitForWindow(
+        L"LmvForm", [](HWND h) { return driver::ChildWithText(h, PasswordDialog::kInstruction) != nullptr; });
+    ASSERT_NE(question, nullptr) << "no question for the password";
+    ASSERT_NO_FATAL_FAILURE(AnswerPrompt(maker, question, password, forms));
+    HWND rebuild = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемой презентации", 60000);
+    ASSERT_NE(rebuild, nullptr) << "the password was not taken";
+    ASSERT_TRUE(driver::AnswerFileDialog(rebuild, reopened.wstring()));
+    done = maker.WaitForMessageBox(L"Лумивер", L"Слайдшоу успешно создано!", 60000);
+    ASSERT_NE(done, nullptr) << "no success message";
+    PostMessageW(done, WM_COMMAND, IDOK, 0);
+    ExpectNotInMemory(maker, forms, "after the question and the build");
+    ExpectNotInMemory(maker, {key, KeyOf(reopened, password)}, "after the build of the reopened project");
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(maker.WaitForExit());
   }
   ExpectNotInFile(project, forms);
   ExpectNotInFile(show, forms);
+  ExpectNotInFile(reopened, forms);
   for (const auto& e : fs::recursive_directory_iterator(temp))
     if (e.is_regular_file()) ExpectNotInFile(e.path(), forms);
 
@@ -153,13 +200,7 @@ TEST(Secrets, ThePasswordIsInNoFileAndInNoMemoryOnceItHasBeenUsed) {
   Process player(show, temp);
   HWND prompt = player.WaitForTitled(L"LmvForm", L"LumiverPlayer");
   ASSERT_NE(prompt, nullptr) << "no password prompt";
-  HWND edit = PasswordEdit(prompt);
-  HWND accept = driver::ChildWithText(prompt, L"Принять");
-  ASSERT_NE(edit, nullptr);
-  ASSERT_NE(accept, nullptr);
-  driver::TypeText(edit, password);
-  ExpectTypedTextFound(player, forms);
-  PostMessageW(accept, BM_CLICK, 0, 0);
+  ASSERT_NO_FATAL_FAILURE(AnswerPrompt(player, prompt, password, forms));
   ASSERT_TRUE(driver::WaitFor([&] { return IsFullScreen(prompt); })) << "the show did not start";
   ExpectNotInMemory(player, forms, "after the password was accepted");
   driver::PostKey(prompt, VK_ESCAPE);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/Picture.h"
+#include "crypto/ItemSeal.h"
 #include "crypto/PasswordRecord.h"
 #include "package/FileIO.h"
 #include "testsupport/ProcessDriver.h"
@@ -420,6 +422,141 @@ TEST_F(PlayerProgram, ADamagedSlideshowSaysSoAndEnds) {
     SCOPED_TRACE(c.what);
     run(c);
   }
+}
+
+// (i) A slideshow whose pictures and music are sealed, as the maker writes a
+// show with a password: a wrong entry opens nothing, the right one shows the
+// pictures as they were (passing over one changed in a single bit) and plays
+// the music. Afterwards no form of the password stands in the player's
+// memory, nor the key of either entry. (Wine's CNG leaves copies of the keys
+// it derives and is handed in memory it frees without wiping, whatever the
+// caller does: under wine the keys' copies are a figure, not a check. The
+// player's own code is checked for them natively by PlayerSecrets, where
+// OpenSSL wipes what it held.)
+
+std::u16string Utf16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
+
+std::string KeyBytes(const PackageKey& key) {
+  std::string out;
+  key.WithKey([&](std::span<const std::uint8_t, kAesKeySize> k) { out.assign(k.begin(), k.end()); });
+  return out;
+}
+
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// The key must stand nowhere in the player's memory; under wine, where CNG
+// keeps copies of its own, the number of places is printed instead.
+void ExpectKeyNotInMemory(const Process& player, const std::string& key, const char* which) {
+  const std::vector<std::uintptr_t> at = driver::FindInMemory(player.handle(), key);
+  if (UnderWine()) {
+    std::printf("%s: %zu place(s) in memory, where wine's CNG keeps its copies\n", which, at.size());
+  } else {
+    EXPECT_TRUE(at.empty()) << which << " is in memory";
+  }
+}
+
+// The music file the player wrote into `temp`, if any.
+std::optional<fs::path> MusicIn(const fs::path& temp) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(temp, ec))
+    for (const wchar_t* name : {L"music.wav", L"music.mp3", L"music.wma"})
+      if (fs::exists(entry.path() / name)) return entry.path() / name;
+  return std::nullopt;
+}
+
+TEST_F(PlayerProgram, ASealedShowOpensOnlyWithTheRightPasswordAndKeepsNoKey) {
+  const fs::path temp = scratch_.path() / L"temp";
+  fs::create_directories(temp);
+  const std::string wave = player_test::Wave(600);
+  const std::wstring password = player_test::FreshPassword(), wrong = player_test::FreshPassword();
+  const PackageKey key = PackageKey::Create(Utf16(password), 1000);
+  Package p;
+  p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)},
+                {"second.png", player_test::EncodePng(kSecond)},
+                {"third.jpg", player_test::EncodeJpeg(kThird)}};
+  p.music = player_test::Item{"song.wav", wave};
+  p.step = "10";
+  p.password = MakePasswordRecord(Utf16(password), 1000);
+  p.key = &key;
+  const fs::path show = Slideshow(scratch_, L"sealed.exe", p);
+  {
+    std::string bytes = ReadWholeFile(show);
+    player_test::FlipBitInItem(bytes, 1);  // the second picture changed in one bit
+    std::ofstream(show, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  Process player(show, temp, show.parent_path());
+  HWND form = WaitForMainWindow(player);
+  ASSERT_NE(form, nullptr);
+  HWND edit = ChildOfClass(form, L"Edit");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(fs::is_empty(temp)) << "the sealed music is written before the password";
+
+  // A wrong entry: the message, nothing opened, and the key derived from it
+  // (while its record check ran) wiped.
+  TypeText(edit, wrong);
+  PostKey(edit, VK_RETURN);
+  HWND box = player.WaitForMessageBox(L"LumiverPlayer", L"Пароль введен неверно!");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(fs::is_empty(temp)) << "a wrong entry opens nothing";
+  ExpectKeyNotInMemory(player, KeyBytes(PackageKey::Derive(Utf16(wrong), key.salt(), 1000)), "the wrong entry's key");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+
+  TypeText(edit, password);
+  PostKey(edit, VK_RETURN);
+  ASSERT_TRUE(WaitFor([&] { return IsFullScreen(form); })) << "the show did not start";
+  ASSERT_TRUE(ScreenShows(kFirst, "player-sealed-1.png"));
+  PostClick(SlideView(form));
+  ASSERT_TRUE(ScreenShows(kThird, "player-sealed-3.png", 24)) << "the changed picture is passed over";
+  const std::optional<fs::path> music = MusicIn(temp);
+  ASSERT_TRUE(music.has_value()) << "no music once the password was accepted";
+  EXPECT_EQ(ReadWholeFile(*music), wave);
+  EXPECT_TRUE(player.Dialogs().empty());
+
+  // Both pictures were opened (one on the window thread, one ahead on the
+  // decoding thread), and the music.
+  for (const player_test::PasswordForm& form : player_test::PasswordForms(password))
+    EXPECT_TRUE(driver::FindInMemory(player.handle(), form.bytes).empty()) << form.name << " is in memory";
+  ExpectKeyNotInMemory(player, KeyBytes(key), "the package key");
+  PostKey(form, VK_ESCAPE);
+  ASSERT_TRUE(player.WaitForExit());
+  EXPECT_TRUE(fs::is_empty(temp)) << "the music file or its folder is left behind";
+}
+
+// (j) A slideshow built natively by lmv-build (OpenSSL) plays in this player
+// (CNG). The slideshow is written before this case by the test
+// player_cross_platform_show_build, which runs the native preset's lmv-build;
+// the case runs as player_cross_platform_test.
+TEST_F(PlayerProgram, AShowBuiltNativelyOpensWithItsPassword) {
+  const char* showPath = std::getenv("LMV_CROSS_PLATFORM_SHOW");
+  const char* dataPath = std::getenv("LMV_CROSS_PLATFORM_DATA");
+  if (!showPath || !dataPath) GTEST_SKIP() << "run as player_cross_platform_test, after the native lmv-build";
+  const fs::path show = FromBuildPath(showPath), data = FromBuildPath(dataPath);
+  ASSERT_TRUE(fs::exists(show)) << PathToUtf8(show);
+  auto decoded = [&](const wchar_t* name) {
+    const std::string bytes = ReadWholeFile(data / name);
+    return DecodePicture(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                         PictureKind::Png);
+  };
+  const Bitmap first = decoded(L"cross-first.png"), second = decoded(L"cross-second.png");
+  const fs::path temp = scratch_.path() / L"temp";
+  fs::create_directories(temp);
+  Process player(show, temp, scratch_.path());
+  HWND form = WaitForMainWindow(player);
+  ASSERT_NE(form, nullptr);
+  HWND edit = ChildOfClass(form, L"Edit");
+  ASSERT_NE(edit, nullptr);
+  TypeText(edit, L"Пароль X");  // written as "Пароль x": the Latin letter's case does not count
+  PostKey(edit, VK_RETURN);
+  ASSERT_TRUE(WaitFor([&] { return IsFullScreen(form); })) << "the show did not start";
+  ASSERT_TRUE(ScreenShows(first, "player-cross-1.png"));
+  PostClick(SlideView(form));
+  ASSERT_TRUE(ScreenShows(second, "player-cross-2.png"));
+  const std::optional<fs::path> music = MusicIn(temp);
+  ASSERT_TRUE(music.has_value());
+  EXPECT_EQ(ReadWholeFile(*music), ReadWholeFile(data / L"cross-tone.wav"));
+  PostKey(form, VK_ESCAPE);
+  ASSERT_TRUE(player.WaitForExit());
 }
 
 }  // namespace

@@ -3,9 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
+#include "crypto/ItemSeal.h"
+#include "crypto/PasswordRecord.h"
 #include "package/tests/TestFiles.h"
+#include "player/SlideSource.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace lmv {
 namespace {
@@ -384,6 +396,228 @@ TEST(PlayerStartup, APlayerWithoutAPackageEndsAtOnce) {
   Startup s;
   s.logic.StartUp();
   EXPECT_EQ(s.host.log, std::vector<std::string>{"end"});
+}
+
+// --- Sealed pictures and music (a slideshow with a password).
+
+std::string Sealed(const PackageKey& key, int position, const std::string& plain) {
+  const auto sealed =
+      SealItem(key, static_cast<std::uint32_t>(position), std::span(reinterpret_cast<const std::uint8_t*>(plain.data()),
+                                                                    plain.size()));
+  return std::string(sealed.begin(), sealed.end());
+}
+
+const std::string kWave = "RIFF....WAVEfmt music";
+
+// Two pictures and the music sealed with `key`, the record of "Secret"
+// (or `record`), clicks; `change` may alter the items before they are written.
+void AppendSealedShow(Startup& s, const PackageKey& key, const std::string& record,
+                      const std::function<void(std::vector<std::string>&)>& change = nullptr) {
+  std::vector<std::string> items = {Sealed(key, 0, "JPEG one"), Sealed(key, 1, "JPEG two"), Sealed(key, 2, kWave)};
+  if (change) change(items);
+  TQLAFile a;
+  a.AddItem("a.jpg", items[0]);
+  a.AddItem("b.jpg", items[1]);
+  a.AddItem("song.wav", items[2]);
+  a.AddItem("interval.txt", "3000");
+  a.AddItem("regim.txt", "0");
+  a.AddItem("timeeffect.txt", "5");
+  a.AddItem("passtext.txt", record);
+  s.Append(a);
+}
+
+std::vector<std::uint8_t> KeyBytes(const PackageKey& key) {
+  std::vector<std::uint8_t> out;
+  key.WithKey([&](std::span<const std::uint8_t, kAesKeySize> k) { out.assign(k.begin(), k.end()); });
+  return out;
+}
+
+TEST(PlayerUnlock, TheRightPasswordOpensTheKeyAndOnlyThenTheMusic) {
+  const PackageKey key = PackageKey::Create(u"Secret", 1000);
+  Startup s;
+  AppendSealedShow(s, key, MakePasswordRecord(u"Secret", 1000));
+  s.host.musicExists = true;
+  s.logic.StartUp();
+  EXPECT_EQ(s.host.log, std::vector<std::string>{"prompt"});
+  EXPECT_TRUE(s.logic.MusicFile.empty()) << "sealed music waits for the password";
+  EXPECT_FALSE(std::filesystem::exists(s.host.musicFolder));
+
+  for (const char16_t* wrong : {u"Secrets", u"", u"secreт"}) {
+    EXPECT_FALSE(s.logic.Unlock(wrong));
+    EXPECT_EQ(s.logic.Key(), nullptr) << "a wrong entry keeps no key";
+    EXPECT_FALSE(std::filesystem::exists(s.host.musicFolder)) << "nothing opened by a wrong entry";
+  }
+  ASSERT_TRUE(s.logic.Unlock(u"sECRET"));
+  ASSERT_NE(s.logic.Key(), nullptr);
+  EXPECT_EQ(s.logic.Key()->salt(), key.salt());
+  EXPECT_EQ(KeyBytes(*s.logic.Key()), KeyBytes(key));
+  EXPECT_EQ(s.logic.MusicFile, s.host.musicFolder / "music.wav");
+  EXPECT_EQ(testing::ReadBytes(s.logic.MusicFile), kWave);
+  s.logic.DeleteMusicFile();
+  EXPECT_FALSE(std::filesystem::exists(s.host.musicFolder));
+}
+
+// Whatever cannot be opened stays shut, and the player carries on: no key
+// for sealed items whose key cannot be derived, no music that does not open.
+TEST(PlayerUnlock, WhatCannotBeOpenedStaysShut) {
+  const PackageKey key = PackageKey::Create(u"Secret", 1000);
+  const std::string record = MakePasswordRecord(u"Secret", 1000);
+  auto setU32 = [](std::string& item, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) item[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> change;
+    bool key;    // a key is derived
+    bool music;  // and the music opens
+  } cases[] = {
+      {"the package as written", nullptr, true, true},
+      {"rounds beyond the limit in every header",
+       [&](std::vector<std::string>& items) {
+         for (auto& item : items) setU32(item, 5, kMaxPasswordIterations + 1);
+       },
+       false, false},
+      {"the first item names another salt",
+       [](std::vector<std::string>& items) { items[0][9] ^= 1; }, true, false},
+      {"a bit of the music's tag flipped", [](std::vector<std::string>& items) { items[2].back() ^= 0x20; }, true,
+       false},
+      {"the music cut short", [](std::vector<std::string>& items) { items[2].resize(items[2].size() - 1); }, true,
+       false},
+      {"the pictures plain, the music sealed",
+       [](std::vector<std::string>& items) {
+         items[0] = "JPEG one";
+         items[1] = "JPEG two";
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Startup s;
+    AppendSealedShow(s, key, record, c.change);
+    s.logic.StartUp();
+    ASSERT_EQ(s.host.log, std::vector<std::string>{"prompt"});
+    EXPECT_TRUE(s.logic.Unlock(u"Secret")) << "the password is right whatever the items hold";
+    EXPECT_EQ(s.logic.Key() != nullptr, c.key);
+    EXPECT_EQ(!s.logic.MusicFile.empty(), c.music);
+    if (c.music) {
+      EXPECT_EQ(testing::ReadBytes(s.logic.MusicFile), kWave);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(s.host.musicFolder)) << "nothing written";
+    }
+    s.logic.DeleteMusicFile();
+  }
+}
+
+TEST(PlayerUnlock, SealedMusicWithoutAPasswordRecordIsNeverWritten) {
+  const PackageKey key = PackageKey::Create(u"Secret", 1000);
+  Startup s;
+  AppendSealedShow(s, key, "");
+  s.logic.StartUp();
+  EXPECT_EQ(s.host.log, (std::vector<std::string>{"fullscreen", "show 0", "musictimer"}))
+      << "the show starts without a prompt and without music";
+  EXPECT_TRUE(s.logic.MusicFile.empty());
+  EXPECT_FALSE(std::filesystem::exists(s.host.musicFolder));
+}
+
+TEST(PlayerUnlock, APackageOfTheOlderFormOpensAsBefore) {
+  Startup s;
+  TQLAFile a;
+  a.AddItem("a.jpg", "JPEG");
+  a.AddItem("song.wav", kWave);
+  a.AddItem("i", "3000");
+  a.AddItem("r", "0");
+  a.AddItem("t", "5");
+  a.AddItem("p", MakePasswordRecord(u"Secret", 1000));
+  s.Append(a);
+  s.logic.StartUp();
+  EXPECT_EQ(testing::ReadBytes(s.logic.MusicFile), kWave) << "plain music is written at start-up, as it was";
+  EXPECT_FALSE(s.logic.Unlock(u"Secre"));
+  EXPECT_TRUE(s.logic.Unlock(u"SECRET"));
+  EXPECT_EQ(s.logic.Key(), nullptr) << "no sealed item, no key";
+  EXPECT_EQ(testing::ReadBytes(s.logic.MusicFile), kWave);
+  s.logic.DeleteMusicFile();
+}
+
+// The key kept as the player keeps it, masked, so that looking for it puts
+// no copy of it in memory: each byte is unmasked only to be compared.
+struct MaskedKey {
+  std::array<std::uint8_t, kAesKeySize> masked{}, pad{};
+  explicit MaskedKey(const PackageKey& key) {
+    SecureRandomBytes(pad);
+    key.WithKey([&](std::span<const std::uint8_t, kAesKeySize> k) {
+      for (std::size_t i = 0; i < k.size(); ++i) masked[i] = static_cast<std::uint8_t>(k[i] ^ pad[i]);
+    });
+  }
+  std::uint8_t at(std::size_t i) const { return static_cast<std::uint8_t>(masked[i] ^ pad[i]); }
+};
+
+// Whether the key stands anywhere in this process's memory: every readable
+// mapping, read through /proc/self/mem (so that unreadable pages are passed
+// over instead of faulting). Mappings of 1 GiB and more are address space
+// reserved, not memory the program uses (AddressSanitizer's shadow spans
+// terabytes): reading them would take hours, so they are passed over.
+bool MemoryHolds(const MaskedKey& key) {
+  const int mem = open("/proc/self/mem", O_RDONLY);
+  if (mem < 0) throw std::runtime_error("cannot read /proc/self/mem");
+  std::stringstream maps;
+  maps << std::ifstream("/proc/self/maps").rdbuf();
+  std::vector<std::uint8_t> buffer((1 << 20) + kAesKeySize);
+  bool found = false;
+  for (std::string line; !found && std::getline(maps, line);) {
+    std::uintptr_t start = 0, end = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%zx-%zx %4s", &start, &end, perms) != 3 || perms[0] != 'r') continue;
+    if (end - start >= (std::uintptr_t{1} << 30)) continue;
+    for (std::uintptr_t at = start; !found && at < end; at += 1 << 20) {
+      const std::size_t want = std::min<std::uintptr_t>(end - at, buffer.size());
+      const ssize_t got = pread(mem, buffer.data(), want, static_cast<off_t>(at));
+      if (got < static_cast<ssize_t>(kAesKeySize)) continue;
+      // Candidates by their first byte (memchr), then the whole key.
+      const std::uint8_t* const last = buffer.data() + got - kAesKeySize;
+      for (const std::uint8_t* p = buffer.data(); !found && p <= last; ++p) {
+        p = static_cast<const std::uint8_t*>(std::memchr(p, key.at(0), static_cast<std::size_t>(last - p) + 1));
+        if (!p) break;
+        std::size_t j = 1;
+        while (j < kAesKeySize && p[j] == key.at(j)) ++j;
+        found = j == kAesKeySize;
+      }
+    }
+  }
+  close(mem);
+  return found;
+}
+
+// The player's own code (the key's derivation, its masked keeping, the
+// opening of items on the window thread and ahead on the decoding thread)
+// leaves no copy of the package key in memory: not while the show holds the
+// key, not after. OpenSSL wipes what it held of it; so does CNG on Windows.
+TEST(PlayerSecrets, NoCopyOfThePackageKeyStaysInMemory) {
+  std::optional<MaskedKey> wanted;
+  {
+    Startup s;
+    {
+      const PackageKey key = PackageKey::Create(u"Secret", 1000);
+      wanted.emplace(key);
+      AppendSealedShow(s, key, MakePasswordRecord(u"Secret", 1000));
+    }
+    ASSERT_FALSE(MemoryHolds(*wanted)) << "the items were sealed";
+    s.logic.StartUp();
+    ASSERT_TRUE(s.logic.Unlock(u"Secret"));
+    ASSERT_NE(s.logic.Key(), nullptr);
+    EXPECT_FALSE(MemoryHolds(*wanted)) << "the key derived and held";
+    {
+      SlideSource slides(s.logic.Archive);
+      slides.SetKey(s.logic.Key());
+      slides.SetArea(64, 48);
+      EXPECT_THROW(slides.Take(0), std::exception) << "opened, then not decoded: no picture";
+      slides.DecodeAheadAfter(0);
+      slides.WaitIdle();
+      EXPECT_EQ(s.logic.MusicFile.filename(), "music.wav") << "the music opened";
+      EXPECT_FALSE(MemoryHolds(*wanted)) << "items opened on both threads while the key is held";
+    }
+    s.logic.DeleteMusicFile();
+  }
+  EXPECT_FALSE(MemoryHolds(*wanted)) << "the show over";
 }
 
 }  // namespace

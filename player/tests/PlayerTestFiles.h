@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "codec/tests/TestPictures.h"
+#include "common/LatinCase.h"
+#include "common/Text.h"
+#include "crypto/ItemSeal.h"
 #include "engine/raster/Bitmap.h"
 #include "package/QuellorArchiver.h"
 
@@ -96,9 +101,52 @@ inline std::string Garbage(std::size_t n, unsigned seed) {
   return out;
 }
 
+// A password of 14 Latin letters and digits, drawn afresh, so that no copy
+// of it comes from a program file when memory is searched for it.
+inline std::wstring FreshPassword() {
+  static const wchar_t kChars[] = L"abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::mt19937 rng(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kChars) - 2);
+  std::wstring out = L"q";  // at least one small letter, so that folding changes it
+  while (out.size() < 14) out += kChars[pick(rng)];
+  return out;
+}
+
+// Each form a program could keep a password in: the text as typed and with
+// its Latin letters folded to capitals, in UTF-16 and in 8-bit characters.
+struct PasswordForm {
+  const char* name;
+  std::string bytes;
+};
+
+inline std::vector<PasswordForm> PasswordForms(const std::wstring& password) {
+  const std::wstring folded = UpperLatin(password);
+  auto utf16 = [](const std::wstring& w) {
+    return std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
+  };
+  return {{"the password in UTF-16", utf16(password)},
+          {"the folded password in UTF-16", utf16(folded)},
+          {"the password in 8-bit characters", ToUtf8(password)},
+          {"the folded password in 8-bit characters", ToUtf8(folded)}};
+}
+
 struct Item {
   std::string name, bytes;
 };
+
+// Flips one bit in the middle of the data of item `index` of the package at
+// the end of a slideshow file's bytes (found from its trailer).
+inline void FlipBitInItem(std::string& file, int index) {
+  auto int32At = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(file[at + static_cast<std::size_t>(i)]);
+    return static_cast<std::size_t>(v);
+  };
+  std::size_t at = int32At(file.size() - 15);
+  for (int i = 0; i < index; ++i) at += 8 + int32At(at) + int32At(at + 4);
+  const std::size_t data = at + 8 + int32At(at), size = int32At(at + 4);
+  file[data + size / 2] ^= 0x10;
+}
 
 // What a slideshow package holds, with the maker's defaults.
 struct Package {
@@ -108,11 +156,20 @@ struct Package {
   std::string mode = "0";
   std::string step = "5";
   std::string password;  // the password record
+  // With a key the pictures and the music are sealed with it, each for its
+  // position, as the maker writes a slideshow with a password.
+  const PackageKey* key = nullptr;
 
   void AppendTo(const std::filesystem::path& file) const {
     TQLAFile a;
-    for (const Item& p : pictures) a.AddItem(p.name, p.bytes);
-    if (music) a.AddItem(music->name, music->bytes);
+    auto add = [&](const Item& item) {
+      if (!key) return a.AddItem(item.name, item.bytes);
+      const auto sealed = SealItem(*key, static_cast<std::uint32_t>(a.Count()),
+                                   std::span(reinterpret_cast<const std::uint8_t*>(item.bytes.data()), item.bytes.size()));
+      a.AddItem(item.name, std::string(sealed.begin(), sealed.end()));
+    };
+    for (const Item& p : pictures) add(p);
+    if (music) add(*music);
     a.AddItem("interval.txt", interval);
     a.AddItem("regim.txt", mode);
     a.AddItem("timeeffect.txt", step);

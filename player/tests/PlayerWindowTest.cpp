@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "package/tests/TestFiles.h"
 #include "player/tests/PlayerTestFiles.h"
 #include "win/Application.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/tests/TestUtil.h"
 
@@ -55,10 +58,16 @@ class PlayerWindowTest : public ::testing::Test {
     while (cursorHides_-- > 0) ShowCursor(TRUE);
   }
 
-  PlayerWindow& Start(const Package& package) {
+  // `change`, when given, alters the slideshow file's bytes first.
+  PlayerWindow& Start(const Package& package, const std::function<void(std::string&)>& change = nullptr) {
     const auto file = dir_ / "show.exe";
     testing::WriteBytes(file, "MZ the player would be here" + std::string(200, '\0'));
     package.AppendTo(file);
+    if (change) {
+      std::string bytes = testing::ReadBytes(file);
+      change(bytes);
+      testing::WriteBytes(file, bytes);
+    }
     const int cursorBefore = CursorCount();
     form_ = std::make_unique<PlayerWindow>(file);
     cursorHides_ = cursorBefore - CursorCount();
@@ -79,6 +88,19 @@ class PlayerWindowTest : public ::testing::Test {
   bool TransitionDone(PlayerWindow& form) {
     return WaitUntil([&] { return !form.quorvex.view().Busy() && !form.quorvex.view().ScreenBitmap().IsEmpty(); },
                      20000);
+  }
+
+  // Waits for each picture in turn on the screen; in the click show ("0")
+  // each is clicked past once its transition is done, in the timed one the
+  // timer moves on.
+  void ExpectShownInTurn(PlayerWindow& form, const char* mode, std::initializer_list<const Bitmap*> pictures) {
+    for (const Bitmap* picture : pictures) {
+      EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == *picture; }, 20000));
+      if (std::string(mode) == "0") {
+        ASSERT_TRUE(TransitionDone(form));
+        form.Logic().Click();
+      }
+    }
   }
 
   static void PostKey(HWND hwnd, int key) {
@@ -526,13 +548,7 @@ TEST_F(PlayerWindowTest, PicturesThatCannotBeDecodedArePassedOver) {
     p.interval = "400";
     p.step = "50";
     PlayerWindow& form = Start(p);
-    for (const Bitmap* picture : {&kFirst, &kSecond, &third}) {
-      EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == *picture; }, 20000));
-      if (std::string(mode) == "0") {
-        ASSERT_TRUE(TransitionDone(form));
-        form.Logic().Click();
-      }
-    }
+    ExpectShownInTurn(form, mode, {&kFirst, &kSecond, &third});
     EXPECT_TRUE(prompts.Calls().empty());
     TearDown();
   }
@@ -550,6 +566,90 @@ TEST_F(PlayerWindowTest, AnUnknownModeShowsABlackScreenUntilEsc) {
   EXPECT_TRUE(form.quorvex.view().ScreenBitmap().IsEmpty()) << "nothing shown";
   PostKey(form.hwnd(), VK_ESCAPE);
   EXPECT_TRUE(WaitUntil([&] { return Closed(); }));
+}
+
+// --- Sealed pictures and music (a slideshow with a password as the maker
+// writes it now).
+
+TEST_F(PlayerWindowTest, SealedPicturesAndMusicOpenOnlyWithTheRightPassword) {
+  const PackageKey key = PackageKey::Create(u"Secret", 1000);
+  ScriptedPrompts prompts;
+  prompts.AnswerMessageBox(IDOK);
+  const std::string wave = player_test::Wave(400);
+  Package p;
+  p.pictures = TwoPictures();
+  p.music = player_test::Item{"song.wav", wave};
+  p.password = PasswordRecord(u"Secret");
+  p.key = &key;
+  p.step = "50";
+  PlayerWindow& form = Start(p);
+  EXPECT_TRUE(form.GroupBox1.Visible());
+  EXPECT_TRUE(form.Logic().MusicFile.empty()) << "the sealed music waits for the password";
+
+  form.passedit.SetText(L"Secrets");
+  form.Button1.Click();
+  ASSERT_EQ(prompts.Calls().size(), 1u);
+  EXPECT_EQ(prompts.Calls()[0].text, L"Пароль введен неверно!");
+  EXPECT_EQ(form.Logic().Key(), nullptr) << "a wrong entry opens nothing";
+  EXPECT_TRUE(form.Logic().MusicFile.empty());
+  EXPECT_TRUE(form.quorvex.view().ScreenBitmap().IsEmpty());
+
+  form.passedit.SetText(L"SECRET");
+  const int cursorBefore = CursorCount();
+  form.Button1.Click();
+  cursorHides_ += cursorBefore - CursorCount();
+  EXPECT_EQ(prompts.Calls().size(), 1u);
+  ASSERT_NE(form.Logic().Key(), nullptr);
+  ASSERT_FALSE(form.Logic().MusicFile.empty());
+  EXPECT_EQ(testing::ReadBytes(form.Logic().MusicFile), wave) << "the music as it was before it was sealed";
+  EXPECT_TRUE(form.mp.IsOpen()) << "the music has started";
+  ASSERT_TRUE(TransitionDone(form));
+  EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst) << "the picture as it was before it was sealed";
+  form.Logic().Click();
+  ASSERT_TRUE(TransitionDone(form));
+  EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kSecond);
+}
+
+// A sealed item changed in one bit is passed over as a picture that cannot
+// be decoded, in both modes; in a package without a password record no
+// sealed picture opens, and the show runs through to its end.
+TEST_F(PlayerWindowTest, SealedPicturesThatDoNotOpenArePassedOver) {
+  const Bitmap third =
+      Quarters(48, 32, Rgb(10, 10, 10), Rgb(200, 200, 200), Rgb(200, 60, 60), Rgb(60, 60, 200));
+  const PackageKey key = PackageKey::Create(u"Secret", 1000);
+  for (const char* mode : {"0", "1"}) {
+    SCOPED_TRACE(mode);
+    ScriptedPrompts prompts;  // no answer queued: a message box would fail the test
+    Package p;
+    p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)},
+                  {"second.png", player_test::EncodePng(kSecond)},
+                  {"third.bmp", player_test::EncodeBmp(third)}};
+    p.mode = mode;
+    p.interval = "400";
+    p.step = "50";
+    p.password = PasswordRecord(u"Secret");
+    p.key = &key;
+    // One bit in the middle of the second picture's cipher text.
+    PlayerWindow& form = Start(p, [](std::string& bytes) { player_test::FlipBitInItem(bytes, 1); });
+    form.passedit.SetText(L"Secret");
+    const int cursorBefore = CursorCount();
+    form.Button1.Click();
+    cursorHides_ += cursorBefore - CursorCount();
+    ExpectShownInTurn(form, mode, {&kFirst, &third});
+    EXPECT_TRUE(prompts.Calls().empty());
+    TearDown();
+  }
+
+  // Without a password record nothing sealed opens: nothing is shown.
+  Package p;
+  p.pictures = TwoPictures();
+  p.key = &key;
+  p.mode = "1";
+  p.interval = "100";
+  PlayerWindow& form = Start(p);
+  EXPECT_TRUE(form.Timer1.Enabled()) << "the show runs";
+  EXPECT_TRUE(form.quorvex.view().ScreenBitmap().IsEmpty()) << "with nothing shown";
+  EXPECT_TRUE(WaitUntil([&] { return Closed(); }, 20000)) << "and ends by itself";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "codec/Picture.h"
 #include "codec/tests/TestPictures.h"
+#include "crypto/ItemSeal.h"
 #include "engine/SlideView.h"
 #include "engine/raster/Random.h"
 #include "engine/tests/SimWindow.h"
@@ -294,6 +295,52 @@ TEST(ShowSlideOn, HandsTheControlThePictureAtTheSizeItShowsIt) {
   slides.WaitIdle();  // the picture after the damaged one was decoded ahead all the same
   ShowSlideOn(v.view, slides, 2, 64, 64);
   EXPECT_EQ(v.Prepared(), (PictureSize{20, 30})) << "a picture that fits keeps its size";
+}
+
+// --- Sealed pictures (a slideshow with a password).
+
+std::string Sealed(const PackageKey& key, int position, const test::Bytes& plain) {
+  const auto sealed = SealItem(key, static_cast<std::uint32_t>(position), plain);
+  return std::string(sealed.begin(), sealed.end());
+}
+
+// Each sealed picture opens with the package's key at its own position and
+// then decodes to what its plain bytes decode to, on either thread; one that
+// was changed, moved or opened with another key fails as a damaged picture.
+TEST(SlideSource, SealedPicturesOpenWithTheKeyAtTheirOwnPositions) {
+  const PackageKey key = PackageKey::Create(u"Secret", 1000);
+  const test::Bytes first = test::PatternPng(20, 10, 1), second = test::PatternPng(12, 16, 2),
+                    plain = test::PatternPng(8, 8, 3);
+  std::string flipped = Sealed(key, 2, first);
+  flipped[flipped.size() / 2] ^= 0x04;
+  TQLAFile a;
+  a.AddItem("first.png", Sealed(key, 0, first));
+  a.AddItem("second.png", Sealed(key, 1, second));
+  a.AddItem("flipped.png", flipped);
+  a.AddItem("moved.png", a.Items(1).Stream.Bytes());  // item 1's bytes, at position 3
+  a.AddItem("plain.png", std::string(plain.begin(), plain.end()));
+  a.AddItem("interval.txt", "");
+  auto decoded = [](const test::Bytes& bytes) { return DecodePictureForShow(bytes, PictureKind::Png, 64, 64); };
+
+  SlideSource slides(a);
+  slides.SetArea(64, 64);
+  EXPECT_THROW(slides.Take(0), std::runtime_error) << "no key yet";
+  EXPECT_EQ(slides.Take(4), decoded(plain)) << "plain items need no key";
+
+  const PackageKey otherPackage = PackageKey::Create(u"Secret", 1000);
+  slides.SetKey(std::make_shared<const PackageKey>(PackageKey::Derive(u"Secret", otherPackage.salt(), 1000)));
+  EXPECT_THROW(slides.Take(0), std::runtime_error) << "another package's key";
+
+  slides.SetKey(std::make_shared<const PackageKey>(PackageKey::Derive(u"SECRET", key.salt(), 1000)));
+  EXPECT_EQ(slides.Take(0), decoded(first)) << "opened and decoded on the window thread";
+  slides.DecodeAheadAfter(0);
+  slides.WaitIdle();
+  EXPECT_EQ(slides.Take(1), decoded(second)) << "opened and decoded ahead";
+  slides.DecodeAheadAfter(1);
+  slides.WaitIdle();
+  EXPECT_THROW(slides.Take(2), std::runtime_error) << "a flipped bit, found ahead";
+  EXPECT_THROW(slides.Take(3), std::runtime_error) << "an item moved to another position";
+  EXPECT_EQ(slides.Take(4), decoded(plain));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "engine/EffectTable.h"
 #include "engine/raster/Blit.h"
-#include "engine/raster/Random.h"
 #include "tools/lmv-render/ImageFiles.h"
 #include "tools/lmv-render/TinyFont.h"
 
@@ -123,15 +122,6 @@ int ResolveEffect(std::string_view effect) {
   return n;
 }
 
-Bitmap ComposeFrame(const Bitmap& old, const Bitmap& picture, int style, int progress) {
-  Bitmap frame = old;
-  // Frames do not depend on what was drawn before: the run-time generator
-  // starts from its program-start state for each one.
-  SetRandSeed(0);
-  DrawTransitionStep(frame, picture, style, progress);
-  return frame;
-}
-
 Pictures LoadPictures(const RenderOptions& options) {
   Pictures p{Load(options.from, options.size), Load(options.to, options.size)};
   if (p.old.Width() != p.picture.Width() || p.old.Height() != p.picture.Height())
@@ -153,7 +143,7 @@ std::vector<std::filesystem::path> RenderFrames(const RenderOptions& options) {
   std::vector<std::filesystem::path> written;
   for (int progress : options.progress) {
     const std::filesystem::path path = std::filesystem::path(options.out) / FrameFileName(style, progress);
-    WritePng(path, ComposeFrame(pictures.old, pictures.picture, style, progress));
+    WritePng(path, ComposeStillFrame(pictures.old, pictures.picture, style, progress));
     written.push_back(path);
   }
   return written;
@@ -184,7 +174,7 @@ Bitmap RenderSheet(const Pictures& pictures, const std::vector<int>& progress) {
     if (label.size() > maxChars) label.resize(maxChars);
     DrawText(sheet, x0, y0, label, Rgb(240, 240, 240));
     for (int i = 0; i < frames; ++i) {
-      const Bitmap frame = ComposeFrame(pictures.old, pictures.picture, n, progress[i]);
+      const Bitmap frame = ComposeStillFrame(pictures.old, pictures.picture, n, progress[i]);
       BlockCopy(sheet, x0 + i * (W + kGap), y0 + kLabel, W, H, frame, 0, 0);
     }
   }

@@ -40,10 +40,6 @@ RenderOptions ParseArguments(const std::vector<std::string>& args);
 // The number of an effect given by number or by name (first match, any case).
 int ResolveEffect(std::string_view effect);
 
-// The frame of `progress` from `old` to `picture` (same size): what the
-// control's composition puts on screen.
-Bitmap ComposeFrame(const Bitmap& old, const Bitmap& picture, int style, int progress);
-
 // The two pictures of a run: read or made, scaled to --size if given (nearest
 // pixel), checked for equal sizes; the new one carries the seed as identity.
 struct Pictures {

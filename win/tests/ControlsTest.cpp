@@ -13,6 +13,7 @@
 #include "common/UserError.h"
 #include "win/Dib.h"
 #include "win/Form.h"
+#include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 
 namespace lmv::win {
@@ -151,6 +152,26 @@ TEST_F(ControlsTest, EditMasksPasswordsAndTracksUserChanges) {
   EXPECT_EQ(pass.Text(), L"********x");
   Edit ro(&form, {.text = L"C:\\m.mp3", .bounds = {10, 40, 200, 21}, .readOnly = true});
   EXPECT_TRUE(GetWindowLongPtrW(ro.hwnd(), GWL_STYLE) & ES_READONLY);
+}
+
+// A password read out of an edit and the edit wiped: the text read whole,
+// then nothing left in the edit, nor in its undo copy.
+TEST_F(ControlsTest, EditSecretTextAndWipe) {
+  Edit pass(&form, {.bounds = {10, 10, 200, 21}, .password = true});
+  pass.SetFocus();
+  for (wchar_t c : std::wstring(L"Пароль \U0001F511 x")) SendMessageW(pass.hwnd(), WM_CHAR, c, 1);
+  {
+    const SecretText typed(pass);
+    EXPECT_FALSE(typed.empty());
+    EXPECT_EQ(typed.view(), u"Пароль \U0001F511 x");
+  }
+  EXPECT_NE(SendMessageW(pass.hwnd(), EM_CANUNDO, 0, 0), 0);
+  pass.Wipe();
+  EXPECT_EQ(pass.Text(), L"");
+  EXPECT_EQ(SendMessageW(pass.hwnd(), EM_CANUNDO, 0, 0), 0) << "Undo would bring the password back";
+  SendMessageW(pass.hwnd(), EM_UNDO, 0, 0);
+  EXPECT_EQ(pass.Text(), L"");
+  EXPECT_TRUE(SecretText(pass).empty());
 }
 
 TEST_F(ControlsTest, ListBoxMultiSelectMoveAndFocusItem) {

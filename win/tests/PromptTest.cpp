@@ -1,3 +1,5 @@
+#include "testsupport/ScriptedPrompts.h"
+#include "testsupport/RecordingShell.h"
 #include "win/Prompt.h"
 
 #include <gtest/gtest.h>
