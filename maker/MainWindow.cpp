@@ -879,9 +879,8 @@ void MainWindow::BuildWebSlideshow() {
   for (const std::wstring& item : ListBox1.Items()) options.pictures.emplace_back(item);
   // Written whole under a temporary name beside the target and only then
   // moved over it, as the .exe is.
-  std::vector<std::string> warnings;
   try {
-    web::WriteWebSlideshow(options, ResourceBytes(kPageResourceType, kPageResourceName), warnings);
+    web::WriteWebSlideshow(options, ResourceBytes(kPageResourceType, kPageResourceName));
   } catch (const UserError& e) {
     throw UserError(e.what(), "Веб-слайдшоу не создано. " + e.UserText());
   }
