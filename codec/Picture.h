@@ -117,6 +117,11 @@ PictureSize JpegPictureSize(ByteSource& source);
 // Every PNG colour type and bit depth, interlaced or not. 16-bit samples are
 // scaled to 8 bits; gamma and colour-profile chunks are not applied.
 Bitmap DecodePng(std::span<const std::uint8_t> bytes);
+// The same with the picture's transparency, for those who must know it:
+// the fourth byte of each pixel is its opacity (0 see-through, 255 opaque),
+// from the alpha channel, a palette's alpha or the transparent grey level or
+// colour; 255 in every pixel of a picture that has none of these.
+Bitmap DecodePngWithAlpha(std::span<const std::uint8_t> bytes);
 // The size of a PNG picture from its header chunk (the probe of a PNG file).
 PictureSize PngPictureSize(ByteSource& source);
 

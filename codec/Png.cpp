@@ -58,6 +58,7 @@ struct PngDecoder {
   std::size_t position = 0;
   char message[256] = {};
   png_bytepp rows = nullptr;  // read step: one pointer per picture row
+  bool keepAlpha = false;     // the fourth byte is the pixel's opacity instead of 0
 
   ~PngDecoder() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
@@ -86,7 +87,8 @@ bool Guarded(PngDecoder* d, void (*step)(PngDecoder*)) {
 }
 
 // Reads the header chunks and asks libpng for rows of 8-bit blue, green, red
-// and a zero fourth byte, whatever the stored colour type and depth.
+// and a zero fourth byte (or the opacity, with keepAlpha), whatever the
+// stored colour type and depth.
 void InfoStep(PngDecoder* d) {
   png_structp png = d->png;
   png_infop info = d->info;
@@ -102,10 +104,14 @@ void InfoStep(PngDecoder* d) {
   // stripped again below, so transparent pixels keep their stored colour.
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if ((colorType & PNG_COLOR_MASK_COLOR) == 0 && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-  png_set_strip_alpha(png);
+  if (!d->keepAlpha)
+    png_set_strip_alpha(png);
+  else if (png_get_valid(png, info, PNG_INFO_tRNS))
+    png_set_tRNS_to_alpha(png);  // the transparent grey level or colour of a picture without alpha
   if ((colorType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
   png_set_bgr(png);
-  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  // Added only to rows without alpha: opaque pixels when alpha is kept.
+  png_set_filler(png, d->keepAlpha ? 0xFF : 0, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
 }
@@ -117,11 +123,12 @@ void ReadStep(PngDecoder* d) {
   png_read_end(d->png, nullptr);
 }
 
-Bitmap DecodePngPicture(std::span<const std::uint8_t> bytes) {
+Bitmap DecodePngPicture(std::span<const std::uint8_t> bytes, bool keepAlpha) {
   if (bytes.empty()) throw DecodeError("the PNG file is empty");
   if (!HeaderChunkFirst(bytes)) throw DecodeError("the PNG file does not begin with its header chunk");
   PngDecoder d;
   d.bytes = bytes;
+  d.keepAlpha = keepAlpha;
   d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, OnError, OnWarning);
   if (!d.png) throw DecodeError("cannot start the PNG decoder");
   d.info = png_create_info_struct(d.png);
@@ -184,7 +191,11 @@ PictureSize PngPictureSize(ByteSource& source) {
 }
 
 Bitmap DecodePng(std::span<const std::uint8_t> bytes) {
-  return RunDecoder([&] { return DecodePngPicture(bytes); });
+  return RunDecoder([&] { return DecodePngPicture(bytes, false); });
+}
+
+Bitmap DecodePngWithAlpha(std::span<const std::uint8_t> bytes) {
+  return RunDecoder([&] { return DecodePngPicture(bytes, true); });
 }
 
 }  // namespace lmv

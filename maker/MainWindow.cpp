@@ -855,9 +855,13 @@ const PackageKey* MainWindow::PackageKeyForBuild() {
 
 void MainWindow::BuildWebSlideshow() {
   if (!ListReadyForBuild()) return;
-  if (!passtext.empty()) {
-    win::CurrentPrompts().MessageBox(hwnd(), kWebNeedsPassword, kTitle, MB_OK | MB_ICONWARNING);
-    return;
+  // The page of a slideshow with a password holds its pictures and music
+  // sealed with the package key, as the .exe does; without the key in memory
+  // the password is asked for first.
+  const PackageKey* key = nullptr;
+  if (IsPasswordRecord(ToUtf8(passtext))) {
+    key = PackageKeyForBuild();
+    if (!key) return;
   }
   if (SD_HTML.title.empty()) {
     SD_HTML = SD_EXE;
@@ -877,19 +881,76 @@ void MainWindow::BuildWebSlideshow() {
   options.step = std::clamp(_wtoi(timeeffect.c_str()), 1, 100);
   if (!music.empty()) options.music = Path(music);
   for (const std::wstring& item : ListBox1.Items()) options.pictures.emplace_back(item);
-  // Written whole under a temporary name beside the target and only then
-  // moved over it, as the .exe is.
-  std::vector<std::string> warnings;
-  try {
-    web::WriteWebSlideshow(options, ResourceBytes(kPageResourceType, kPageResourceName), warnings);
-  } catch (const UserError& e) {
-    throw UserError(e.what(), "Веб-слайдшоу не создано. " + e.UserText());
+  std::optional<ItemSealer> sealer;
+  if (key) {
+    sealer = SealerFor(*key);
+    options.passwordRecord = ToUtf8(passtext);
+    options.sealer = &*sealer;
   }
+  WriteWebPage(options, "Веб-слайдшоу не создано. ");
   std::wstring done = kWebBuildDone;
   if (!music.empty() && MusicKindOfName(ToUtf8(music)) == MusicKind::Wma) done += kWebSilentWma;
   std::error_code ec;
-  if (std::filesystem::file_size(options.out, ec) > kMailAttachmentLimit && !ec) done += kWebTooLarge;
+  const std::uintmax_t size = std::filesystem::file_size(options.out, ec);
+  if (!ec && size > kMailAttachmentLimit) done += OfferSmallerPictures(options, size);
   win::CurrentPrompts().MessageBox(hwnd(), done.c_str(), kTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+web::PageReport MainWindow::WriteWebPage(const web::WebOptions& options, const std::string& failed) {
+  // Written whole under a temporary name beside the target and only then
+  // moved over it, as the .exe is.
+  try {
+    return web::WriteWebSlideshow(options, ResourceBytes(kPageResourceType, kPageResourceName));
+  } catch (const UserError& e) {
+    throw UserError(e.what(), failed + e.UserText());
+  }
+}
+
+std::wstring MainWindow::OfferSmallerPictures(web::WebOptions options, std::uintmax_t size) {
+  const int answer = win::CurrentPrompts().Choose(hwnd(), {.caption = kTitle,
+                                                           .text = WebTooLargeQuestion(size),
+                                                           .buttons = {kWebReduceTo1920, kWebReduceTo2560, kWebKeepAsItIs},
+                                                           .icon = MB_ICONWARNING});
+  if (answer != 0 && answer != 1) return kWebTooLarge;
+  options.maxSide = answer == 0 ? 1920 : 2560;
+  web::PageReport report;
+  {
+    // Decoding camera pictures takes a while.
+    win::BusyCursor busy;
+    report = WriteWebPage(options, "Картинки не уменьшены, веб-слайдшоу осталось прежним. ");
+  }
+  size = std::filesystem::file_size(options.out);
+  std::wstring said = WebReducedText(options.maxSide, report.reducedPictures, size);
+  if (size > kMailAttachmentLimit) said += kWebStillTooLarge;
+  return said;
+}
+
+namespace {
+
+// Megabytes with one decimal, rounded up, with the Russian decimal comma:
+// a page a little above 25 MB never reads as "25,0 МБ".
+std::wstring Megabytes(std::uintmax_t bytes) {
+  constexpr std::uintmax_t kTenth = 1024 * 1024 / 10;
+  const std::uintmax_t tenths = (bytes + kTenth - 1) / kTenth;
+  return std::to_wstring(tenths / 10) + L"," + std::to_wstring(tenths % 10);
+}
+
+}  // namespace
+
+std::wstring MainWindow::WebTooLargeQuestion(std::uintmax_t bytes) {
+  return L"Веб-слайдшоу создано, но файл занимает " + Megabytes(bytes) +
+         L" МБ — больше 25 МБ, и почтовые службы не примут его как вложение.\n\n"
+         L"Картинки можно уменьшить до 1920 или 2560 пикселей по длинной стороне, тогда файл станет меньше: 1920 "
+         L"пикселей хватает для экрана Full HD, 2560 — для экранов побольше. Сами файлы картинок не изменятся.";
+}
+
+std::wstring MainWindow::WebReducedText(int maxSide, int reduced, std::uintmax_t bytes) {
+  const std::wstring side = std::to_wstring(maxSide) + L" пикселей по длинной стороне";
+  if (reduced == 0)
+    return L"\n\nКартинок больше " + side + L" в слайдшоу нет, уменьшать было нечего. Файл занимает " +
+           Megabytes(bytes) + L" МБ.";
+  return L"\n\nКартинки, которые были больше " + side + L", уменьшены (их " + std::to_wstring(reduced) +
+         L"). Теперь файл занимает " + Megabytes(bytes) + L" МБ.";
 }
 
 // ---------------------------------------------------------------- help, web site, support, about

@@ -34,6 +34,7 @@
 #include "win/NamedEvent.h"
 #include "win/Prompt.h"
 #include "win/Timer.h"
+#include "web/PageWriter.h"
 
 namespace lmv {
 
@@ -73,19 +74,29 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   static constexpr const wchar_t* kWebBuildTitle = L"Укажите имя создаваемого веб-слайдшоу";
   static constexpr const wchar_t* kWebBuildFilter = L"Веб-слайдшоу (*.html)|*.html";
   static constexpr const wchar_t* kWebBuildDone = L"Веб-слайдшоу успешно создано! Его можно открыть в любом современном браузере.";
-  static constexpr const wchar_t* kWebNeedsPassword =
-      L"Веб-слайдшоу с паролем пока не создаётся: программе нужен сам пароль, а проект хранит только его проверочную "
-      L"запись. Уберите пароль в настройках слайдшоу или задайте его заново, затем создайте веб-слайдшоу ещё раз.";
   static constexpr const wchar_t* kWebSilentWma =
       L"\n\nМузыка в формате WMA в браузере не звучит, поэтому веб-слайдшоу будет без музыки. Чтобы музыка звучала, "
       L"выберите файл MP3 или WAV и создайте веб-слайдшоу ещё раз.";
   static constexpr const wchar_t* kWebTooLarge =
       L"\n\nФайл больше 25 МБ: почтовые службы не примут его как вложение. Передайте его через облачное хранилище "
       L"или уменьшите число картинок.";
+  // A page above 25 MB: the question (WebTooLargeQuestion), its answers, and
+  // what the success message then says (WebReducedText).
+  static constexpr const wchar_t* kWebReduceTo1920 = L"Уменьшить до 1920 пикселей";
+  static constexpr const wchar_t* kWebReduceTo2560 = L"Уменьшить до 2560 пикселей";
+  static constexpr const wchar_t* kWebKeepAsItIs = L"Оставить как есть";
+  static constexpr const wchar_t* kWebStillTooLarge =
+      L"\n\nФайл всё ещё больше 25 МБ: почтовые службы не примут его как вложение. Передайте его через облачное "
+      L"хранилище или уменьшите число картинок.";
   static constexpr const wchar_t* kPageResourceType = L"HTMLPAGE";
   static constexpr const wchar_t* kPageResourceName = L"SHOW";
   // Mail services refuse attachments above this size.
   static constexpr std::uintmax_t kMailAttachmentLimit = 25u * 1024 * 1024;
+  // The question about a page of `bytes` above that size, and what the
+  // success message says when `reduced` pictures went in reduced to
+  // `maxSide` pixels on their long side and the page has `bytes` now.
+  static std::wstring WebTooLargeQuestion(std::uintmax_t bytes);
+  static std::wstring WebReducedText(int maxSide, int reduced, std::uintmax_t bytes);
   // Help, web site, support, update check.
   static constexpr const wchar_t* kHelpFile = L"Help.chm";
   static constexpr const wchar_t* kHelpMissing = L"Не найден файл помощи!";
@@ -132,7 +143,10 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // "Создать слайдшоу" (Ctrl+E, toolbar): builds the slideshow program.
   void BuildSlideshow();
   // "Создать веб-слайдшоу" (Ctrl+W, "Операции"): the same list and settings as
-  // one .html page that plays in a browser.
+  // one .html page that plays in a browser, sealed with the package key when
+  // the slideshow has a password (asked for first when the key is not held,
+  // as for the .exe). A page above 25 MB brings the offer to write it again
+  // with the pictures reduced to 1920 or 2560 pixels on their long side.
   void BuildWebSlideshow();
   // The options dialog on "Слайд" (Ctrl+P, toolbar) or "Музыка" (Ctrl+M, toolbar).
   void ShowOptions();
@@ -264,6 +278,12 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // derived from the password the user is asked for (and then held); null
   // when the user cancels.
   const PackageKey* PackageKeyForBuild();
+  // Writes a web slideshow's page; a failure's message starts with `failed`.
+  web::PageReport WriteWebPage(const web::WebOptions& options, const std::string& failed);
+  // A written page above 25 MB: asks whether to reduce its pictures and, if
+  // so, writes it again with them reduced. Returns what the success message
+  // adds about it.
+  std::wstring OfferSmallerPictures(web::WebOptions options, std::uintmax_t size);
   // Opens the options dialog on a page (0 "Слайд", 1 "Музыка").
   void ShowOptionsPage(int page);
   void ApplyProjectMode(const std::wstring& mode);

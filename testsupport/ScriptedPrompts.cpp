@@ -18,6 +18,8 @@ void ScriptedPrompts::AnswerBrowseFolder(std::wstring path) {
   answers_.push_back({Kind::BrowseFolder, 0, {std::move(path)}});
 }
 
+void ScriptedPrompts::AnswerChoice(int button) { answers_.push_back({Kind::Choice, button, {}}); }
+
 ScriptedPrompts::Answer ScriptedPrompts::Take(Kind kind) {
   if (answers_.empty() || answers_.front().kind != kind) throw std::logic_error("unexpected prompt");
   Answer a = std::move(answers_.front());
@@ -46,6 +48,15 @@ std::wstring ScriptedPrompts::BrowseFolder(HWND owner, const std::wstring& capti
   auto a = Take(Kind::BrowseFolder);
   std::wstring p = a.paths.empty() ? std::wstring{} : a.paths[0];
   return p.empty() ? p : NormalizeFolder(p);
+}
+
+int ScriptedPrompts::Choose(HWND owner, const ChoiceOptions& choice) {
+  calls_.push_back({Kind::Choice, owner, choice.text, choice.caption, choice.icon, {}, choice.buttons, choice.defaultButton});
+  if (choice.buttons.empty()) throw std::invalid_argument("a choice needs a button");
+  const int button = Take(Kind::Choice).result;
+  if (button < 0 || button >= static_cast<int>(choice.buttons.size()))
+    throw std::logic_error("the scripted answer is not one of the choice's buttons");
+  return button;
 }
 
 }  // namespace lmv::win

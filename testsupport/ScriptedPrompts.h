@@ -16,14 +16,16 @@ namespace lmv::win {
 // being recorded).
 class ScriptedPrompts : public Prompts {
  public:
-  enum class Kind { MessageBox, OpenFiles, SaveFile, BrowseFolder };
+  enum class Kind { MessageBox, OpenFiles, SaveFile, BrowseFolder, Choice };
   struct Call {
     Kind kind;
     HWND owner;
-    std::wstring text;     // message text
-    std::wstring caption;  // message caption, or the folder dialog's instruction
-    UINT flags = 0;
+    std::wstring text;     // message or question text
+    std::wstring caption;  // message or question caption, or the folder dialog's instruction
+    UINT flags = 0;        // a message's MB_ flags, a question's MB_ icon
     FileDialogOptions options;
+    std::vector<std::wstring> buttons;  // a question's answers
+    int defaultButton = 0;
   };
 
   ScriptedPrompts();
@@ -33,6 +35,7 @@ class ScriptedPrompts : public Prompts {
   void AnswerOpenFiles(std::vector<std::wstring> paths);  // empty: Cancel
   void AnswerSaveFile(std::wstring path);                 // empty: Cancel
   void AnswerBrowseFolder(std::wstring path);             // empty: Cancel
+  void AnswerChoice(int button);                          // the index of the button chosen
 
   const std::vector<Call>& Calls() const { return calls_; }
   size_t PendingAnswers() const { return answers_.size(); }
@@ -41,6 +44,9 @@ class ScriptedPrompts : public Prompts {
   std::vector<std::wstring> OpenFiles(HWND owner, const FileDialogOptions& options) override;
   std::wstring SaveFile(HWND owner, const FileDialogOptions& options) override;
   std::wstring BrowseFolder(HWND owner, const std::wstring& caption) override;
+  // Also refuses, as the system's does, a choice without buttons, and an
+  // answer that is not one of its buttons (std::logic_error).
+  int Choose(HWND owner, const ChoiceOptions& choice) override;
 
  private:
   struct Answer {

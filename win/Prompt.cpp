@@ -1,10 +1,13 @@
 #include "win/Prompt.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "win/Application.h"
 
@@ -148,6 +151,42 @@ std::wstring SystemPrompts::BrowseFolder(HWND owner, const std::wstring& caption
   }
   if (SUCCEEDED(com)) CoUninitialize();
   return result.empty() ? result : NormalizeFolder(result);
+}
+
+int SystemPrompts::Choose(HWND owner, const ChoiceOptions& choice) {
+  if (choice.buttons.empty()) throw std::invalid_argument("a choice needs a button");
+  // The task dialog is a function of the common controls 6, which the
+  // programs' manifest asks for; looked up rather than imported, so that no
+  // program fails to start where another version is loaded.
+  using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+  HMODULE controls = LoadLibraryW(L"comctl32.dll");
+  const auto taskDialog =
+      controls ? reinterpret_cast<TaskDialogFunction>(reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")))
+               : nullptr;
+  if (!taskDialog) throw std::runtime_error("The task dialog of the common controls 6 is not available");
+  // The last button is the dialog's cancel button: Esc and the close box
+  // press it, whatever task dialog the system has.
+  constexpr int kFirstId = 100;
+  const int last = static_cast<int>(choice.buttons.size()) - 1;
+  const auto idOf = [&](int i) { return i == last ? IDCANCEL : kFirstId + i; };
+  std::vector<TASKDIALOG_BUTTON> buttons;
+  for (int i = 0; i <= last; ++i) buttons.push_back({idOf(i), choice.buttons[static_cast<std::size_t>(i)].c_str()});
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = owner;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_USE_COMMAND_LINKS | (owner ? TDF_POSITION_RELATIVE_TO_WINDOW : 0);
+  config.pszWindowTitle = choice.caption.c_str();
+  config.pszMainIcon = (choice.icon & MB_ICONMASK) == MB_ICONWARNING ? TD_WARNING_ICON
+                       : (choice.icon & MB_ICONMASK) == MB_ICONERROR ? TD_ERROR_ICON
+                                                                     : TD_INFORMATION_ICON;
+  config.pszContent = choice.text.c_str();
+  config.cButtons = static_cast<UINT>(buttons.size());
+  config.pButtons = buttons.data();
+  config.nDefaultButton = idOf(std::clamp(choice.defaultButton, 0, last));
+  int pressed = 0;
+  const HRESULT result = taskDialog(&config, &pressed, nullptr, nullptr);
+  if (FAILED(result)) throw std::runtime_error("The task dialog failed (error " + std::to_string(result) + ")");
+  return pressed >= kFirstId && pressed < kFirstId + last ? pressed - kFirstId : last;
 }
 
 }  // namespace lmv::win

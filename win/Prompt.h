@@ -28,6 +28,16 @@ struct FileDialogOptions {
   bool overwritePrompt = false;
 };
 
+// A question answered by choosing one of several buttons, each named by what
+// it does.
+struct ChoiceOptions {
+  std::wstring caption;
+  std::wstring text;                  // what happened and what can be done
+  std::vector<std::wstring> buttons;  // the answers, in order; the last is also Esc's and the close box's
+  int defaultButton = 0;              // the one Enter presses
+  UINT icon = MB_ICONINFORMATION;     // MB_ICONINFORMATION, MB_ICONWARNING or MB_ICONERROR
+};
+
 class Prompts {
  public:
   virtual ~Prompts() = default;
@@ -41,6 +51,10 @@ class Prompts {
   // instruction line; the other windows of the program are disabled while it
   // is open. A bare drive ("C:") gets a backslash; empty when cancelled.
   virtual std::wstring BrowseFolder(HWND owner, const std::wstring& caption) = 0;
+  // Asks `choice` over `owner` (a task dialog, modal) and returns the index
+  // of the button chosen. A choice without buttons is a fault:
+  // std::invalid_argument.
+  virtual int Choose(HWND owner, const ChoiceOptions& choice) = 0;
 };
 
 // The prompts in force: the system's unless a test installed others.
@@ -55,6 +69,7 @@ class SystemPrompts : public Prompts {
   std::vector<std::wstring> OpenFiles(HWND owner, const FileDialogOptions& options) override;
   std::wstring SaveFile(HWND owner, const FileDialogOptions& options) override;
   std::wstring BrowseFolder(HWND owner, const std::wstring& caption) override;
+  int Choose(HWND owner, const ChoiceOptions& choice) override;
 };
 
 // "Desc|*.a|Desc2|*.b" -> "Desc\0*.a\0Desc2\0*.b\0\0": every bar becomes a NUL

@@ -1,9 +1,11 @@
 // JPEG decoding: the colour spaces and codings libjpeg writes, compared with
 // the written pixels within the loss of the coding, and the EXIF orientation.
+// JPEG writing: what CompressJpeg writes decodes to the picture it was given.
 
 #include <gtest/gtest.h>
 
 #include "codec/DecodeSupport.h"
+#include "codec/JpegEncode.h"
 #include "codec/Picture.h"
 #include "codec/tests/TestPictures.h"
 
@@ -70,6 +72,24 @@ TEST_P(JpegCoding, GivesTheWrittenColours) {
   } else {
     EXPECT_EQ(test::Difference(decoded, picture, kTolerance), "");
   }
+}
+
+// Written by the programs' encoder (4:2:0) and read back by their decoder:
+// the same size and, inside the blocks, the same colours; the quality
+// decides how much is kept. Odd sizes end in partial blocks.
+TEST(JpegCompress, WritesAPictureTheDecoderReadsBack) {
+  for (const auto& [w, h] : {std::pair{48, 32}, {64, 128}, {13, 7}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const Bitmap picture = BlockPicture(w, h, 16);
+    const std::string file = CompressJpeg(picture, 90);
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    const Bitmap decoded = DecodeJpeg(bytes);
+    EXPECT_EQ(test::Difference(InnerPixels(decoded, 16, 3), InnerPixels(picture, 16, 3), kTolerance), "");
+    EXPECT_EQ(JpegPictureSize(bytes), (PictureSize{w, h}));
+  }
+  const Bitmap busy = BlockPicture(96, 96, 1);
+  EXPECT_LT(CompressJpeg(busy, 40).size(), CompressJpeg(busy, 95).size());
+  for (const int wrong : {0, 101}) EXPECT_THROW(CompressJpeg(busy, wrong), std::invalid_argument);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codings, JpegCoding,

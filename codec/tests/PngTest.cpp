@@ -16,6 +16,7 @@ using test::Bytes;
 struct Sample {
   std::vector<unsigned> stored;  // the channel values as written, at the file's depth
   Pixel expected;
+  unsigned alpha = 255;  // 8-bit opacity
 };
 
 struct PngCase {
@@ -50,14 +51,20 @@ Sample SampleAt(const PngCase& c, int x, int y) {
       // Grey levels of fewer bits stretch to 0..255: 1 bit 0/255, 2 bits steps of 85, 4 bits steps of 17.
       const int g = static_cast<int>(level * 255 / (levels - 1));
       Sample s{{at(level)}, Rgb(g, g, g)};
-      if (c.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) s.stored.push_back(at(alpha));
+      if (c.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        s.stored.push_back(at(alpha));
+        s.alpha = alpha;
+      }
       return s;
     }
     case PNG_COLOR_TYPE_RGB:
     case PNG_COLOR_TYPE_RGB_ALPHA: {
       const unsigned r = (ux * 40 + uy * 7) % 256, g = (uy * 50 + ux * 3) % 256, b = (ux * uy * 9 + 17) % 256;
       Sample s{{at(r), at(g), at(b)}, Rgb(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b))};
-      if (c.colorType == PNG_COLOR_TYPE_RGB_ALPHA) s.stored.push_back(at(alpha));
+      if (c.colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
+        s.stored.push_back(at(alpha));
+        s.alpha = alpha;
+      }
       return s;
     }
     case PNG_COLOR_TYPE_PALETTE: {
@@ -93,7 +100,10 @@ Bytes PackRow(const std::vector<unsigned>& samples, int depth) {
 struct Built {
   test::PngSource source;
   Bitmap expected;
+  Bitmap expectedWithAlpha;  // the opacity in the fourth byte
 };
+
+Pixel WithAlpha(Pixel colour, unsigned alpha) { return colour | alpha << 24; }
 
 Built Build(const PngCase& c, bool interlaced) {
   Built b;
@@ -103,12 +113,14 @@ Built Build(const PngCase& c, bool interlaced) {
   b.source.bitDepth = c.depth;
   b.source.interlaced = interlaced;
   b.expected = Bitmap(c.width, c.height);
+  b.expectedWithAlpha = Bitmap(c.width, c.height);
   for (int y = 0; y < c.height; ++y) {
     std::vector<unsigned> samples;
     for (int x = 0; x < c.width; ++x) {
       const Sample s = SampleAt(c, x, y);
       samples.insert(samples.end(), s.stored.begin(), s.stored.end());
       b.expected.SetPixel(x, y, s.expected);
+      b.expectedWithAlpha.SetPixel(x, y, WithAlpha(s.expected, s.alpha));
     }
     b.source.rows.push_back(PackRow(samples, c.depth));
   }
@@ -135,8 +147,10 @@ class PngDecode : public ::testing::TestWithParam<std::tuple<PngCase, bool>> {};
 TEST_P(PngDecode, GivesTheWrittenPixels) {
   const auto& [c, interlaced] = GetParam();
   const Built b = Build(c, interlaced);
-  const Bitmap decoded = DecodePng(test::EncodePng(b.source));
-  EXPECT_EQ(test::Difference(decoded, b.expected), "");
+  const Bytes file = test::EncodePng(b.source);
+  EXPECT_EQ(test::Difference(DecodePng(file), b.expected), "");
+  // With the opacity: the alpha channel's, else opaque.
+  EXPECT_EQ(test::Difference(DecodePngWithAlpha(file), b.expectedWithAlpha), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypesAndDepths, PngDecode, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
@@ -157,26 +171,47 @@ TEST(PngDecodeSizes, InterlacedPicturesOfEveryShape) {
 }
 
 // Transparency is dropped: every pixel shows the colour it stores, whatever
-// its alpha, and the fourth byte is 0.
-TEST(PngDecodeTransparency, PaletteAlphaKeepsTheColours) {
-  Built b = Build({"", PNG_COLOR_TYPE_PALETTE, 4}, false);
-  for (unsigned i = 0; i < 16; ++i) b.source.paletteAlpha.push_back(static_cast<std::uint8_t>(i % 2 ? 0 : 128));
-  EXPECT_EQ(test::Difference(DecodePng(test::EncodePng(b.source)), b.expected), "");
-}
-
-TEST(PngDecodeTransparency, TransparentGreyAndColourKeepTheirValues) {
-  Built grey = Build({"", PNG_COLOR_TYPE_GRAY, 8}, true);
-  grey.source.hasTransparentColor = true;
-  grey.source.transparentColor.gray = 8;  // the level of pixel (1, 1)
-  EXPECT_EQ(test::Difference(DecodePng(test::EncodePng(grey.source)), grey.expected), "");
-
-  Built rgb = Build({"", PNG_COLOR_TYPE_RGB, 16}, false);
-  const Sample s = SampleAt({"", PNG_COLOR_TYPE_RGB, 16}, 2, 3);
-  rgb.source.hasTransparentColor = true;
-  rgb.source.transparentColor.red = static_cast<png_uint_16>(s.stored[0]);
-  rgb.source.transparentColor.green = static_cast<png_uint_16>(s.stored[1]);
-  rgb.source.transparentColor.blue = static_cast<png_uint_16>(s.stored[2]);
-  EXPECT_EQ(test::Difference(DecodePng(test::EncodePng(rgb.source)), rgb.expected), "");
+// its alpha, and the fourth byte is 0. With the opacity kept, a palette's
+// alpha and the transparent grey level or colour give each pixel its own,
+// and the colours stay as stored.
+TEST(PngDecodeTransparency, TransparencyChunksKeepTheColoursAndGiveTheOpacityWhenAsked) {
+  const PngCase palette{"", PNG_COLOR_TYPE_PALETTE, 4}, grey{"", PNG_COLOR_TYPE_GRAY, 8}, rgb{"", PNG_COLOR_TYPE_RGB, 16};
+  Built p = Build(palette, false);
+  for (unsigned i = 0; i < 16; ++i) p.source.paletteAlpha.push_back(static_cast<std::uint8_t>(i % 2 ? 0 : 128));
+  Built g = Build(grey, true);
+  g.source.hasTransparentColor = true;
+  g.source.transparentColor.gray = 8;  // the level of pixel (1, 1)
+  Built c = Build(rgb, false);
+  const Sample transparent = SampleAt(rgb, 2, 3);
+  c.source.hasTransparentColor = true;
+  c.source.transparentColor.red = static_cast<png_uint_16>(transparent.stored[0]);
+  c.source.transparentColor.green = static_cast<png_uint_16>(transparent.stored[1]);
+  c.source.transparentColor.blue = static_cast<png_uint_16>(transparent.stored[2]);
+  const struct {
+    const char* what;
+    const PngCase& kind;
+    Built& built;
+    std::function<unsigned(const Sample&)> alpha;
+  } cases[] = {
+      {"palette", palette, p, [&](const Sample& s) { return unsigned{p.source.paletteAlpha[s.stored[0]]}; }},
+      {"grey level", grey, g, [](const Sample& s) { return s.stored[0] == 8 ? 0u : 255u; }},
+      {"colour", rgb, c, [&](const Sample& s) { return s.stored == transparent.stored ? 0u : 255u; }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Bitmap expected(k.kind.width, k.kind.height);
+    int seeThrough = 0;
+    for (int y = 0; y < k.kind.height; ++y)
+      for (int x = 0; x < k.kind.width; ++x) {
+        const Sample s = SampleAt(k.kind, x, y);
+        expected.SetPixel(x, y, WithAlpha(s.expected, k.alpha(s)));
+        seeThrough += k.alpha(s) == 0;
+      }
+    ASSERT_GT(seeThrough, 0) << "the case has see-through pixels";
+    const Bytes file = test::EncodePng(k.built.source);
+    EXPECT_EQ(test::Difference(DecodePngWithAlpha(file), expected), "");
+    EXPECT_EQ(test::Difference(DecodePng(file), k.built.expected), "");
+  }
 }
 
 TEST(PngDecodeTransparency, FullyTransparentPixelsKeepTheirColour) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Base64.h"
 #include "maker/tests/SealedShow.h"
 #include "package/FileIO.h"
 #include "package/QuellorArchiver.h"
@@ -105,6 +106,29 @@ using driver::Scratch;
 
 
 
+// Sets a password, and timer mode when asked, through the options dialog
+// (Ctrl+P) and "Применить"; the dialog is shot into `screenshot` if named.
+void SetOptions(Process& maker, HWND main, const wchar_t* password, bool timed, const char* screenshot = nullptr) {
+  PressKeys(main, {VK_CONTROL, 'P'});
+  HWND options = maker.WaitForTitled(L"LmvForm", L"Настройки слайдшоу");
+  ASSERT_NE(options, nullptr) << "no options dialog";
+  if (timed) {
+    HWND timer = ChildWithText(options, L"Использовать интервал (в секундах)");
+    ASSERT_NE(timer, nullptr);
+    SendMessageW(timer, BM_CLICK, 0, 0);
+  }
+  HWND pass = nullptr;
+  for (HWND h : ChildrenOf(options))
+    if (ClassOf(h) == L"Edit" && (GetWindowLongPtrW(h, GWL_STYLE) & ES_PASSWORD)) pass = h;
+  ASSERT_NE(pass, nullptr) << "no password field";
+  SendMessageW(pass, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
+  if (screenshot) SaveWindowShot(options, screenshot);
+  HWND apply = ChildWithText(options, L"Применить");
+  ASSERT_NE(apply, nullptr);
+  PostMessageW(apply, BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(options); }, 20000)) << "the options dialog stays open";
+}
+
 // Pictures large enough to see, small enough to stay at natural size.
 const Bitmap kFirst =
     Quarters(320, 240, Rgb(220, 30, 30), Rgb(30, 200, 30), Rgb(30, 30, 220), Rgb(240, 240, 40));
@@ -138,22 +162,8 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
     SaveWindowShot(main, "maker-e2e-main.png");
 
     // Timer mode with a password through the options dialog (Ctrl+P).
-    PressKeys(main, {VK_CONTROL, 'P'});
-    HWND options = maker.WaitForTitled(L"LmvForm", L"Настройки слайдшоу");
-    ASSERT_NE(options, nullptr) << "no options dialog";
-    HWND timed = ChildWithText(options, L"Использовать интервал (в секундах)");
-    ASSERT_NE(timed, nullptr);
-    SendMessageW(timed, BM_CLICK, 0, 0);
-    HWND pass = nullptr;
-    for (HWND h : ChildrenOf(options))
-      if (ClassOf(h) == L"Edit" && (GetWindowLongPtrW(h, GWL_STYLE) & ES_PASSWORD)) pass = h;
-    ASSERT_NE(pass, nullptr) << "no password field";
-    SendMessageW(pass, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Secret"));
-    SaveWindowShot(options, "maker-e2e-options.png");
-    HWND apply = ChildWithText(options, L"Применить");
-    ASSERT_NE(apply, nullptr);
-    PostMessageW(apply, BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(options); }, 20000)) << "the options dialog stays open";
+    SetOptions(maker, main, L"Secret", true, "maker-e2e-options.png");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     // Build through "Создать слайдшоу" (Ctrl+E): the name is typed without
     // its extension, the dialog adds ".exe".
@@ -276,9 +286,28 @@ TEST(MakerEndToEnd, F1OpensTheHelpFileBesideTheMaker) {
 namespace lmv {
 namespace {
 
+// Builds a web slideshow through "Создать веб-слайдшоу" (Ctrl+W) and the
+// system's file dialog, the name typed without its extension (the dialog
+// adds ".html"), and closes the success message; `shot` names its screenshot.
+void BuildWebPage(Process& maker, HWND main, const fs::path& typed, const char* shot) {
+  PressKeys(main, {VK_CONTROL, 'W'});
+  HWND save = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемого веб-слайдшоу");
+  ASSERT_NE(save, nullptr) << "no build dialog";
+  ASSERT_TRUE(AnswerFileDialog(save, typed.wstring()));
+  HWND done = maker.WaitForWindow(L"#32770", [](HWND h) {
+    return TextOf(h) == L"Лумивер" &&
+           ChildWithText(h, L"Веб-слайдшоу успешно создано! Его можно открыть в любом современном браузере.") != nullptr;
+  });
+  ASSERT_NE(done, nullptr) << "no success message";
+  SaveWindowShot(done, shot);
+  PostMessageW(done, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(done); }, 10000));
+}
+
 // "Создать веб-слайдшоу" (Ctrl+W) from the real maker: the page is written
-// where the dialog says, and left in the screenshots' folder for the browser
-// test that opens it (maker_web_page_browser_test).
+// where the dialog says, then again with a password set in the options
+// dialog, sealed; both are left in the screenshots' folder for the browser
+// test that opens them (maker_web_page_browser_test).
 TEST(MakerEndToEnd, BuildAWebSlideshow) {
   Scratch scratch(L"lmv-maker-web-e2e-");
   fs::create_directories(scratch.path() / L"temp");
@@ -294,24 +323,26 @@ TEST(MakerEndToEnd, BuildAWebSlideshow) {
   ASSERT_TRUE(AnswerFileDialog(dialog, first.wstring()));
   ASSERT_TRUE(WaitFor([&] { return ChildWithText(main, L"Кол-во: 1") != nullptr; }, 10000));
 
-  // The name is typed without its extension: the dialog adds ".html".
-  PressKeys(main, {VK_CONTROL, 'W'});
-  HWND save = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемого веб-слайдшоу");
-  ASSERT_NE(save, nullptr) << "no build dialog";
-  ASSERT_TRUE(AnswerFileDialog(save, (scratch.path() / L"Веб-шоу").wstring()));
-  HWND done = maker.WaitForWindow(L"#32770", [](HWND h) {
-    return TextOf(h) == L"Лумивер" &&
-           ChildWithText(h, L"Веб-слайдшоу успешно создано! Его можно открыть в любом современном браузере.") != nullptr;
-  });
-  ASSERT_NE(done, nullptr) << "no success message";
-  SaveWindowShot(done, "maker-e2e-web-built.png");
-  PostMessageW(done, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(done); }, 10000));
-
+  BuildWebPage(maker, main, scratch.path() / L"Веб-шоу", "maker-e2e-web-built.png");
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   const fs::path page = scratch.path() / L"Веб-шоу.html";
   ASSERT_TRUE(fs::exists(page)) << "no page";
   fs::create_directories(kScreenshots);
   fs::copy_file(page, kScreenshots / "maker-e2e-web.html", fs::copy_options::overwrite_existing);
+
+  SetOptions(maker, main, L"Secret", false);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  BuildWebPage(maker, main, scratch.path() / L"Веб-шоу с паролем", "maker-e2e-web-sealed-built.png");
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  const fs::path sealed = scratch.path() / L"Веб-шоу с паролем.html";
+  ASSERT_TRUE(fs::exists(sealed)) << "no page with a password";
+  // The picture's first bytes in base64, as a page without a password carries them.
+  std::string opening;
+  const std::string picture = ReadWholeFile(first);
+  AppendBase64(opening, std::span(reinterpret_cast<const std::uint8_t*>(picture.data()), 48));
+  EXPECT_NE(ReadWholeFile(page).find(opening), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(sealed).find(opening), std::string::npos) << "the picture stands in the page in plain";
+  fs::copy_file(sealed, kScreenshots / "maker-e2e-web-sealed.html", fs::copy_options::overwrite_existing);
 
   PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
   HWND ask = maker.WaitForMessageBox(L"Лумивер", L"Сохранить изменения в новом проекте?");

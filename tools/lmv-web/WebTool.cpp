@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include "codec/Picture.h"
 #include "common/Text.h"
+#include "maker/PasswordProtection.h"
 #include "package/SlideshowPackage.h"
 
 namespace lmv::web {
@@ -22,16 +24,18 @@ bool ParseWhole(std::string_view text, int& value) {
 const char* const kUsage =
     "usage:\n"
     "  lmv-web --out Show.html [--interval MS] [--mode click|timer] [--step N] [--password TEXT]\n"
-    "          [--music FILE] PICTURE...\n"
+    "          [--music FILE] [--max-side N] PICTURE...\n"
     "PICTURE: .jpg, .jpeg, .png or .bmp files, shown in the order given.\n"
     "--interval  milliseconds between slides in timer mode (default 3000)\n"
     "--mode      click: a click or a key moves on (default); timer: the interval does\n"
     "--step      percent of a transition per frame, 1 to 100 (default 5)\n"
     "--password  the page asks for it and keeps the pictures sealed until it is given\n"
-    "--music     an MP3 or WAV file the page plays in a loop from the start of the show\n";
+    "--music     an MP3 or WAV file the page plays in a loop from the start of the show\n"
+    "--max-side  pictures longer than N pixels on their long side go in reduced to N,\n"
+    "            as JPEG files (e.g. 1920 or 2560, for a page small enough to mail)\n";
 
-WebOptions ParseArguments(const std::vector<std::string>& args) {
-  WebOptions o;
+WebToolOptions ParseArguments(const std::vector<std::string>& args) {
+  WebToolOptions o;
   bool optionsEnd = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -69,6 +73,9 @@ WebOptions ParseArguments(const std::vector<std::string>& args) {
       o.music = value();
       if (MusicKindOfName(o.music.filename().string()) == MusicKind::None)
         throw UsageError("--music takes an MP3, WAV or WMA file");
+    } else if (a == "--max-side") {
+      if (!ParseWhole(value(), o.maxSide) || o.maxSide < 1)
+        throw UsageError("--max-side takes a whole number of pixels, 1 or more");
     } else {
       throw UsageError("unknown argument " + a);
     }
@@ -78,12 +85,23 @@ WebOptions ParseArguments(const std::vector<std::string>& args) {
   return o;
 }
 
+PageReport WriteToolPage(const WebToolOptions& options, std::string_view pageTemplate) {
+  if (options.password.empty()) return WriteWebSlideshow(options, pageTemplate);
+  const std::optional<std::u16string> password = Utf16FromUtf8Strict(options.password);
+  if (!password) throw std::invalid_argument("the password is not a text of UTF-8 characters");
+  const PasswordProtection protection = ProtectWithPassword(*password);
+  const ItemSealer sealer = SealerFor(protection.key);
+  WebOptions sealed = options;
+  sealed.passwordRecord = protection.record;
+  sealed.sealer = &sealer;
+  return WriteWebSlideshow(sealed, pageTemplate);
+}
+
 int Main(const std::vector<std::string>& args) {
   try {
-    const WebOptions options = ParseArguments(args);
-    std::vector<std::string> warnings;
-    WriteWebSlideshow(options, EmbeddedPageTemplate(), warnings);
-    for (const std::string& w : warnings) std::cerr << "lmv-web: warning: " << w << "\n";
+    const WebToolOptions options = ParseArguments(args);
+    const PageReport report = WriteToolPage(options, EmbeddedPageTemplate());
+    for (const std::string& w : report.warnings) std::cerr << "lmv-web: warning: " << w << "\n";
     return 0;
   } catch (const UsageError& e) {
     std::cerr << "lmv-web: " << e.what() << "\n" << kUsage;

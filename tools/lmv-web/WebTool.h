@@ -18,7 +18,18 @@ struct UsageError : std::runtime_error {
 
 extern const char* const kUsage;
 
-WebOptions ParseArguments(const std::vector<std::string>& args);
+// The page's options as the command line gives them, with the password
+// itself, from which the program derives the record and the key.
+struct WebToolOptions : WebOptions {
+  std::string password;  // UTF-8; empty: none
+};
+
+WebToolOptions ParseArguments(const std::vector<std::string>& args);
+
+// Writes the page: with a password, its record and package key are derived
+// first (ProtectWithPassword) and the page is sealed with that key, as the
+// maker seals it with the key it holds. Returns what WriteWebSlideshow did.
+PageReport WriteToolPage(const WebToolOptions& options, std::string_view pageTemplate);
 
 // The page of the web build, carried inside this program.
 std::string_view EmbeddedPageTemplate();

@@ -95,6 +95,17 @@ export const waitForHandled = (page, count, timeout = 30000) =>
 
 export const dataset = (page) => page.evaluate(() => ({ ...document.documentElement.dataset }));
 
+// Types `text` into the password entry, emptied first, and presses Enter.
+export async function enterPassword(page, text) {
+  await page.$eval('#password-entry', (e) => { e.value = ''; });
+  await page.type('#password-entry', text);
+  await page.keyboard.press('Enter');
+}
+
+// Waits until the page has refused `count` passwords.
+export const waitForWrongPasswords = (page, count) =>
+  page.waitForFunction((n) => document.documentElement.dataset.wrongPasswords === n, {}, String(count));
+
 // The canvas as RGB bytes, rows from the top, and its size.
 export async function canvasRgb(page) {
   const { width, height, data } = await page.evaluate(() => {

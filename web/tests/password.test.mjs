@@ -9,8 +9,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  canvasRgb, dataset, launchBrowser, makeShow, openPage, patternPicture, pixelAt, scratchFolder, waitForHandled,
-  waitForState,
+  canvasRgb, dataset, enterPassword, launchBrowser, makeShow, openPage, patternPicture, pixelAt, scratchFolder,
+  waitForHandled, waitForState, waitForWrongPasswords,
 } from './harness.mjs';
 
 const width = 120, height = 90;
@@ -36,12 +36,6 @@ function makeSealedShow(name, ...files) {
   const made = makeShow(['--out', show, '--step', '100', '--password', password, ...files]);
   assert.equal(made.status, 0, made.stderr);
   return show;
-}
-
-async function enterPassword(page, text) {
-  await page.$eval('#password-entry', (e) => { e.value = ''; });
-  await page.type('#password-entry', text);
-  await page.keyboard.press('Enter');
 }
 
 // The bytes the page's elements carry (base64 decoded) and the page's text.
@@ -73,7 +67,7 @@ test('the page asks for the password, refuses a wrong one and opens with the rig
     // Cyrillic letters are not folded: "лето" is not "Лето".
     for (const [count, wrong] of [[1, 'Лето sun 2025'], [2, 'лето sun 2024']]) {
       await enterPassword(page, wrong);
-      await page.waitForFunction((n) => document.documentElement.dataset.wrongPasswords === n, {}, String(count));
+      await waitForWrongPasswords(page, count);
       assert.equal(await page.$eval('#password-wrong', (e) => (e.hidden ? '' : e.textContent)), 'Пароль введен неверно!');
       assert.equal((await dataset(page)).state, 'password');
       assert.equal(await page.$eval('#password-entry', (e) => e.value), '', 'the entry is emptied');

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "TestUtil.h"
+#include "testsupport/ProcessDriver.h"
 #include "win/Form.h"
 #include "win/Prompt.h"
 #include "win/Timer.h"
@@ -131,6 +132,39 @@ TEST_F(SystemDialogs, MessageBoxShowsTheSystemsBoxAndReturnsTheButtonPressed) {
   EXPECT_EQ(prompts.MessageBox(main.hwnd(), L"Пароль введен неверно!", L"LmvMessage", MB_OK | MB_ICONWARNING), IDOK);
   EXPECT_TRUE(answer.Answered());
   EXPECT_EQ(caption, L"LmvMessage");
+}
+
+// The question with buttons of its own: a task dialog over the window,
+// which it disables meanwhile, with the texts given; the button clicked is
+// the answer, and Esc gives the last one.
+TEST_F(SystemDialogs, AChoiceShowsATaskDialogAndReturnsTheButtonChosen) {
+  Form main({.caption = L"Main", .clientWidth = 100, .clientHeight = 100});
+  main.Show();
+  const ChoiceOptions choice{.caption = L"LmvChoice",
+                             .text = L"Файл слишком велик.",
+                             .buttons = {L"Уменьшить до 1920", L"Уменьшить до 2560", L"Оставить как есть"},
+                             .icon = MB_ICONWARNING};
+  struct Case {
+    const wchar_t* click;  // nothing: Esc
+    int answer;
+  } cases[] = {{L"Уменьшить до 2560", 1}, {L"Уменьшить до 1920", 0}, {nullptr, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    bool disabled = false, saysIt = false, clicked = false;
+    DialogAnswer answer(L"LmvChoice", L"", true);
+    answer.onFound = [&](HWND dialog) {
+      disabled = !IsWindowEnabled(main.hwnd());
+      saysIt = driver::ChildWithText(dialog, L"Файл слишком велик.") != nullptr;
+      if (!c.click) return;  // the answer's cancel is Esc's IDCANCEL
+      if (HWND button = driver::ChildWithText(dialog, c.click)) clicked = PostMessageW(button, BM_CLICK, 0, 0);
+    };
+    EXPECT_EQ(prompts.Choose(main.hwnd(), choice), c.answer);
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(saysIt);
+    if (c.click) EXPECT_TRUE(clicked) << "no button says so";
+    EXPECT_TRUE(IsWindowEnabled(main.hwnd()));
+  }
 }
 
 TEST_F(SystemDialogs, FolderBrowseDisablesTheProgramsWindowsAndCancels) {

@@ -62,20 +62,45 @@ TEST(ScriptedPrompts, AnswersInOrderAndRecordsCalls) {
   prompts.AnswerOpenFiles({L"C:\\a.jpg", L"C:\\b.jpg"});
   prompts.AnswerSaveFile(L"");
   prompts.AnswerBrowseFolder(L"C:");
+  prompts.AnswerChoice(1);
 
   EXPECT_EQ(CurrentPrompts().MessageBox(nullptr, L"Удалить?", L"Лумивер", MB_YESNO | MB_ICONQUESTION), IDYES);
   EXPECT_EQ(CurrentPrompts().OpenFiles(nullptr, {.filter = L"A|*.a", .multiSelect = true}),
             (std::vector<std::wstring>{L"C:\\a.jpg", L"C:\\b.jpg"}));
   EXPECT_EQ(CurrentPrompts().SaveFile(nullptr, {.title = L"Сохранить проект"}), L"");
   EXPECT_EQ(CurrentPrompts().BrowseFolder(nullptr, L"Выберите папку..."), L"C:\\");
+  EXPECT_EQ(CurrentPrompts().Choose(nullptr, {.caption = L"Лумивер", .text = L"Уменьшить?",
+                                              .buttons = {L"Да", L"Немного", L"Нет"}, .defaultButton = 2,
+                                              .icon = MB_ICONWARNING}),
+            1);
 
-  ASSERT_EQ(prompts.Calls().size(), 4u);
+  ASSERT_EQ(prompts.Calls().size(), 5u);
   EXPECT_EQ(prompts.Calls()[0].text, L"Удалить?");
   EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
   EXPECT_TRUE(prompts.Calls()[1].options.multiSelect);
   EXPECT_EQ(prompts.Calls()[2].options.title, L"Сохранить проект");
   EXPECT_EQ(prompts.Calls()[3].caption, L"Выберите папку...");
+  const auto& choice = prompts.Calls()[4];
+  EXPECT_EQ(choice.kind, ScriptedPrompts::Kind::Choice);
+  EXPECT_EQ(choice.text, L"Уменьшить?");
+  EXPECT_EQ(choice.caption, L"Лумивер");
+  EXPECT_EQ(choice.buttons, (std::vector<std::wstring>{L"Да", L"Немного", L"Нет"}));
+  EXPECT_EQ(choice.defaultButton, 2);
+  EXPECT_EQ(choice.flags, static_cast<UINT>(MB_ICONWARNING));
   EXPECT_EQ(prompts.PendingAnswers(), 0u);
+}
+
+// A script that answers with a button the question does not have, or a
+// question without buttons, is a fault of the test or of the program.
+TEST(ScriptedPrompts, AChoiceOutsideTheButtonsThrows) {
+  ScriptedPrompts prompts;
+  for (const int wrong : {2, -1}) {
+    prompts.AnswerChoice(wrong);
+    EXPECT_THROW(CurrentPrompts().Choose(nullptr, {.text = L"?", .buttons = {L"Да", L"Нет"}}), std::logic_error);
+  }
+  prompts.AnswerChoice(0);
+  EXPECT_THROW(CurrentPrompts().Choose(nullptr, {.text = L"?"}), std::invalid_argument);
+  EXPECT_EQ(prompts.PendingAnswers(), 1u) << "nothing is taken for a question without buttons";
 }
 
 TEST(ScriptedPrompts, UnexpectedPromptIsRecordedAndThrows) {

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "crypto/ItemSeal.h"
 #include "crypto/PasswordRecord.h"
 #include "package/tests/TestFiles.h"
+#include "web/tests/PageElements.h"
 
 namespace lmv::web {
 namespace {
@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 using lmv::testing::ReadBytes;
 using lmv::testing::ScratchDir;
 using lmv::testing::WriteBytes;
+using lmv::test::MusicElement;
+using lmv::test::PagePasswordRecord;
+using lmv::test::PictureElement;
 
 void Put(std::string& s, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
@@ -37,53 +40,24 @@ std::string SmallBmp(std::uint8_t shade) {
   return s;
 }
 
-std::optional<std::string> FromBase64(const std::string& text) {
-  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  if (text.size() % 4) return std::nullopt;
-  std::string out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    const std::size_t d = digits.find(c);
-    if (d == std::string::npos) return std::nullopt;
-    bits = bits << 6 | static_cast<std::uint32_t>(d);
-    if ((count += 6) >= 8) out.push_back(static_cast<char>(bits >> (count -= 8)));
-  }
-  return out;
-}
-
-// The bytes and type of picture element `index` of a page.
-struct Element {
-  std::string type;
-  std::string bytes;
-};
-std::optional<Element> PictureElement(const std::string& page, int index) {
-  const std::regex element("<script type=\"application/octet-stream\" id=\"lumiver-picture-" +
-                           std::to_string(index) + "\" data-type=\"([a-z/]*)\">([A-Za-z0-9+/=]*)</script>");
-  std::smatch m;
-  if (!std::regex_search(page, m, element)) return std::nullopt;
-  const auto bytes = FromBase64(m[2]);
-  if (!bytes) return std::nullopt;
-  return Element{m[1], *bytes};
-}
-
 int RunTool(std::vector<std::string> args) { return Main(args); }
 
 TEST(LmvWebArguments, TakesTheSettingsAndThePicturesInOrder) {
-  const WebOptions o = ParseArguments({"--out", "Show.html", "b.JPG", "--interval", "1500", "--mode", "timer",
-                                       "--step", "100", "a.png", "--", "--odd.bmp"});
+  const WebToolOptions o = ParseArguments({"--out", "Show.html", "b.JPG", "--interval", "1500", "--mode", "timer",
+                                           "--step", "100", "a.png", "--max-side", "1920", "--", "--odd.bmp"});
   EXPECT_EQ(o.out, "Show.html");
   EXPECT_EQ(o.interval, 1500);
   EXPECT_EQ(o.mode, ShowMode::Timer);
   EXPECT_EQ(o.step, 100);
+  EXPECT_EQ(o.maxSide, 1920);
   EXPECT_EQ(o.pictures, (std::vector<fs::path>{"b.JPG", "a.png", "--odd.bmp"}));
 
-  // The maker's defaults: click mode, 3 seconds, step 5.
-  const WebOptions d = ParseArguments({"--out", "x.html", "a.jpeg"});
+  // The maker's defaults: click mode, 3 seconds, step 5, the pictures as they are.
+  const WebToolOptions d = ParseArguments({"--out", "x.html", "a.jpeg"});
   EXPECT_EQ(d.mode, ShowMode::Click);
   EXPECT_EQ(d.interval, 3000);
   EXPECT_EQ(d.step, 5);
+  EXPECT_EQ(d.maxSide, 0);
 }
 
 TEST(LmvWebArguments, WrongUsageEndsWithCode2AndWritesNothing) {
@@ -104,6 +78,8 @@ TEST(LmvWebArguments, WrongUsageEndsWithCode2AndWritesNothing) {
       {"--out", out, "--password", "", picture},        // an empty password
       {"--out", out, "--password", "\xff\xfe", picture},  // not UTF-8
       {"--out", out, "--music", "a.ogg", picture},       // music the player cannot play
+      {"--out", out, "--max-side", "0", picture},        // no side to reduce to
+      {"--out", out, "--max-side", "1920px", picture},   // not a number
       {"--out"},                                         // no value
   };
   for (const auto& args : cases) {
@@ -125,9 +101,10 @@ TEST(LmvWeb, WritesTheSettingsAndEveryPictureIntoThePage) {
                                  "--step", "7", (dir / "one.bmp").string(), (dir / "cut.bmp").string(),
                                  (dir / "two.BMP").string()});
   std::string page;
-  std::vector<std::string> warnings;
-  WritePage("<title><!--LUMIVER-TITLE--></title>\n<!--LUMIVER-SHOW-->\n<script>engine</script>", "Лето <2024> & \"мы\"",
-            o, [&](std::string_view part) { page += part; }, warnings);
+  const std::vector<std::string> warnings =
+      WritePage("<title><!--LUMIVER-TITLE--></title>\n<!--LUMIVER-SHOW-->\n<script>engine</script>",
+                "Лето <2024> & \"мы\"", o, [&](std::string_view part) { page += part; })
+          .warnings;
 
   EXPECT_NE(page.find("<title>Лето &lt;2024&gt; &amp; &quot;мы&quot;</title>"), std::string::npos) << page;
   EXPECT_NE(page.find("<script type=\"application/json\" id=\"lumiver-show\">"
@@ -146,23 +123,24 @@ TEST(LmvWeb, WritesTheSettingsAndEveryPictureIntoThePage) {
   EXPECT_TRUE(page.ends_with("</script>\n\n<script>engine</script>"));
 }
 
+// The password given on the command line becomes the record and the key the
+// page is sealed with; the password itself is nowhere in the page.
 TEST(LmvWeb, WithAPasswordThePageCarriesTheRecordAndPicturesAndMusicSealedForTheirPositions) {
   ScratchDir dir;
   WriteBytes(dir / "one.bmp", SmallBmp(10));
   WriteBytes(dir / "two.bmp", SmallBmp(20));
   WriteBytes(dir / "song.wav", "RIFF music bytes");
-  WebOptions o = ParseArguments({"--out", (dir / "Show.html").string(), "--password", "Ключ key", "--music",
-                                 (dir / "song.wav").string(), (dir / "one.bmp").string(), (dir / "two.bmp").string()});
-  std::string page;
-  std::vector<std::string> warnings;
-  WritePage("<!--LUMIVER-TITLE--><!--LUMIVER-SHOW-->", "t", o, [&](std::string_view part) { page += part; }, warnings);
+  ASSERT_EQ(RunTool({"--out", (dir / "Show.html").string(), "--password", "Ключ key", "--music",
+                     (dir / "song.wav").string(), (dir / "one.bmp").string(), (dir / "two.bmp").string()}),
+            0);
+  const std::string page = ReadBytes(dir / "Show.html");
 
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(page, m, std::regex("\"password\":\"([^\"]*)\"")));
+  const std::string record = PagePasswordRecord(page);
   // The player's record: Latin letters folded, Cyrillic ones not.
-  EXPECT_TRUE(CheckPassword(m[1].str(), u"Ключ KEY"));
-  EXPECT_FALSE(CheckPassword(m[1].str(), u"ключ key"));
+  EXPECT_TRUE(CheckPassword(record, u"Ключ KEY"));
+  EXPECT_FALSE(CheckPassword(record, u"ключ key"));
   EXPECT_EQ(page.find(SmallBmp(10)), std::string::npos);
+  EXPECT_EQ(page.find("Ключ"), std::string::npos);
 
   const auto one = PictureElement(page, 0), two = PictureElement(page, 1);
   ASSERT_TRUE(one && two);
@@ -182,10 +160,10 @@ TEST(LmvWeb, WithAPasswordThePageCarriesTheRecordAndPicturesAndMusicSealedForThe
 
   // The music follows the pictures, as in the package.
   EXPECT_NE(page.find("\"music\":true"), std::string::npos);
-  ASSERT_TRUE(std::regex_search(page, m, std::regex("id=\"lumiver-music\" data-type=\"audio/wav\">([^<]*)<")));
-  const auto music = FromBase64(m[1].str());
+  const auto music = MusicElement(page);
   ASSERT_TRUE(music);
-  ASSERT_TRUE(UnsealItem(key, 2, asBytes(*music), plain));
+  EXPECT_EQ(music->type, "audio/wav");
+  ASSERT_TRUE(UnsealItem(key, 2, asBytes(music->bytes), plain));
   EXPECT_EQ(std::string(plain.begin(), plain.end()), "RIFF music bytes");
 }
 
