@@ -3,6 +3,8 @@
 // messages, and builds that are refused or fail.
 #include "maker/tests/MakerTestUtil.h"
 
+#include "maker/Texts.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -55,11 +57,11 @@ TEST_F(WebBuildWindow, ThePageHoldsTheListAndTheSettings) {
   ASSERT_EQ(prompts.Calls().size(), 2u);
   const auto& dialog = prompts.Calls()[0];
   EXPECT_EQ(dialog.kind, ScriptedPrompts::Kind::SaveFile);
-  EXPECT_EQ(dialog.options.title, L"Укажите имя создаваемого веб-слайдшоу");
-  EXPECT_EQ(dialog.options.filter, L"Веб-слайдшоу (*.html)|*.html");
+  EXPECT_EQ(dialog.options.title, Tr(MakerText::WebBuildTitle));
+  EXPECT_EQ(dialog.options.filter, Tr(MakerText::WebBuildFilter));
   EXPECT_EQ(dialog.options.defaultExt, L"*.html");
   const auto& done = prompts.Calls()[1];
-  EXPECT_EQ(done.text.rfind(L"Веб-слайдшоу успешно создано!", 0), 0u) << ToUtf8(done.text);
+  EXPECT_EQ(done.text.rfind(Tr(MakerText::WebBuildDone), 0), 0u) << ToUtf8(done.text);
   EXPECT_EQ(done.flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 
   const std::string written = Bytes(target);
@@ -88,8 +90,8 @@ TEST_F(WebBuildWindow, APageAboveTwentyFiveMegabytesIsReported) {
     Command(m(), m().MakeWeb1);
     ASSERT_EQ(prompts.Calls().size(), 2u);
     const std::wstring& text = prompts.Calls()[1].text;
-    EXPECT_EQ(text.rfind(L"Веб-слайдшоу успешно создано!", 0), 0u);
-    EXPECT_EQ(text.find(L"Файл больше 25 МБ: почтовые службы не примут его как вложение.") != std::wstring::npos, warned)
+    EXPECT_EQ(text.rfind(Tr(MakerText::WebBuildDone), 0), 0u);
+    EXPECT_EQ(text.find(Tr(MakerText::WebTooLarge)) != std::wstring::npos, warned)
         << ToUtf8(text);
   }
   EXPECT_GT(ReadWholeFile(Path(large)).size(), 25u * 1024 * 1024);
@@ -103,7 +105,7 @@ TEST_F(WebBuildWindow, RefusedAndFailedBuildsWriteNothing) {
   prompts.AnswerMessageBox(IDOK);
   Command(m(), m().MakeWeb1);
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
+  EXPECT_EQ(prompts.Calls()[0].text, Tr(MakerText::NoPictures));
 
   WriteJpeg(dir_ / L"a.jpg", 16, 16);
   m().ListBox1.Add(dir_ / L"a.jpg");
@@ -112,7 +114,7 @@ TEST_F(WebBuildWindow, RefusedAndFailedBuildsWriteNothing) {
   refused.AnswerMessageBox(IDOK);
   Command(m(), m().MakeWeb1);
   ASSERT_EQ(refused.Calls().size(), 1u) << "no dialog";
-  EXPECT_EQ(refused.Calls()[0].text.rfind(L"Веб-слайдшоу с паролем пока не создаётся", 0), 0u);
+  EXPECT_EQ(refused.Calls()[0].text, Tr(MakerText::WebNeedsPassword));
   m().passtext.clear();
 
   const std::wstring missing = dir_ / L"no\\show.html";
@@ -122,7 +124,10 @@ TEST_F(WebBuildWindow, RefusedAndFailedBuildsWriteNothing) {
   Command(m(), m().MakeWeb1);
   ASSERT_EQ(failed.Calls().size(), 2u);
   EXPECT_EQ(failed.Calls()[1].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
-  const std::wstring says = L"Веб-слайдшоу не создано. Не удалось записать файл «" + missing + L"»: папка не найдена.";
+  const std::wstring says =
+      InLanguage(L"Веб-слайдшоу не создано. Не удалось записать файл «" + missing + L"»: папка не найдена.",
+                 L"The web slideshow was not created. Could not write the file \"" + missing +
+                     L"\": folder not found.");
   EXPECT_EQ(failed.Calls()[1].text.rfind(says, 0), 0u) << ToUtf8(failed.Calls()[1].text);
 }
 
