@@ -234,11 +234,15 @@ TEST_F(PlayerWindowTest, KeysReachTheShowThroughTheMessageLoop) {
 
 // The prompt as a user reads it in each language, its texts standing whole.
 TEST_F(PlayerWindowTest, APasswordOpensTheSmallPrompt) {
-  const std::pair<Language, std::pair<const wchar_t*, const wchar_t*>> languages[] = {
-      {Language::Russian, {L"Введите пароль!", L"Принять"}},
-      {Language::English, {L"Enter the password", L"OK"}},
+  struct Texts {
+    Language language;
+    const wchar_t *prompt, *accept, *wrong;
+  } const languages[] = {
+      {Language::Russian, L"Введите пароль!", L"Принять", L"Пароль введен неверно!"},
+      {Language::English, L"Enter the password", L"OK", L"The password is incorrect."},
   };
-  for (const auto& [language, texts] : languages) {
+  for (const Texts& texts : languages) {
+    const Language language = texts.language;
     SCOPED_TRACE(LanguageName(language));
     ScopedLanguage scope(language);
     Package p;
@@ -248,10 +252,10 @@ TEST_F(PlayerWindowTest, APasswordOpensTheSmallPrompt) {
 
     EXPECT_EQ(form.Text(), L"LumiverPlayer");
     EXPECT_TRUE(form.GroupBox1.Visible());
-    EXPECT_EQ(form.GroupBox1.Text(), texts.first);
+    EXPECT_EQ(form.GroupBox1.Text(), texts.prompt);
     EXPECT_TRUE(win::test::TextStandsWhole(form.GroupBox1, win::test::TextRoom::GroupBox));
     EXPECT_FALSE(form.quorvex.Visible());
-    EXPECT_EQ(form.Button1.Text(), texts.second);
+    EXPECT_EQ(form.Button1.Text(), texts.accept);
     EXPECT_TRUE(win::test::TextStandsWhole(form.Button1, win::test::TextRoom::Button));
     EXPECT_EQ(form.passedit.Text(), L"");
     EXPECT_TRUE(GetWindowLongPtrW(form.passedit.hwnd(), GWL_STYLE) & ES_PASSWORD);
@@ -281,6 +285,14 @@ TEST_F(PlayerWindowTest, APasswordOpensTheSmallPrompt) {
     EXPECT_EQ(cursorHides_, 0) << "the cursor stays visible";
     EXPECT_TRUE(WaitUntil([&] { return form.passedit.Focused(); })) << "typing goes to the entry";
     EXPECT_TRUE(form.quorvex.view().ScreenBitmap().IsEmpty()) << "nothing is shown yet";
+    // A wrong entry says so in the same language.
+    ScriptedPrompts prompts;
+    prompts.AnswerMessageBox(IDOK);
+    form.passedit.SetText(L"Secrets");
+    form.Button1.Click();
+    ASSERT_EQ(prompts.Calls().size(), 1u);
+    EXPECT_EQ(prompts.Calls()[0].text, texts.wrong);
+    EXPECT_EQ(prompts.Calls()[0].caption, L"LumiverPlayer");
     TearDown();
   }
 }
