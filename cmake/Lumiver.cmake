@@ -120,6 +120,24 @@ function(lmv_code_page_test name cp filter)
                        ENVIRONMENT "LC_ALL=${locale};LMV_EXPECTED_ACP=${cp}")
 endfunction()
 
+# lmv_language_test(<test> <locale> <Russian|English> <gtest filter>)
+#
+# Runs cases of a Windows test once more under a locale (ru_RU.UTF-8,
+# en_US.UTF-8, ...), from which wine takes the user's interface language and
+# so the language the programs speak. The test is named <test>_ui_<ll> after
+# the locale's language (common_test_ui_de); LMV_EXPECTED_LANGUAGE names the
+# language the cases must see, and they fail, rather than skip, when wine
+# gives them another. Further properties are appended by the caller.
+function(lmv_language_test name locale language filter)
+  if(NOT CMAKE_CROSSCOMPILING OR NOT TARGET ${name})
+    return()
+  endif()
+  string(SUBSTRING ${locale} 0 2 tag)
+  add_test(NAME ${name}_ui_${tag} COMMAND ${name} --gtest_color=no --gtest_filter=${filter})
+  set_tests_properties(${name}_ui_${tag} PROPERTIES TIMEOUT 300 LABELS "windows"
+                       ENVIRONMENT "LC_ALL=${locale};LMV_EXPECTED_LANGUAGE=${language}")
+endfunction()
+
 # lmv_bench(<name> SOURCES <files...> LIBS <targets...>)
 # A Google Benchmark executable, native builds only.
 function(lmv_bench name)

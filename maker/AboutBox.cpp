@@ -9,6 +9,7 @@
 
 #include "maker/GlyphPaint.h"
 #include "maker/Glyphs.h"
+#include "maker/Texts.h"
 #include "win/Dpi.h"
 #include "win/Shell.h"
 
@@ -68,7 +69,7 @@ HICON GlyphIcon(GlyphKind kind, int size) {
 }  // namespace
 
 AboutBox::AboutBox(MainWindow& main) : main_(main) {
-  Create({.caption = MainWindow::kTitle,
+  Create({.caption = Tr(MakerText::Title),
           .owner = &main,
           .clientWidth = 269,
           .clientHeight = kClientHeight,
@@ -87,13 +88,13 @@ AboutBox::AboutBox(MainWindow& main) : main_(main) {
   Image1.Create(this, {.bounds = {8, 8, 49, 49}});
   Image1.onPaint = [](HDC dc, const RECT& client, int) { PaintGlyph(dc, client, GlyphKind::AppIcon); };
 
-  Label1.Create(this, {.text = L"Лумивер 3.0", .bounds = {66, 6, 0, 0}, .font = kLabelFont, .textColor = kBlack});
-  Label2.Create(this, {.text = L"Создано командой Лумивер", .bounds = {66, 24, 0, 0}, .font = kLabelFont,
+  Label1.Create(this, {.text = Tr(MakerText::AboutVersion), .bounds = {66, 6, 0, 0}, .font = kLabelFont, .textColor = kBlack});
+  Label2.Create(this, {.text = Tr(MakerText::AboutCredits), .bounds = {66, 24, 0, 0}, .font = kLabelFont,
                        .textColor = kBlack});
   Label3.Create(this, {.text = L"© 2024 Lumiver Team", .bounds = {66, 40, 0, 0}, .font = kLabelFont,
                        .textColor = kBlack});
 
-  GroupBox2.Create(this, {.text = L"Контактная информация", .bounds = {4, 60, 261, 68}, .textColor = kBlue});
+  GroupBox2.Create(this, {.text = Tr(MakerText::AboutContacts), .bounds = {4, 60, 261, 68}, .textColor = kBlue});
   auto row = [&](win::Label& caption, const wchar_t* captionText, win::Label& value, const std::wstring& valueText,
                  int y, win::Cursor cursor) {
     caption.Create(&GroupBox2, {.text = captionText, .bounds = {6, y, 0, 0}, .font = kLabelFont, .textColor = kBlue});
@@ -116,8 +117,8 @@ AboutBox::AboutBox(MainWindow& main) : main_(main) {
   Label9.onClick = [this] { WriteToSupport(); };
   // The status panel explains the two addresses while the mouse is over
   // them, and empties when it moves over the rest of the box.
-  Label6.onMouseMove = [this](int, int, win::Shift) { st5.SetPanelText(0, kVisitSite); };
-  Label9.onMouseMove = [this](int, int, win::Shift) { st5.SetPanelText(0, kWriteMail); };
+  Label6.onMouseMove = [this](int, int, win::Shift) { st5.SetPanelText(0, Tr(MakerText::AboutVisitSite)); };
+  Label9.onMouseMove = [this](int, int, win::Shift) { st5.SetPanelText(0, Tr(MakerText::AboutWriteMail)); };
   const auto clearStatus = [this](int, int, win::Shift) { ClearStatus(); };
   onMouseMove = clearStatus;
   for (win::Window* w : std::initializer_list<win::Window*>{&Label1, &Label3, &Image1, &Label10, &Label7, &Label8,

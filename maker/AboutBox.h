@@ -15,8 +15,6 @@ class MainWindow;
 
 class AboutBox : public win::Form {
  public:
-  static constexpr const wchar_t* kVisitSite = L"Посетить наш сайт...";
-  static constexpr const wchar_t* kWriteMail = L"Написать нам письмо...";
   static constexpr const wchar_t* kIcqNumber = L"123-456-789";
 
   explicit AboutBox(MainWindow& main);

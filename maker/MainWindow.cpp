@@ -9,15 +9,18 @@
 #include "codec/Picture.h"
 #include "common/LatinCase.h"
 #include "common/Text.h"
+#include "common/TextTable.h"
 #include "common/UserError.h"
 #include "crypto/PasswordRecord.h"
 #include "engine/raster/Random.h"
 #include "maker/AboutBox.h"
+#include "maker/ErrorText.h"
 #include "maker/GlyphPaint.h"
 #include "maker/OptionsDialog.h"
 #include "maker/PasswordPrompt.h"
 #include "maker/PictureCheck.h"
 #include "maker/ProjectFile.h"
+#include "maker/Texts.h"
 #include "package/FileIO.h"
 #include "package/SlideshowPackage.h"
 #include "win/Application.h"
@@ -60,7 +63,7 @@ int MainWindow::ListPanelWidthFor(const win::Panel& panel) {
 // ---------------------------------------------------------------- creation
 
 MainWindow::MainWindow() {
-  Create({.caption = kTitle,
+  Create({.caption = Tr(MakerText::Title),
           .width = 695,
           .height = 567,
           .minWidth = 695,
@@ -70,19 +73,21 @@ MainWindow::MainWindow() {
   CreateMenus();
   // The file dialogs. The default extension text only makes a name typed
   // without one take the extension of the chosen filter.
-  openpr.title = kOpenProjectTitle;
+  openpr.title = Tr(MakerText::OpenProjectTitle);
   openpr.filter = kProjectFilter;
   openpr.defaultExt = L"*.pcp";
   savepr = openpr;
-  savepr.title = kSaveProjectTitle;
-  SD_EXE.title = kBuildTitle;
-  SD_EXE.filter = kBuildFilter;
+  savepr.title = Tr(MakerText::SaveProjectTitle);
+  SD_EXE.title = Tr(MakerText::BuildTitle);
+  SD_EXE.filter = Tr(MakerText::BuildFilter);
   SD_EXE.defaultExt = L"*.exe";
   SD_EXE.hideReadOnly = true;
   SD_EXE.pathMustExist = true;
   SD_EXE.noDereferenceLinks = true;
   SD_EXE.resizable = true;
   SD_EXE.overwritePrompt = false;
+  // The error box shows the errors of files and pictures in the interface's language.
+  win::Application::Instance().SetUserErrorText([](const UserError& e) { return UserErrorText(e); });
   StartUp();
 }
 
@@ -99,27 +104,27 @@ void MainWindow::CreateComponents() {
   Panel1.Create(this, {.bounds = {0, 0, 0, 53}, .align = win::Align::Top});
   struct Tool {
     win::SpeedButton* button;
-    const wchar_t* hint;
+    MakerText hint;
     GlyphKind glyph;
     void (MainWindow::*command)();
     int x;
   };
   const Tool tools[] = {
-      {&SpeedButton2, L"Открыть проект", GlyphKind::OpenProject, &MainWindow::OpenProject, 4},
-      {&SpeedButton3, L"Сохранить проект", GlyphKind::SaveProject, &MainWindow::SaveProject, 54},
-      {&play, L"Проиграть", GlyphKind::Play, &MainWindow::Play, 104},
-      {&stop, L"Остановить", GlyphKind::Stop, &MainWindow::Stop, 104},
-      {&SpeedButton5, L"Создать слайдшоу", GlyphKind::BuildShow, &MainWindow::BuildSlideshow, 166},
-      {&SpeedButton4, L"Настройки слайдшоу", GlyphKind::Options, &MainWindow::ShowOptions, 216},
-      {&SpeedButton6, L"Добавить музыку", GlyphKind::Music, &MainWindow::ShowMusicOptions, 266},
-      {&SpeedButton7, L"Посетить наш сайт", GlyphKind::Web, &MainWindow::OpenWebSite, 328},
-      {&SpeedButton8, L"Справка", GlyphKind::Help, &MainWindow::OpenHelp, 378},
-      {&SpeedButton9, L"О программе", GlyphKind::About, &MainWindow::ShowAbout, 428},
+      {&SpeedButton2, MakerText::HintOpenProject, GlyphKind::OpenProject, &MainWindow::OpenProject, 4},
+      {&SpeedButton3, MakerText::HintSaveProject, GlyphKind::SaveProject, &MainWindow::SaveProject, 54},
+      {&play, MakerText::HintPlay, GlyphKind::Play, &MainWindow::Play, 104},
+      {&stop, MakerText::HintStop, GlyphKind::Stop, &MainWindow::Stop, 104},
+      {&SpeedButton5, MakerText::HintBuild, GlyphKind::BuildShow, &MainWindow::BuildSlideshow, 166},
+      {&SpeedButton4, MakerText::HintOptions, GlyphKind::Options, &MainWindow::ShowOptions, 216},
+      {&SpeedButton6, MakerText::HintMusic, GlyphKind::Music, &MainWindow::ShowMusicOptions, 266},
+      {&SpeedButton7, MakerText::HintWebSite, GlyphKind::Web, &MainWindow::OpenWebSite, 328},
+      {&SpeedButton8, MakerText::HintHelp, GlyphKind::Help, &MainWindow::OpenHelp, 378},
+      {&SpeedButton9, MakerText::HintAbout, GlyphKind::About, &MainWindow::ShowAbout, 428},
   };
   for (const Tool& t : tools) {
     t.button->Create(&Panel1, {.bounds = {t.x, 2, 48, 48},
                                .visible = t.button != &stop,
-                               .hint = t.hint,
+                               .hint = Tr(t.hint),
                                .glyph = GlyphPainterFor(t.glyph)});
     t.button->onClick = [this, command = t.command] { (this->*command)(); };
   }
@@ -131,10 +136,12 @@ void MainWindow::CreateComponents() {
   StatusBar1.Create(this, {});
 
   // The list panel on the right, then the splitter, then the preview.
-  GroupBox1.Create(this, {.text = L"Список картинок", .bounds = {0, 0, 227, 0}, .align = win::Align::Right});
-  panelpic.Create(&GroupBox1, {.text = L"Кол-во: 0", .bounds = {0, 0, 0, 22}, .align = win::Align::Bottom});
+  GroupBox1.Create(this, {.text = Tr(MakerText::PictureList), .bounds = {0, 0, 227, 0}, .align = win::Align::Right});
+  panelpic.Create(&GroupBox1, {.text = FormatText(Tr(MakerText::PictureCount), {L"0"}),
+                               .bounds = {0, 0, 0, 22},
+                               .align = win::Align::Bottom});
   Panel2.Create(&GroupBox1,
-                {.text = L"Перемещение картинок по списку ", .bounds = {0, 0, 0, 26}, .align = win::Align::Bottom});
+                {.text = Tr(MakerText::MovePictures), .bounds = {0, 0, 0, 26}, .align = win::Align::Bottom});
   SpinButton1.Create(&Panel2, {.bounds = {0, 0, 17, 0}, .align = win::Align::Right});
   SpinButton1.onUpClick = [this] { MovePictureUp(); };
   SpinButton1.onDownClick = [this] { MovePictureDown(); };
@@ -180,9 +187,9 @@ void MainWindow::CreateComponents() {
 }
 
 void MainWindow::CreateMenus() {
-  auto item = [this](const wchar_t* caption, const wchar_t* shortcut, void (MainWindow::*command)(),
+  auto item = [this](MakerText caption, const wchar_t* shortcut, void (MainWindow::*command)(),
                      win::MenuItem** bind, bool visible = true) {
-    return win::MenuSpec{.caption = caption,
+    return win::MenuSpec{.caption = Tr(caption),
                          .shortcut = shortcut,
                          .onClick = [this, command] { (this->*command)(); },
                          .visible = visible,
@@ -190,34 +197,34 @@ void MainWindow::CreateMenus() {
   };
   const win::MenuSpec separator{.caption = L"-"};
   MainMenu1 = std::make_unique<win::MainMenu>(std::vector<win::MenuSpec>{
-      {.caption = L"Файл",
-       .items = {item(L"Добавить файлы", L"Ctrl+F", &MainWindow::AddFiles, &AddFiles1),
-                 item(L"Добавить папку", L"Ctrl+D", &MainWindow::AddFolder, &AddFolder1),
+      {.caption = Tr(MakerText::MenuFile),
+       .items = {item(MakerText::MenuAddFiles, L"Ctrl+F", &MainWindow::AddFiles, &AddFiles1),
+                 item(MakerText::MenuAddFolder, L"Ctrl+D", &MainWindow::AddFolder, &AddFolder1),
                  separator,
-                 item(L"Открыть проект", L"Ctrl+O", &MainWindow::OpenProject, &Open1),
-                 item(L"Новый проект", L"", &MainWindow::NewProject, &NewProject1),
-                 item(kSaveAsCaption, L"Ctrl+S", &MainWindow::SaveProject, &Save1),
-                 item(L"Проиграть!", L"Alt+P", &MainWindow::Play, &Play1),
-                 item(L"Остановить", L"Alt+S", &MainWindow::Stop, &Stop1, false),
+                 item(MakerText::MenuOpenProject, L"Ctrl+O", &MainWindow::OpenProject, &Open1),
+                 item(MakerText::MenuNewProject, L"", &MainWindow::NewProject, &NewProject1),
+                 item(MakerText::SaveAsCaption, L"Ctrl+S", &MainWindow::SaveProject, &Save1),
+                 item(MakerText::MenuPlay, L"Alt+P", &MainWindow::Play, &Play1),
+                 item(MakerText::MenuStop, L"Alt+S", &MainWindow::Stop, &Stop1, false),
                  separator,
-                 item(L"Выход", L"", &MainWindow::Close, &Exit1)}},
-      {.caption = L"Операции",
-       .items = {item(L"Создать слайдшоу", L"Ctrl+E", &MainWindow::BuildSlideshow, &MakeEXE1),
-                 item(L"Создать веб-слайдшоу", L"Ctrl+W", &MainWindow::BuildWebSlideshow, &MakeWeb1),
-                 item(L"Настройки слайдшоу", L"Ctrl+P", &MainWindow::ShowOptions, &Options1),
-                 item(L"Музыка", L"Ctrl+M", &MainWindow::ShowMusicOptions, &Music1)}},
-      {.caption = L"Справка",
-       .items = {item(L"Справка", L"F1", &MainWindow::OpenHelp, &Help2),
-                 item(L"Сайт", L"", &MainWindow::OpenWebSite, &WEB1),
-                 item(L"Проверить наличие обновлений", L"", &MainWindow::CheckForUpdates, &CheckForUpdates1),
-                 item(L"Служба технической поддержки", L"", &MainWindow::WriteToSupport, &Support1),
+                 item(MakerText::MenuExit, L"", &MainWindow::Close, &Exit1)}},
+      {.caption = Tr(MakerText::MenuOperations),
+       .items = {item(MakerText::MenuBuild, L"Ctrl+E", &MainWindow::BuildSlideshow, &MakeEXE1),
+                 item(MakerText::MenuBuildWeb, L"Ctrl+W", &MainWindow::BuildWebSlideshow, &MakeWeb1),
+                 item(MakerText::MenuOptions, L"Ctrl+P", &MainWindow::ShowOptions, &Options1),
+                 item(MakerText::MenuMusic, L"Ctrl+M", &MainWindow::ShowMusicOptions, &Music1)}},
+      {.caption = Tr(MakerText::MenuHelp),
+       .items = {item(MakerText::MenuHelpTopics, L"F1", &MainWindow::OpenHelp, &Help2),
+                 item(MakerText::MenuWebSite, L"", &MainWindow::OpenWebSite, &WEB1),
+                 item(MakerText::MenuCheckUpdates, L"", &MainWindow::CheckForUpdates, &CheckForUpdates1),
+                 item(MakerText::MenuSupport, L"", &MainWindow::WriteToSupport, &Support1),
                  separator,
-                 item(L"О программе", L"", &MainWindow::ShowAbout, &About1)}}});
+                 item(MakerText::MenuAbout, L"", &MainWindow::ShowAbout, &About1)}}});
   SetMenu(MainMenu1.get());
   menu3 = std::make_unique<win::PopupMenu>(std::vector<win::MenuSpec>{
-      item(L"Добавить файлы", L"", &MainWindow::AddFiles, &AddFiles2),
-      item(L"Добавить папку", L"", &MainWindow::AddFolder, &AddFolder2),
-      item(L"Удалить", L"", &MainWindow::DeleteSelected, &Delete1)});
+      item(MakerText::MenuAddFiles, L"", &MainWindow::AddFiles, &AddFiles2),
+      item(MakerText::MenuAddFolder, L"", &MainWindow::AddFolder, &AddFolder2),
+      item(MakerText::MenuRemove, L"", &MainWindow::DeleteSelected, &Delete1)});
   ListBox1.SetPopupMenu(menu3.get());
 }
 
@@ -259,7 +266,9 @@ void MainWindow::TakeDialogSettings() {
 
 // ---------------------------------------------------------------- the picture list
 
-void MainWindow::UpdateCount() { panelpic.SetCaption(L"Кол-во: " + std::to_wstring(ListBox1.Count())); }
+void MainWindow::UpdateCount() {
+  panelpic.SetCaption(FormatText(Tr(MakerText::PictureCount), {std::to_wstring(ListBox1.Count())}));
+}
 
 void MainWindow::RefreshPictureList() {
   ListBox1.BeginUpdate();
@@ -297,7 +306,7 @@ int MainWindow::AddPictures(const std::vector<std::wstring>& paths, std::vector<
 
 void MainWindow::ReportNotAdded(const std::vector<PictureProblem>& refused) {
   if (refused.empty()) return;
-  win::CurrentPrompts().MessageBox(hwnd(), NotAddedMessage(refused), kTitle, MB_OK | MB_ICONWARNING);
+  Tell(NotAddedMessage(refused), MB_OK | MB_ICONWARNING);
 }
 
 void MainWindow::AddDroppedFiles(const std::vector<std::wstring>& paths) {
@@ -334,7 +343,7 @@ void MainWindow::AddFiles() {
 }
 
 void MainWindow::AddFolder() {
-  LastFolder = BrowseFolder(kChooseFolder);
+  LastFolder = BrowseFolder(Tr(MakerText::ChooseFolder));
   if (!LastFolder.empty()) {
     std::vector<PictureProblem> refused;
     try {
@@ -381,9 +390,10 @@ void MainWindow::ClearPane() {
 void MainWindow::DeleteSelected() {
   const std::wstring title = win::Application::Instance().Title();
   if (ListBox1.Count() == 0) {
-    win::CurrentPrompts().MessageBox(hwnd(), kNoPictures, kTitle, MB_OK | MB_ICONWARNING);
+    Tell(Tr(MakerText::NoPictures), MB_OK | MB_ICONWARNING);
   } else {
-    if (win::CurrentPrompts().MessageBox(hwnd(), kConfirmDelete, title, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (win::CurrentPrompts().MessageBox(hwnd(), Tr(MakerText::ConfirmDelete), title, MB_YESNO | MB_ICONQUESTION) ==
+        IDYES) {
       std::vector<int> selected = ListBox1.SelectedIndices();
       ListBox1.BeginUpdate();
       for (auto it = selected.rbegin(); it != selected.rend(); ++it) ListBox1.Delete(*it);
@@ -428,10 +438,12 @@ void MainWindow::NewProject() {
   // empty list has nothing to lose and is not asked about.
   if (HasUnsavedChanges()) {
     if (!SaveChangesFirst()) return;
-  } else if (ListBox1.Count() > 0 &&
-             win::CurrentPrompts().MessageBox(hwnd(), kConfirmNewProject, win::Application::Instance().Title(),
-                                              MB_YESNO | MB_ICONQUESTION) != IDYES) {
-    return;
+  } else if (ListBox1.Count() > 0) {
+    const std::wstring& title = win::Application::Instance().Title();
+    if (win::CurrentPrompts().MessageBox(hwnd(), Tr(MakerText::ConfirmNewProject), title,
+                                         MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      return;
+    }
   }
   StartNewProject();
 }
@@ -529,8 +541,8 @@ bool MainWindow::HasUnsavedChanges() { return ListBox1.Count() > 0 && CurrentPro
 bool MainWindow::SaveChangesFirst() {
   if (!HasUnsavedChanges()) return true;
   const std::wstring question = savepr.fileName.empty()
-                                    ? std::wstring(kAskSaveNewProject)
-                                    : L"Сохранить изменения в проекте «" + ProjectName(savepr.fileName) + L"»?";
+                                    ? std::wstring(Tr(MakerText::AskSaveNewProject))
+                                    : FormatText(Tr(MakerText::AskSaveProject), {ProjectName(savepr.fileName)});
   switch (win::CurrentPrompts().MessageBox(hwnd(), question, win::Application::Instance().Title(),
                                            MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
@@ -558,24 +570,19 @@ void MainWindow::StartNewProject() {
   UpdateCount();
   // No file yet: the first save asks where.
   savepr.fileName.clear();
-  Save1->SetCaption(kSaveAsCaption);
+  Save1->SetCaption(Tr(MakerText::SaveAsCaption));
   savedLines_.clear();
   ShowProjectName();
 }
 
 void MainWindow::ShowProjectName() {
-  SetCaption(savepr.fileName.empty() ? std::wstring(kTitle) : ProjectName(savepr.fileName) + L" - " + kTitle);
+  const std::wstring title = Tr(MakerText::Title);
+  SetCaption(savepr.fileName.empty() ? title : ProjectName(savepr.fileName) + L" - " + title);
 }
 
 void MainWindow::WarnNotAProject(const std::wstring& file, bool unreadable) {
-  const std::wstring text =
-      unreadable ? L"Не удалось прочитать файл «" + file +
-                       L"».\nТекущий проект не изменён. Проверьте, что файл существует и не открыт в другой "
-                       L"программе, и откройте его снова."
-                 : L"Файл «" + file +
-                       L"» не является проектом Лумивера или повреждён.\nТекущий проект не изменён. Выберите "
-                       L"другой файл проекта (*.lmv).";
-  win::CurrentPrompts().MessageBox(hwnd(), text, kTitle, MB_OK | MB_ICONWARNING);
+  const std::wstring text = FormatText(Tr(unreadable ? MakerText::ProjectUnreadable : MakerText::NotAProject), {file});
+  Tell(text, MB_OK | MB_ICONWARNING);
 }
 
 void MainWindow::SaveProject() {
@@ -595,7 +602,7 @@ void MainWindow::SaveProject() {
   // A failed write leaves the project file name and the caption as they were.
   WriteFileReplacing(Path(chosen), bytes);
   savepr.fileName = chosen;
-  Save1->SetCaption(kSaveCaption);
+  Save1->SetCaption(Tr(MakerText::SaveCaption));
   savedLines_ = save;
   ShowProjectName();
 }
@@ -649,7 +656,7 @@ void MainWindow::OpenProject() {
   // The mode is "0" or "1" here: the dialog shows it and Timer2 keeps it.
   ApplyProjectMode(project.mode);
   savepr.fileName = name;
-  Save1->SetCaption(kSaveCaption);
+  Save1->SetCaption(Tr(MakerText::SaveCaption));
   UpdateCount();
   savedLines_ = CurrentProjectLines();
   ShowProjectName();
@@ -733,7 +740,7 @@ void MainWindow::StopMusic() { mp.Stop(); }
 bool MainWindow::MusicAtEnd() { return mp.Length() == mp.Position(); }
 
 void MainWindow::WarnNoPictures() {
-  win::CurrentPrompts().MessageBox(hwnd(), kNoPictures, kTitle, MB_OK | MB_ICONWARNING);
+  Tell(Tr(MakerText::NoPictures), MB_OK | MB_ICONWARNING);
 }
 
 void MainWindow::Play() { Preview().Play(); }
@@ -829,9 +836,9 @@ void MainWindow::BuildSlideshow() {
                    music.empty() ? Path() : Path(music), settings, Path(TempDir), Path(target),
                    sealer ? &*sealer : nullptr);
   } catch (const UserError& e) {
-    throw UserError(e.what(), "Слайдшоу не создано. " + e.UserText());
+    throw UserError(e.what(), ToUtf8(Tr(MakerText::SlideshowNotBuilt) + (L" " + UserErrorText(e))));
   }
-  win::CurrentPrompts().MessageBox(hwnd(), kBuildDone, kTitle, MB_OK | MB_ICONINFORMATION);
+  Tell(Tr(MakerText::BuildDone), MB_OK | MB_ICONINFORMATION);
 }
 
 const PackageKey* MainWindow::PackageKeyForBuild() {
@@ -845,7 +852,7 @@ const PackageKey* MainWindow::PackageKeyForBuild() {
       key = KeyForPassword(record, typed);
     }
     if (key) return true;
-    win::CurrentPrompts().MessageBox(prompt ? prompt : hwnd(), kWrongPassword, kTitle, MB_OK | MB_ICONWARNING);
+    Tell(Tr(MakerText::WrongPassword), MB_OK | MB_ICONWARNING, prompt);
     return false;
   });
   if (!given || !key) return nullptr;
@@ -865,8 +872,8 @@ void MainWindow::BuildWebSlideshow() {
   }
   if (SD_HTML.title.empty()) {
     SD_HTML = SD_EXE;
-    SD_HTML.title = kWebBuildTitle;
-    SD_HTML.filter = kWebBuildFilter;
+    SD_HTML.title = Tr(MakerText::WebBuildTitle);
+    SD_HTML.filter = Tr(MakerText::WebBuildFilter);
     SD_HTML.defaultExt = L"*.html";
     SD_HTML.fileName.clear();
   }
@@ -887,81 +894,82 @@ void MainWindow::BuildWebSlideshow() {
     options.passwordRecord = ToUtf8(passtext);
     options.sealer = &*sealer;
   }
-  WriteWebPage(options, "Веб-слайдшоу не создано. ");
-  std::wstring done = kWebBuildDone;
-  if (!music.empty() && MusicKindOfName(ToUtf8(music)) == MusicKind::Wma) done += kWebSilentWma;
+  WriteWebPage(options, Tr(MakerText::WebSlideshowNotBuilt));
+  std::wstring done = Tr(MakerText::WebBuildDone);
+  if (!music.empty() && MusicKindOfName(ToUtf8(music)) == MusicKind::Wma) done += Tr(MakerText::WebSilentWma);
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(options.out, ec);
   if (!ec && size > kMailAttachmentLimit) done += OfferSmallerPictures(options, size);
-  win::CurrentPrompts().MessageBox(hwnd(), done.c_str(), kTitle, MB_OK | MB_ICONINFORMATION);
+  Tell(done, MB_OK | MB_ICONINFORMATION);
 }
 
-web::PageReport MainWindow::WriteWebPage(const web::WebOptions& options, const std::string& failed) {
+web::PageReport MainWindow::WriteWebPage(const web::WebOptions& options, const std::wstring& failed) {
   // Written whole under a temporary name beside the target and only then
   // moved over it, as the .exe is.
   try {
     return web::WriteWebSlideshow(options, ResourceBytes(kPageResourceType, kPageResourceName));
   } catch (const UserError& e) {
-    throw UserError(e.what(), failed + e.UserText());
+    throw UserError(e.what(), ToUtf8(failed + (L" " + UserErrorText(e))));
   }
 }
 
 std::wstring MainWindow::OfferSmallerPictures(web::WebOptions options, std::uintmax_t size) {
-  const int answer = win::CurrentPrompts().Choose(hwnd(), {.caption = kTitle,
-                                                           .text = WebTooLargeQuestion(size),
-                                                           .buttons = {kWebReduceTo1920, kWebReduceTo2560, kWebKeepAsItIs},
-                                                           .icon = MB_ICONWARNING});
-  if (answer != 0 && answer != 1) return kWebTooLarge;
+  const int answer = win::CurrentPrompts().Choose(
+      hwnd(), {.caption = Tr(MakerText::Title),
+               .text = WebTooLargeQuestion(size),
+               .buttons = {Tr(MakerText::WebReduceTo1920), Tr(MakerText::WebReduceTo2560), Tr(MakerText::WebKeepAsItIs)},
+               .icon = MB_ICONWARNING});
+  if (answer != 0 && answer != 1) return Tr(MakerText::WebTooLarge);
   options.maxSide = answer == 0 ? 1920 : 2560;
   web::PageReport report;
   {
     // Decoding camera pictures takes a while.
     win::BusyCursor busy;
-    report = WriteWebPage(options, "Картинки не уменьшены, веб-слайдшоу осталось прежним. ");
+    report = WriteWebPage(options, Tr(MakerText::WebNotReduced));
   }
   size = std::filesystem::file_size(options.out);
   std::wstring said = WebReducedText(options.maxSide, report.reducedPictures, size);
-  if (size > kMailAttachmentLimit) said += kWebStillTooLarge;
+  if (size > kMailAttachmentLimit) said += Tr(MakerText::WebStillTooLarge);
   return said;
 }
 
 namespace {
 
-// Megabytes with one decimal, rounded up, with the Russian decimal comma:
-// a page a little above 25 MB never reads as "25,0 МБ".
+// Megabytes with one decimal, rounded up, with the decimal mark of the
+// interface's language: a page a little above 25 MB never reads as "25,0 МБ".
 std::wstring Megabytes(std::uintmax_t bytes) {
   constexpr std::uintmax_t kTenth = 1024 * 1024 / 10;
   const std::uintmax_t tenths = (bytes + kTenth - 1) / kTenth;
-  return std::to_wstring(tenths / 10) + L"," + std::to_wstring(tenths % 10);
+  const wchar_t* mark = CurrentLanguage() == Language::Russian ? L"," : L".";
+  return std::to_wstring(tenths / 10) + mark + std::to_wstring(tenths % 10);
 }
 
 }  // namespace
 
 std::wstring MainWindow::WebTooLargeQuestion(std::uintmax_t bytes) {
-  return L"Веб-слайдшоу создано, но файл занимает " + Megabytes(bytes) +
-         L" МБ — больше 25 МБ, и почтовые службы не примут его как вложение.\n\n"
-         L"Картинки можно уменьшить до 1920 или 2560 пикселей по длинной стороне, тогда файл станет меньше: 1920 "
-         L"пикселей хватает для экрана Full HD, 2560 — для экранов побольше. Сами файлы картинок не изменятся.";
+  return FormatText(Tr(MakerText::WebTooLargeQuestion), {Megabytes(bytes)});
 }
 
 std::wstring MainWindow::WebReducedText(int maxSide, int reduced, std::uintmax_t bytes) {
-  const std::wstring side = std::to_wstring(maxSide) + L" пикселей по длинной стороне";
-  if (reduced == 0)
-    return L"\n\nКартинок больше " + side + L" в слайдшоу нет, уменьшать было нечего. Файл занимает " +
-           Megabytes(bytes) + L" МБ.";
-  return L"\n\nКартинки, которые были больше " + side + L", уменьшены (их " + std::to_wstring(reduced) +
-         L"). Теперь файл занимает " + Megabytes(bytes) + L" МБ.";
+  const std::wstring side = std::to_wstring(maxSide);
+  if (reduced == 0) return FormatText(Tr(MakerText::WebNothingToReduce), {side, Megabytes(bytes)});
+  return FormatText(Tr(MakerText::WebReduced), {side, std::to_wstring(reduced), Megabytes(bytes)});
 }
 
 // ---------------------------------------------------------------- help, web site, support, about
 
+int MainWindow::Tell(const std::wstring& text, UINT flags, HWND owner) {
+  return win::CurrentPrompts().MessageBox(owner ? owner : hwnd(), text, Tr(MakerText::Title), flags);
+}
+
 void MainWindow::OpenHelp() {
-  const std::wstring path = ExeDir + L"\\" + kHelpFile;
+  const std::wstring path = ExeDir + L"\\" + HelpFileName(CurrentLanguage());
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     win::ShellOpen(path, L"", hwnd());
   } else {
-    win::CurrentPrompts().MessageBox(hwnd(), kHelpMissing, kHelpMissingCaption, MB_OK | MB_ICONWARNING);
+    win::CurrentPrompts().MessageBox(hwnd(), Tr(MakerText::HelpMissing), Tr(MakerText::HelpMissingCaption),
+                                     MB_OK | MB_ICONWARNING);
   }
 }
 
@@ -982,15 +990,15 @@ std::wstring MainWindow::HttpGet(const std::wstring& url) { return win::CurrentH
 void MainWindow::SetDownloadText(const std::wstring& text) { download = text; }
 
 void MainWindow::ShowConnectionError() {
-  win::CurrentPrompts().MessageBox(hwnd(), kUpdateConnectionFailed, kTitle, MB_OK | MB_ICONERROR);
+  Tell(Tr(MakerText::UpdateConnectionFailed), MB_OK | MB_ICONERROR);
 }
 
 void MainWindow::ShowLatestVersion() {
-  win::CurrentPrompts().MessageBox(hwnd(), kUpdateLatest, kTitle, MB_OK | MB_ICONINFORMATION);
+  Tell(Tr(MakerText::UpdateLatest), MB_OK | MB_ICONINFORMATION);
 }
 
 bool MainWindow::AskDownload() {
-  return win::CurrentPrompts().MessageBox(hwnd(), kUpdateAvailable, win::Application::Instance().Title(),
+  return win::CurrentPrompts().MessageBox(hwnd(), Tr(MakerText::UpdateAvailable), win::Application::Instance().Title(),
                                           MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

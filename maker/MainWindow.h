@@ -43,51 +43,17 @@ class OptionsDialog;
 
 class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHost {
  public:
-  // The texts of the window.
-  static constexpr const wchar_t* kTitle = L"Лумивер";
+  // The window's texts come from maker/Texts.h (Tr), in the interface's
+  // language; the filters for pictures and projects are the same in both.
   static constexpr const wchar_t* kPicturesFilter =
       L"All Supported (*.Jpg;*.Bmp;*.Png);|*jpg;*.jpeg;*.bmp;*.png;|BMP (*.bmp);|*.bmp|JPG (*.jpg);|*.jpg|"
       L"JPEG(*.jpeg);|*.jpeg|PNG (*.png);|*.png";
-  static constexpr const wchar_t* kChooseFolder = L"Выберите папку...";
-  static constexpr const wchar_t* kNoPictures = L"Пожалуйста выберите картинки!";
-  static constexpr const wchar_t* kConfirmDelete = L"Вы уверены, что хотите удалить выбранные картинки?";
-  static constexpr const wchar_t* kConfirmNewProject = L"Вы уверены, что хотите очистить текущий проект и создать новый?";
   static constexpr const wchar_t* kSingleInstanceEvent = L"LMV";
-  // Project files.
-  static constexpr const wchar_t* kOpenProjectTitle = L"Открыть проект";
-  static constexpr const wchar_t* kSaveProjectTitle = L"Сохранить проект";
   static constexpr const wchar_t* kProjectFilter = L"Lumiver Maker Project (*.lmv)|*.lmv";
-  static constexpr const wchar_t* kSaveCaption = L"Сохранить";
-  static constexpr const wchar_t* kSaveAsCaption = L"Сохранить проект как...";
-  static constexpr const wchar_t* kAskSaveNewProject = L"Сохранить изменения в новом проекте?";
-  // Building.
-  static constexpr const wchar_t* kBuildTitle = L"Укажите имя создаваемой презентации";
-  static constexpr const wchar_t* kBuildFilter = L"Слайдшоу(*.exe)|*.exe";
-  static constexpr const wchar_t* kBuildDone = L"Слайдшоу успешно создано!";
   static constexpr const wchar_t* kPlayerResourceType = L"EXEFILE";
   static constexpr const wchar_t* kPlayerResourceName = L"Demo";
-  static constexpr const wchar_t* kWrongPassword =
-      L"Пароль введен неверно!\nВведите пароль, заданный в настройках слайдшоу. Если вы его забыли, задайте там "
-      L"новый пароль.";
   // The web slideshow: one .html file from the page carried as the resource
   // HTMLPAGE "SHOW".
-  static constexpr const wchar_t* kWebBuildTitle = L"Укажите имя создаваемого веб-слайдшоу";
-  static constexpr const wchar_t* kWebBuildFilter = L"Веб-слайдшоу (*.html)|*.html";
-  static constexpr const wchar_t* kWebBuildDone = L"Веб-слайдшоу успешно создано! Его можно открыть в любом современном браузере.";
-  static constexpr const wchar_t* kWebSilentWma =
-      L"\n\nМузыка в формате WMA в браузере не звучит, поэтому веб-слайдшоу будет без музыки. Чтобы музыка звучала, "
-      L"выберите файл MP3 или WAV и создайте веб-слайдшоу ещё раз.";
-  static constexpr const wchar_t* kWebTooLarge =
-      L"\n\nФайл больше 25 МБ: почтовые службы не примут его как вложение. Передайте его через облачное хранилище "
-      L"или уменьшите число картинок.";
-  // A page above 25 MB: the question (WebTooLargeQuestion), its answers, and
-  // what the success message then says (WebReducedText).
-  static constexpr const wchar_t* kWebReduceTo1920 = L"Уменьшить до 1920 пикселей";
-  static constexpr const wchar_t* kWebReduceTo2560 = L"Уменьшить до 2560 пикселей";
-  static constexpr const wchar_t* kWebKeepAsItIs = L"Оставить как есть";
-  static constexpr const wchar_t* kWebStillTooLarge =
-      L"\n\nФайл всё ещё больше 25 МБ: почтовые службы не примут его как вложение. Передайте его через облачное "
-      L"хранилище или уменьшите число картинок.";
   static constexpr const wchar_t* kPageResourceType = L"HTMLPAGE";
   static constexpr const wchar_t* kPageResourceName = L"SHOW";
   // Mail services refuse attachments above this size.
@@ -97,13 +63,6 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // `maxSide` pixels on their long side and the page has `bytes` now.
   static std::wstring WebTooLargeQuestion(std::uintmax_t bytes);
   static std::wstring WebReducedText(int maxSide, int reduced, std::uintmax_t bytes);
-  // Help, web site, support, update check.
-  static constexpr const wchar_t* kHelpFile = L"Help.chm";
-  static constexpr const wchar_t* kHelpMissing = L"Не найден файл помощи!";
-  static constexpr const wchar_t* kHelpMissingCaption = L"Внимание!";
-  static constexpr const wchar_t* kUpdateConnectionFailed = L"Не могу подключиться к серверу обновлений!";
-  static constexpr const wchar_t* kUpdateLatest = L"У вас установлена последняя версия программы";
-  static constexpr const wchar_t* kUpdateAvailable = L"На сервере обновлений доступна новая версия.Скачать?";
 
   // Creates the window and its components and runs the start-up. A second
   // maker of the same user ends its process here, silently.
@@ -279,11 +238,13 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // when the user cancels.
   const PackageKey* PackageKeyForBuild();
   // Writes a web slideshow's page; a failure's message starts with `failed`.
-  web::PageReport WriteWebPage(const web::WebOptions& options, const std::string& failed);
+  web::PageReport WriteWebPage(const web::WebOptions& options, const std::wstring& failed);
   // A written page above 25 MB: asks whether to reduce its pictures and, if
   // so, writes it again with them reduced. Returns what the success message
   // adds about it.
   std::wstring OfferSmallerPictures(web::WebOptions options, std::uintmax_t size);
+  // A message box over the window (or `owner`) with the maker's title.
+  int Tell(const std::wstring& text, UINT flags, HWND owner = nullptr);
   // Opens the options dialog on a page (0 "Слайд", 1 "Музыка").
   void ShowOptionsPage(int page);
   void ApplyProjectMode(const std::wstring& mode);

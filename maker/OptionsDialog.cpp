@@ -9,6 +9,7 @@
 
 #include "maker/GlyphPaint.h"
 #include "maker/PasswordProtection.h"
+#include "maker/Texts.h"
 #include "win/Prompt.h"
 #include "win/Shell.h"
 #include "win/Text.h"
@@ -22,7 +23,7 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 }  // namespace
 
 OptionsDialog::OptionsDialog(MainWindow& main) : main_(main) {
-  Create({.caption = L"Настройки слайдшоу",
+  Create({.caption = Tr(MakerText::OptionsTitle),
           .owner = &main,
           .clientWidth = 373,
           .clientHeight = 251,
@@ -33,9 +34,9 @@ OptionsDialog::OptionsDialog(MainWindow& main) : main_(main) {
 
   StatusBar1.Create(this, {});
   // As in a Windows dialog: Enter applies, Esc cancels.
-  ok.Create(this, {.text = L"Применить", .bounds = {204, 204, 80, 25}, .defaultButton = true});
+  ok.Create(this, {.text = Tr(MakerText::Apply), .bounds = {204, 204, 80, 25}, .defaultButton = true});
   ok.onClick = [this] { Apply(); };
-  otmena.Create(this, {.text = L"Отмена", .bounds = {289, 204, 80, 25}, .cancelButton = true});
+  otmena.Create(this, {.text = Tr(MakerText::Cancel), .bounds = {289, 204, 80, 25}, .cancelButton = true});
   otmena.onClick = [this] { Close(); };
 
   PageControl1.Create(this, {.bounds = {3, 3, 367, 197}});
@@ -43,18 +44,18 @@ OptionsDialog::OptionsDialog(MainWindow& main) : main_(main) {
     const GlyphKind images[] = {GlyphKind::TabSlide, GlyphKind::TabMusic, GlyphKind::TabMore};
     PaintGlyph(dc, area, images[index]);
   });
-  TabSheet1 = &PageControl1.AddPage(L"Слайд", 0);
-  TabSheet2 = &PageControl1.AddPage(L"Музыка", 1);
-  TabSheet3 = &PageControl1.AddPage(L"Еще", 2);
+  TabSheet1 = &PageControl1.AddPage(Tr(MakerText::TabSlide), 0);
+  TabSheet2 = &PageControl1.AddPage(Tr(MakerText::TabMusic), 1);
+  TabSheet3 = &PageControl1.AddPage(Tr(MakerText::TabMore), 2);
 
   // "Слайд": the mode, the interval and the transition step.
-  regim.Create(TabSheet1, {.text = L"Режим показа слайдов",
-                           .items = {L"Использовать клик мышью", L"Использовать интервал (в секундах)"},
+  regim.Create(TabSheet1, {.text = Tr(MakerText::ModeGroup),
+                           .items = {Tr(MakerText::ModeClick), Tr(MakerText::ModeInterval)},
                            .itemIndex = 0,
                            .bounds = {4, 1, 353, 46}});
   regim.onClick = [this] { EnableIntervalForMode(); };
   const win::FontSpec labelFont{.face = L"Tahoma", .size = 8, .bold = true};
-  GroupBox1.Create(TabSheet1, {.text = L"Интервал между показом кадров", .bounds = {4, 49, 353, 58}});
+  GroupBox1.Create(TabSheet1, {.text = Tr(MakerText::IntervalGroup), .bounds = {4, 49, 353, 58}});
   tbDisplayInterval.Create(&GroupBox1, {.min = 1000,
                                         .max = 10000,
                                         .position = 3000,
@@ -63,7 +64,7 @@ OptionsDialog::OptionsDialog(MainWindow& main) : main_(main) {
                                         .tickFrequency = 1000,
                                         .bounds = {6, 12, 341, 28},
                                         .enabled = false});
-  GroupBox2.Create(TabSheet1, {.text = L"Скорость перехода (в секундах)", .bounds = {4, 109, 353, 58}});
+  GroupBox2.Create(TabSheet1, {.text = Tr(MakerText::StepGroup), .bounds = {4, 109, 353, 58}});
   timef.Create(&GroupBox2, {.min = 1,
                             .max = 10,
                             .position = 5,
@@ -80,18 +81,18 @@ OptionsDialog::OptionsDialog(MainWindow& main) : main_(main) {
   PlaceTickLabels();
 
   // "Музыка".
-  GroupBox3.Create(TabSheet2, {.text = L"Музыкальное сопровождение", .bounds = {4, 2, 353, 82}});
-  CheckBox1.Create(&GroupBox3, {.text = L"Включить", .bounds = {10, 20, 200, 17}});
+  GroupBox3.Create(TabSheet2, {.text = Tr(MakerText::MusicGroup), .bounds = {4, 2, 353, 82}});
+  CheckBox1.Create(&GroupBox3, {.text = Tr(MakerText::MusicOn), .bounds = {10, 20, 200, 17}});
   CheckBox1.onClick = [this] { FollowMusicBox(); };
   Edit1.Create(&GroupBox3, {.bounds = {10, 47, 300, 21}, .visible = false, .readOnly = true});
   SpeedButton1.Create(&GroupBox3, {.bounds = {315, 43, 29, 29},
                                    .visible = false,
-                                   .hint = L"Выбрать файл",
+                                   .hint = Tr(MakerText::ChooseMusicHint),
                                    .glyph = GlyphPainterFor(GlyphKind::ChooseFile)});
   SpeedButton1.onClick = [this] { ChooseMusicFile(); };
 
   // "Еще": the password.
-  GroupBox4.Create(TabSheet3, {.text = L"Защита слайдшоу паролем", .bounds = {4, 2, 353, 56}});
+  GroupBox4.Create(TabSheet3, {.text = Tr(MakerText::PasswordGroup), .bounds = {4, 2, 353, 56}});
   pass.Create(&GroupBox4, {.bounds = {10, 23, 333, 21}, .password = true});
   pass.onChange = [this] { passUntouched_ = false; };
 
@@ -188,7 +189,7 @@ void OptionsDialog::FollowMusicBox() {
 
 void OptionsDialog::ChooseMusicFile() {
   win::FileDialogOptions options;
-  options.title = kMusicTitle;
+  options.title = Tr(MakerText::MusicTitle);
   options.filter = kMusicFilter;
   std::vector<std::wstring> chosen = win::CurrentPrompts().OpenFiles(hwnd(), options);
   if (!chosen.empty()) Edit1.SetText(chosen.front());

@@ -15,7 +15,6 @@ class MainWindow;
 
 class OptionsDialog : public win::Form {
  public:
-  static constexpr const wchar_t* kMusicTitle = L"Выберите музыкальный файл";
   static constexpr const wchar_t* kMusicFilter =
       L"All Supported (*.mp3,*.wav,*.wma)|*.mp3;*.wav;*.wma;|Mp3 Files (*.mp3)|*.mp3|Wav Files (*.wav)|*wav|"
       L"Wma Files (*.wma)|*wma";

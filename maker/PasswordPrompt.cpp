@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "maker/Texts.h"
+
 namespace lmv {
 
 namespace {
@@ -28,7 +30,7 @@ PasswordPrompt& CurrentPasswordPrompt() {
 void SetPasswordPrompt(PasswordPrompt* prompt) { g_prompt = prompt; }
 
 PasswordDialog::PasswordDialog(win::Form& owner) {
-  Create({.caption = kCaption,
+  Create({.caption = Tr(MakerText::Title),
           .owner = &owner,
           .clientWidth = 380,
           .clientHeight = 92,
@@ -36,11 +38,11 @@ PasswordDialog::PasswordDialog(win::Form& owner) {
           .minimizeBox = false,
           .maximizeBox = false,
           .position = win::FormPosition::OwnerCenter});
-  Label1.Create(this, {.text = kInstruction, .bounds = {10, 12, 0, 0}});
+  Label1.Create(this, {.text = Tr(MakerText::PasswordInstruction), .bounds = {10, 12, 0, 0}});
   passedit.Create(this, {.bounds = {10, 32, 360, 21}, .password = true});
-  ok.Create(this, {.text = L"Принять", .bounds = {205, 62, 80, 25}, .defaultButton = true});
+  ok.Create(this, {.text = Tr(MakerText::Accept), .bounds = {205, 62, 80, 25}, .defaultButton = true});
   ok.onClick = [this] { Accept(); };
-  otmena.Create(this, {.text = L"Отмена", .bounds = {290, 62, 80, 25}, .cancelButton = true});
+  otmena.Create(this, {.text = Tr(MakerText::Cancel), .bounds = {290, 62, 80, 25}, .cancelButton = true});
   otmena.onClick = [this] { Close(); };
   onShow = [this] { passedit.SetFocus(); };
   onClose = [this] { passedit.Wipe(); };

@@ -38,13 +38,11 @@ PasswordPrompt& CurrentPasswordPrompt();
 // Installs a prompt (null: the dialog again).
 void SetPasswordPrompt(PasswordPrompt* prompt);
 
-// The question as the user sees it: a small modal dialog with the entry
-// shown as "*", "Принять" (Enter) and "Отмена" (Esc, the close box).
+// The question as the user sees it: a small modal dialog with the maker's
+// title, MakerText::PasswordInstruction, the entry shown as "*", "Принять"
+// (Enter) and "Отмена" (Esc, the close box).
 class PasswordDialog : public win::Form {
  public:
-  static constexpr const wchar_t* kCaption = L"Лумивер";
-  static constexpr const wchar_t* kInstruction = L"Введите пароль слайдшоу, чтобы защитить его картинки:";
-
   explicit PasswordDialog(win::Form& owner);
   ~PasswordDialog() override;
 

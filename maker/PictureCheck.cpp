@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "codec/Picture.h"
 #include "common/Text.h"
+#include "common/TextTable.h"
+#include "maker/ErrorText.h"
+#include "maker/Texts.h"
 #include "package/FileIO.h"
 
 namespace lmv {
@@ -38,9 +43,9 @@ const wchar_t* KindName(PictureKind kind) {
 }
 
 std::wstring ReadProblem(const FileError& e) {
-  const std::string words = e.code() ? SystemErrorTextRussian(e.code()) : std::string();
-  if (words == "файл не найден" || words == "папка не найдена") return FromUtf8(words);
-  return words.empty() ? L"файл не читается" : L"файл не читается: " + FromUtf8(words);
+  const std::optional<MakerText> words = SystemErrorWords(e.code());
+  if (words == MakerText::WordsFileNotFound || words == MakerText::WordsFolderNotFound) return Tr(*words);
+  return words ? FormatText(Tr(MakerText::ReasonUnreadableWhy), {Tr(*words)}) : Tr(MakerText::ReasonUnreadable);
 }
 
 // The name of a file without its folder.
@@ -57,7 +62,9 @@ std::wstring ProblemLines(const std::vector<PictureProblem>& problems, bool full
     const PictureProblem& p = problems[i];
     lines += (fullPaths ? p.path : FileName(p.path)) + L" — " + p.reason + L"\n";
   }
-  if (listed < problems.size()) lines += L"и ещё " + std::to_wstring(problems.size() - listed) + L"\n";
+  if (listed < problems.size()) {
+    lines += FormatText(Tr(MakerText::AndMore), {std::to_wstring(problems.size() - listed)}) + L"\n";
+  }
   return lines;
 }
 
@@ -67,24 +74,21 @@ std::wstring PictureFileProblem(const std::wstring& path) {
   const PictureKind named = PictureKindOfName(ToUtf8(path));
   const Path file = WidePath(path);
   std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) return L"это папка, а не файл";
-  if (named == PictureKind::None) return L"это не картинка JPEG, PNG или BMP";
+  if (std::filesystem::is_directory(file, ec)) return Tr(MakerText::ReasonFolder);
+  if (named == PictureKind::None) return Tr(MakerText::ReasonNotPicture);
   try {
     File f = File::Open(file, File::Mode::Read);
     FileByteSource source(f);
-    if (source.Size() == 0) return L"файл пуст";
+    if (source.Size() == 0) return Tr(MakerText::ReasonEmpty);
     std::uint8_t head[8] = {};
     const PictureKind found = PictureKindOfBytes(std::span(head, source.Read(0, head)));
-    if (found == PictureKind::None) return std::wstring(L"это не картинка ") + KindName(named);
-    if (found != named) {
-      return std::wstring(L"это картинка ") + KindName(found) + L", а не " + KindName(named) +
-             L": исправьте расширение в имени файла";
-    }
+    if (found == PictureKind::None) return FormatText(Tr(MakerText::ReasonNotKind), {KindName(named)});
+    if (found != named) return FormatText(Tr(MakerText::ReasonOtherKind), {KindName(found), KindName(named)});
     ProbePicture(source, named);
   } catch (const FileError& e) {
     return ReadProblem(e);
   } catch (const DecodeError&) {
-    return L"картинка повреждена или её вид не поддерживается";
+    return Tr(MakerText::ReasonDamaged);
   }
   return {};
 }
@@ -105,18 +109,15 @@ std::vector<std::wstring> CheckPictureFiles(const std::vector<std::wstring>& pat
 
 std::wstring NotAddedMessage(const std::vector<PictureProblem>& problems) {
   const bool one = problems.size() == 1;
-  return std::wstring(one ? L"Этот файл не добавлен в список картинок:" : L"Эти файлы не добавлены в список картинок:") +
-         L"\n\n" + ProblemLines(problems, false) + L"\nВ слайдшоу годятся только целые картинки JPEG, PNG и BMP. " +
-         (one ? L"Проверьте этот файл или выберите другой." : L"Проверьте эти файлы или выберите другие.");
+  return std::wstring(Tr(one ? MakerText::NotAddedOne : MakerText::NotAddedMany)) + L"\n\n" +
+         ProblemLines(problems, false) + L"\n" + Tr(MakerText::OnlyWholePictures) + L" " +
+         Tr(one ? MakerText::CheckThisFile : MakerText::CheckTheseFiles);
 }
 
 std::wstring NotBuiltMessage(const std::vector<PictureProblem>& problems) {
   const bool one = problems.size() == 1;
-  return std::wstring(one ? L"Слайдшоу не создано: эту картинку из списка нельзя взять в слайдшоу:"
-                          : L"Слайдшоу не создано: эти картинки из списка нельзя взять в слайдшоу:") +
-         L"\n\n" + ProblemLines(problems, true) + L"\n" +
-         (one ? L"Удалите её из списка или замените файл и создайте слайдшоу снова."
-              : L"Удалите их из списка или замените файлы и создайте слайдшоу снова.");
+  return std::wstring(Tr(one ? MakerText::NotBuiltOne : MakerText::NotBuiltMany)) + L"\n\n" +
+         ProblemLines(problems, true) + L"\n" + Tr(one ? MakerText::RemoveIt : MakerText::RemoveThem);
 }
 
 }  // namespace lmv

@@ -9,8 +9,8 @@
 
 namespace lmv {
 
-// A file that cannot be a picture of the list, and why, in Russian words
-// ("файл пуст").
+// A file that cannot be a picture of the list, and why, in words of the
+// interface's language ("файл пуст", "the file is empty").
 struct PictureProblem {
   std::wstring path;
   std::wstring reason;
@@ -27,7 +27,7 @@ std::wstring PictureFileProblem(const std::wstring& path);
 std::vector<std::wstring> CheckPictureFiles(const std::vector<std::wstring>& paths,
                                             std::vector<PictureProblem>& problems);
 
-// How many files a message names before it says "и ещё N".
+// How many files a message names before it says "и ещё N" ("and N more").
 inline constexpr std::size_t kProblemsListed = 10;
 
 // The message after adding files, for the files that were not added: their

@@ -7,13 +7,14 @@
 
 #include "maker/AboutBox.h"
 #include "maker/OptionsDialog.h"
+#include "maker/Texts.h"
 #include "win/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Transitions and the 1 ms timer want the finest timer resolution.
   timeBeginPeriod(1);
   lmv::win::Application& app = lmv::win::Application::Instance();
-  app.SetTitle(lmv::MainWindow::kTitle);
+  app.SetTitle(lmv::Tr(lmv::MakerText::Title));
   int code = 0;
   try {
     lmv::MainWindow mainWindow;  // a second maker ends in here

@@ -10,6 +10,7 @@
 #include "crypto/PasswordRecord.h"
 #include "engine/raster/Random.h"
 #include "package/FileIO.h"
+#include "player/Texts.h"
 #include "win/Application.h"
 #include "win/Prompt.h"
 #include "win/Shell.h"
@@ -26,7 +27,7 @@ constexpr COLORREF kBlack = 0x000000;
 }  // namespace
 
 PlayerWindow::PlayerWindow(Path executable) : executable_(std::move(executable)) {
-  Create({.caption = L"LumiverPlayer",
+  Create({.caption = kCaption,
           .clientWidth = 286,
           .clientHeight = 45,
           .border = win::BorderStyle::Single,
@@ -42,10 +43,10 @@ PlayerWindow::PlayerWindow(Path executable) : executable_(std::move(executable))
   quorvex.onClick = [this] { logic_.Click(); };
 
   GroupBox1.Create(
-      this, {.text = L"Введите пароль!", .bounds = {0, 0, 285, 45}, .align = win::Align::Left, .visible = false});
+      this, {.text = Tr(PlayerText::EnterPassword), .bounds = {0, 0, 285, 45}, .align = win::Align::Left, .visible = false});
   passedit.Create(&GroupBox1, {.bounds = {3, 16, 214, 21}, .password = true});
   // The default button: Enter in the entry accepts the password.
-  Button1.Create(&GroupBox1, {.text = L"Принять", .bounds = {224, 13, 57, 25}, .defaultButton = true});
+  Button1.Create(&GroupBox1, {.text = Tr(PlayerText::Accept), .bounds = {224, 13, 57, 25}, .defaultButton = true});
   Button1.onClick = [this] { AcceptPassword(); };
 
   music.onTimer = [this] { logic_.MusicCheck(); };
@@ -107,7 +108,7 @@ void PlayerWindow::AcceptPassword() {
   }
   passedit.SetText(L"");
   if (!correct) {
-    win::CurrentPrompts().MessageBox(hwnd(), L"Пароль введен неверно!", L"LumiverPlayer", MB_OK | MB_ICONWARNING);
+    win::CurrentPrompts().MessageBox(hwnd(), Tr(PlayerText::WrongPassword), kCaption, MB_OK | MB_ICONWARNING);
     return;
   }
 
@@ -215,7 +216,7 @@ void PlayerWindow::LayoutFullScreenShow() {
 void PlayerWindow::ReportDamagedPackage() {
   // The window has not been shown yet: the box stands on its own, with a
   // button on the task bar.
-  win::CurrentPrompts().MessageBox(nullptr, kDamagedSlideshowText, L"LumiverPlayer", MB_OK | MB_ICONSTOP);
+  win::CurrentPrompts().MessageBox(nullptr, Tr(PlayerText::DamagedSlideshow), kCaption, MB_OK | MB_ICONSTOP);
 }
 
 void PlayerWindow::ShowSlide(int index) {

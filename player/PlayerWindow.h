@@ -26,9 +26,9 @@ class PlayerWindow : public win::Form, private PlayerHost {
   static constexpr const wchar_t* kInstanceEventName = L"LPV";
   // Prefix of the music folder's name in the temporary-files folder.
   static constexpr const wchar_t* kMusicFolderPrefix = L"LumiverPlayer-";
-  // What the player says before it ends on a damaged slideshow file.
-  static constexpr const wchar_t* kDamagedSlideshowText =
-      L"Файл слайдшоу повреждён и не может быть показан. Попросите автора собрать слайдшоу заново.";
+  // The window's caption and that of its messages, in every language; the
+  // texts are in player/Texts.h.
+  static constexpr const wchar_t* kCaption = L"LumiverPlayer";
 
   // Creates the window and runs the start-up. The package is read from
   // `executable`; empty means the running program's own file.

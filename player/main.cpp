@@ -14,7 +14,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // resolution (15.6 ms) would stretch every frame's delay.
   timeBeginPeriod(1);
   auto& app = lmv::win::Application::Instance();
-  app.SetTitle(L"LumiverPlayer");
+  app.SetTitle(lmv::PlayerWindow::kCaption);
   int code = 0;
   try {
     lmv::PlayerWindow window;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a release a Windows user can install: the maker (which carries the
-# player), the help file and a short Russian read-me, as a zip and as an NSIS
-# installer.
+# player), the help files and a short read-me in Russian and in English, as a
+# zip and as an NSIS installer.
 #
 #   scripts/release.sh                  32-bit release into dist/ (the one we ship)
 #   scripts/release.sh --arch amd64 --out DIR
@@ -60,7 +60,9 @@ if [ "$arch" = x86 ]; then
 fi
 "$root/scripts/build-help.sh" "$stage" >/dev/null
 # Notepad on every Windows reads UTF-8 with a byte-order mark and CR LF.
-{ printf '\xEF\xBB\xBF'; sed 's/$/\r/' installer/Readme.txt; } > "$stage/Readme.txt"
+for readme in Readme.txt Readme-en.txt; do
+  { printf '\xEF\xBB\xBF'; sed 's/$/\r/' "installer/$readme"; } > "$stage/$readme"
+done
 cp maker/res/lmv.ico "$stage/lmv.ico"
 
 rm -f "$out/$name.zip"

@@ -24,7 +24,7 @@ trap 'lmv_stop_wine; lmv_stop_display' EXIT
 shot=$root/build/maker-screenshot.png
 for i in $(seq 1 60); do
   sleep 1
-  if xwininfo -root -tree 2>/dev/null | grep -q '"Лумивер"'; then sleep 2; break; fi
+  if xwininfo -root -tree 2>/dev/null | grep -qE '"(Лумивер|Lumiver)"'; then sleep 2; break; fi
 done
 import -window root "$shot"
 echo "The maker runs on a virtual display; a screenshot is at: $shot"

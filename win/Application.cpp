@@ -7,6 +7,7 @@
 #include "win/Form.h"
 #include "win/Prompt.h"
 #include "win/Text.h"
+#include "win/Texts.h"
 
 namespace lmv::win {
 
@@ -87,14 +88,13 @@ std::wstring Application::ExceptionText(std::exception_ptr error) {
   try {
     if (error) std::rethrow_exception(error);
   } catch (const UserError& e) {
-    return ToWide(e.UserText());
+    return Instance().userErrorText_ ? Instance().userErrorText_(e) : ToWide(e.UserText());
   } catch (const std::bad_alloc&) {
-    return L"Не хватает памяти. Закройте другие программы и повторите.";
+    return Tr(WinText::OutOfMemory);
   } catch (...) {
   }
-  // The technical text of other failures is English and means nothing to
-  // the user.
-  return L"Произошла непредвиденная ошибка, действие не выполнено. Если ошибка повторяется, перезапустите программу.";
+  // The technical text of other failures means nothing to the user.
+  return Tr(WinText::UnexpectedError);
 }
 
 void Application::HandleException(std::exception_ptr error) {

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace lmv {
+class UserError;
+}
+
 namespace lmv::win {
 
 class Form;
@@ -37,7 +41,12 @@ class Application {
   // application title as caption and the failure's text. Window procedures
   // and timers send every escaping exception here.
   static void HandleException(std::exception_ptr error);
+  // The failure's text in the interface's language: a UserError's text for
+  // the user, a general text for any other failure.
   static std::wstring ExceptionText(std::exception_ptr error);
+  // How the text of a UserError is made: its UserText() unless a program
+  // gives its own way (the maker puts the errors of files in English).
+  void SetUserErrorText(std::wstring (*text)(const UserError& error)) { userErrorText_ = text; }
 
  private:
   friend class Form;
@@ -45,6 +54,7 @@ class Application {
   void ProcessOne(MSG& msg);
 
   std::wstring title_;
+  std::wstring (*userErrorText_)(const UserError&) = nullptr;
   Form* mainForm_ = nullptr;
   Form* activeForm_ = nullptr;
   bool terminated_ = false;

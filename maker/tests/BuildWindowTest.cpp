@@ -12,6 +12,7 @@
 #include <random>
 
 #include "common/Text.h"
+#include "maker/Texts.h"
 #include "crypto/PasswordRecord.h"
 #include "maker/tests/SealedShow.h"
 #include "package/FileIO.h"
@@ -130,8 +131,8 @@ TEST_F(BuildWindow, OnePictureWithDefaultSettings) {
   ASSERT_EQ(prompts.Calls().size(), 2u);
   const auto& dialog = prompts.Calls()[0];
   EXPECT_EQ(dialog.kind, ScriptedPrompts::Kind::SaveFile);
-  EXPECT_EQ(dialog.options.title, L"Укажите имя создаваемой презентации");
-  EXPECT_EQ(dialog.options.filter, L"Слайдшоу(*.exe)|*.exe");
+  EXPECT_EQ(dialog.options.title, InLanguage(L"Укажите имя создаваемой презентации", L"Name the New Slideshow"));
+  EXPECT_EQ(dialog.options.filter, InLanguage(L"Слайдшоу(*.exe)|*.exe", L"Slideshow (*.exe)|*.exe"));
   EXPECT_EQ(dialog.options.defaultExt, L"*.exe");
   EXPECT_TRUE(dialog.options.hideReadOnly);
   EXPECT_TRUE(dialog.options.pathMustExist);
@@ -140,8 +141,8 @@ TEST_F(BuildWindow, OnePictureWithDefaultSettings) {
   EXPECT_FALSE(dialog.options.overwritePrompt);
   EXPECT_FALSE(dialog.options.multiSelect);
   const auto& done = prompts.Calls()[1];
-  EXPECT_EQ(done.text, L"Слайдшоу успешно создано!");
-  EXPECT_EQ(done.caption, L"Лумивер");
+  EXPECT_EQ(done.text, InLanguage(L"Слайдшоу успешно создано!", L"The slideshow was created successfully."));
+  EXPECT_EQ(done.caption, InLanguage(L"Лумивер", L"Lumiver"));
   EXPECT_EQ(done.flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 
   const std::string player = Bytes(kPlayer);
@@ -216,7 +217,7 @@ TEST_F(BuildWindow, NoPicturesOrCancelWriteNothing) {
   prompts.AnswerMessageBox(IDOK);
   m().SpeedButton5.Click();
   ASSERT_EQ(prompts.Calls().size(), 1u) << "no dialog";
-  EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
+  EXPECT_EQ(prompts.Calls()[0].text, Tr(MakerText::NoPictures));
   EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
   WriteJpeg(dir_ / L"a.jpg", 16, 16);
   m().ListBox1.Add(dir_ / L"a.jpg");
@@ -244,7 +245,7 @@ TEST_F(BuildWindow, APasswordSealsThePicturesAndTheMusic) {
   ScriptedPrompts prompts;
   Build(prompts, dir_ / L"sealed.exe");
   ASSERT_EQ(prompts.Calls().size(), 2u);
-  EXPECT_EQ(prompts.Calls()[1].text, L"Слайдшоу успешно создано!");
+  EXPECT_EQ(prompts.Calls()[1].text, Tr(MakerText::BuildDone));
   EXPECT_EQ(asked.Shown(), 0);
   const auto items = Package(dir_ / L"sealed.exe");
   ASSERT_EQ(items.size(), 7u);
@@ -331,14 +332,16 @@ TEST_F(BuildWindow, AReopenedProjectAsksForThePasswordFirst) {
     for (int i = 0; i < refused; ++i) {
       const auto& wrong = prompts.Calls()[static_cast<std::size_t>(i)];
       EXPECT_EQ(wrong.kind, ScriptedPrompts::Kind::MessageBox);
-      EXPECT_EQ(wrong.text, L"Пароль введен неверно!\nВведите пароль, заданный в настройках слайдшоу. Если вы его "
-                            L"забыли, задайте там новый пароль.");
-      EXPECT_EQ(wrong.caption, L"Лумивер");
+      EXPECT_EQ(wrong.text, InLanguage(L"Пароль введен неверно!\nВведите пароль, заданный в настройках слайдшоу. "
+                                       L"Если вы его забыли, задайте там новый пароль.",
+                                       L"The password is incorrect.\nEnter the password set in the slideshow "
+                                       L"settings. If you have forgotten it, set a new password there."));
+      EXPECT_EQ(wrong.caption, Tr(MakerText::Title));
       EXPECT_EQ(wrong.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
     }
     if (c.built) {
       EXPECT_EQ(prompts.Calls()[static_cast<std::size_t>(refused)].kind, ScriptedPrompts::Kind::SaveFile);
-      EXPECT_EQ(prompts.Calls().back().text, L"Слайдшоу успешно создано!");
+      EXPECT_EQ(prompts.Calls().back().text, Tr(MakerText::BuildDone));
     } else {
       EXPECT_EQ(Listing(dir_.path()), (std::vector<std::wstring>{L"a.jpg", L"show.lmv"})) << "nothing is written";
       EXPECT_FALSE(m().HasPackageKey());
@@ -378,20 +381,33 @@ TEST_F(BuildWindow, AFailedBuildLeavesNoFileAndKeepsTheOlderSlideshow) {
     std::vector<std::wstring> says;
   } cases[] = {
       {"a picture has gone", {dir_ / L"a.jpg", dir_ / L"gone.jpg"}, L"", dir_ / L"old.exe", false,
-       {L"Слайдшоу не создано: эту картинку из списка нельзя взять в слайдшоу:\n\n" + dir_ / L"gone.jpg" +
-            L" — файл не найден\n",
-        L"Удалите её из списка или замените файл и создайте слайдшоу снова."}},
+       {InLanguage(L"Слайдшоу не создано: эту картинку из списка нельзя взять в слайдшоу:\n\n" + dir_ / L"gone.jpg" +
+                       L" — файл не найден\n",
+                   L"The slideshow was not created: this picture of the list cannot be used in a slideshow:\n\n" +
+                       dir_ / L"gone.jpg" + L" — file not found\n"),
+        InLanguage(L"Удалите её из списка или замените файл и создайте слайдшоу снова.",
+                   L"Remove it from the list or replace the file, then create the slideshow again.")}},
       {"pictures became garbage and empty", {dir_ / L"garbage.jpg", dir_ / L"a.jpg", dir_ / L"emptied.png"}, L"",
        dir_ / L"old.exe", false,
-       {L"Слайдшоу не создано: эти картинки из списка нельзя взять в слайдшоу:\n\n",
-        L"\n" + dir_ / L"garbage.jpg" + L" — это не картинка JPEG\n", L"\n" + dir_ / L"emptied.png" + L" — файл пуст\n",
-        L"Удалите их из списка или замените файлы и создайте слайдшоу снова."}},
+       {InLanguage(L"Слайдшоу не создано: эти картинки из списка нельзя взять в слайдшоу:\n\n",
+                   L"The slideshow was not created: these pictures of the list cannot be used in a slideshow:\n\n"),
+        L"\n" + dir_ / L"garbage.jpg" + InLanguage(L" — это не картинка JPEG\n", L" — not a JPEG picture\n"),
+        L"\n" + dir_ / L"emptied.png" + InLanguage(L" — файл пуст\n", L" — the file is empty\n"),
+        InLanguage(L"Удалите их из списка или замените файлы и создайте слайдшоу снова.",
+                   L"Remove them from the list or replace the files, then create the slideshow again.")}},
       {"the music has gone", {dir_ / L"a.jpg"}, dir_ / L"gone.mp3", dir_ / L"old.exe", true,
-       {L"Слайдшоу не создано. Не удалось открыть файл «" + dir_ / L"gone.mp3" + L"»: файл не найден."}},
+       {InLanguage(L"Слайдшоу не создано. Не удалось открыть файл «" + dir_ / L"gone.mp3" + L"»: файл не найден.",
+                   L"The slideshow was not created. Could not open the file \"" + dir_ / L"gone.mp3" +
+                       L"\": file not found.")}},
       {"the target's folder does not exist", {dir_ / L"a.jpg"}, L"", dir_ / L"no\\show.exe", true,
-       {L"Слайдшоу не создано. Не удалось записать файл «" + dir_ / L"no\\show.exe" + L"»: папка не найдена."}},
+       {InLanguage(L"Слайдшоу не создано. Не удалось записать файл «" + dir_ / L"no\\show.exe" +
+                       L"»: папка не найдена.",
+                   L"The slideshow was not created. Could not write the file \"" + dir_ / L"no\\show.exe" +
+                       L"\": folder not found.")}},
       {"the target is a folder", {dir_ / L"a.jpg"}, L"", folderTarget, true,
-       {L"Слайдшоу не создано. Не удалось записать файл «" + folderTarget + L"»: нет доступа."}},
+       {InLanguage(L"Слайдшоу не создано. Не удалось записать файл «" + folderTarget + L"»: нет доступа.",
+                   L"The slideshow was not created. Could not write the file \"" + folderTarget +
+                       L"\": access denied.")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -406,7 +422,7 @@ TEST_F(BuildWindow, AFailedBuildLeavesNoFileAndKeepsTheOlderSlideshow) {
     const auto& box = prompts.Calls().back();
     EXPECT_EQ(box.kind, ScriptedPrompts::Kind::MessageBox);
     EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONSTOP)) << "the standard error box, not the success message";
-    EXPECT_EQ(box.caption, L"Лумивер");
+    EXPECT_EQ(box.caption, Tr(MakerText::Title));
     EXPECT_EQ(box.text.rfind(c.says[0], 0), 0u) << ToUtf8(box.text);
     for (const auto& part : c.says) EXPECT_NE(box.text.find(part), std::wstring::npos) << ToUtf8(part);
     EXPECT_EQ(Bytes(dir_ / L"old.exe"), older);

@@ -18,11 +18,16 @@
 #include <vector>
 
 #include "common/Base64.h"
+#include "common/Language.h"
+#include "common/TextTable.h"
+#include "maker/Texts.h"
 #include "maker/tests/SealedShow.h"
 #include "package/FileIO.h"
 #include "package/QuellorArchiver.h"
+#include "player/Texts.h"
 #include "testsupport/ProcessDriver.h"
 #include "win/Text.h"
+#include "win/tests/LanguageTestUtil.h"
 
 namespace lmv {
 namespace {
@@ -110,10 +115,10 @@ using driver::Scratch;
 // (Ctrl+P) and "Применить"; the dialog is shot into `screenshot` if named.
 void SetOptions(Process& maker, HWND main, const wchar_t* password, bool timed, const char* screenshot = nullptr) {
   PressKeys(main, {VK_CONTROL, 'P'});
-  HWND options = maker.WaitForTitled(L"LmvForm", L"Настройки слайдшоу");
+  HWND options = maker.WaitForTitled(L"LmvForm", Tr(MakerText::OptionsTitle));
   ASSERT_NE(options, nullptr) << "no options dialog";
   if (timed) {
-    HWND timer = ChildWithText(options, L"Использовать интервал (в секундах)");
+    HWND timer = ChildWithText(options, Tr(MakerText::ModeInterval));
     ASSERT_NE(timer, nullptr);
     SendMessageW(timer, BM_CLICK, 0, 0);
   }
@@ -123,7 +128,7 @@ void SetOptions(Process& maker, HWND main, const wchar_t* password, bool timed, 
   ASSERT_NE(pass, nullptr) << "no password field";
   SendMessageW(pass, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
   if (screenshot) SaveWindowShot(options, screenshot);
-  HWND apply = ChildWithText(options, L"Применить");
+  HWND apply = ChildWithText(options, Tr(MakerText::Apply));
   ASSERT_NE(apply, nullptr);
   PostMessageW(apply, BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(options); }, 20000)) << "the options dialog stays open";
@@ -136,6 +141,7 @@ const Bitmap kSecond =
     Quarters(256, 192, Rgb(250, 140, 0), Rgb(0, 160, 160), Rgb(160, 0, 160), Rgb(250, 250, 250));
 
 TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
+  ASSERT_TRUE(win::test::LanguageAsAsked());
   Scratch scratch(L"lmv-maker-e2e-");
   fs::create_directories(scratch.path() / L"temp");
   const fs::path first = scratch.path() / L"first.bmp", second = scratch.path() / L"second.png";
@@ -147,7 +153,7 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
 
   {
     Process maker(kMaker, scratch.path() / L"temp");
-    HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
+    HWND main = maker.WaitForTitled(L"LmvForm", Tr(MakerText::Title));
     ASSERT_NE(main, nullptr) << "no main window";
 
     // Add the two pictures through "Добавить файлы" (Ctrl+F) and the system's dialog.
@@ -157,7 +163,7 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
       ASSERT_NE(dialog, nullptr) << "no file dialog";
       ASSERT_TRUE(AnswerFileDialog(dialog, picture.wstring()));
     }
-    ASSERT_TRUE(WaitFor([&] { return ChildWithText(main, L"Кол-во: 2") != nullptr; }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return ChildWithText(main, FormatText(Tr(MakerText::PictureCount), {L"2"})) != nullptr; }, 10000))
         << "the pictures did not arrive";
     SaveWindowShot(main, "maker-e2e-main.png");
 
@@ -168,12 +174,12 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
     // Build through "Создать слайдшоу" (Ctrl+E): the name is typed without
     // its extension, the dialog adds ".exe".
     PressKeys(main, {VK_CONTROL, 'E'});
-    HWND save = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемой презентации");
+    HWND save = maker.WaitForTitled(L"#32770", Tr(MakerText::BuildTitle));
     ASSERT_NE(save, nullptr) << "no build dialog";
     SaveWindowShot(save, "maker-e2e-build-dialog.png");
     ASSERT_TRUE(AnswerFileDialog(save, (scratch.path() / L"Моё шоу").wstring()));
     HWND done = maker.WaitForWindow(L"#32770", [](HWND h) {
-      return TextOf(h) == L"Лумивер" && ChildWithText(h, L"Слайдшоу успешно создано!") != nullptr;
+      return TextOf(h) == Tr(MakerText::Title) && ChildWithText(h, Tr(MakerText::BuildDone)) != nullptr;
     });
     ASSERT_NE(done, nullptr) << "no success message";
     SaveWindowShot(done, "maker-e2e-built.png");
@@ -185,7 +191,7 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
 
     // Closing with the project not saved asks first; Cancel keeps the maker.
     PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-    HWND ask = maker.WaitForMessageBox(L"Лумивер", L"Сохранить изменения в новом проекте?");
+    HWND ask = maker.WaitForMessageBox(Tr(MakerText::Title), Tr(MakerText::AskSaveNewProject));
     ASSERT_NE(ask, nullptr) << "no question about the unsaved project";
     SaveWindowShot(ask, "maker-e2e-unsaved.png");
     PostMessageW(ask, WM_COMMAND, IDCANCEL, 0);
@@ -194,7 +200,7 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
 
     // Save the project (Ctrl+S), again typed without an extension: ".lmv" is added.
     PressKeys(main, {VK_CONTROL, 'S'});
-    HWND saveProject = maker.WaitForTitled(L"#32770", L"Сохранить проект");
+    HWND saveProject = maker.WaitForTitled(L"#32770", Tr(MakerText::SaveProjectTitle));
     ASSERT_NE(saveProject, nullptr) << "no project dialog";
     ASSERT_TRUE(AnswerFileDialog(saveProject, (scratch.path() / L"Проект").wstring()));
     const fs::path project = scratch.path() / L"Проект.lmv";
@@ -202,7 +208,8 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
     std::string firstLine = ReadWholeFile(project);
     firstLine = firstLine.substr(0, firstLine.find("\r\n"));
     EXPECT_EQ(win::AnsiToWide(firstLine), first.wstring());
-    EXPECT_TRUE(WaitFor([&] { return TextOf(main) == L"Проект - Лумивер"; }, 10000)) << "the title names the project";
+    const std::wstring named = L"Проект - " + std::wstring(Tr(MakerText::Title));
+    EXPECT_TRUE(WaitFor([&] { return TextOf(main) == named; }, 10000)) << "the title names the project";
     // Saved: closing asks nothing.
     PostMessageW(main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(maker.WaitForExit());
@@ -231,13 +238,13 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
   Process slideshow(show, scratch.path() / L"temp");
   HWND prompt = slideshow.WaitForTitled(L"LmvForm", L"LumiverPlayer");
   ASSERT_NE(prompt, nullptr) << "no password prompt";
-  ASSERT_NE(ChildWithText(prompt, L"Введите пароль!"), nullptr);
+  ASSERT_NE(ChildWithText(prompt, Tr(PlayerText::EnterPassword)), nullptr);
   EXPECT_FALSE(IsFullScreen(prompt));
   SaveWindowShot(prompt, "maker-e2e-password.png");
   HWND edit = nullptr;
   for (HWND h : ChildrenOf(prompt))
     if (ClassOf(h) == L"Edit") edit = h;
-  HWND accept = ChildWithText(prompt, L"Принять");
+  HWND accept = ChildWithText(prompt, Tr(PlayerText::Accept));
   ASSERT_NE(edit, nullptr);
   ASSERT_NE(accept, nullptr);
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"sECRET"));
@@ -258,14 +265,17 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
 }
 
 // The maker in its build folder, as run.sh starts it, finds its help file:
-// F1 hands Help.chm to the system's help viewer instead of saying
-// "Не найден файл помощи!".
+// F1 hands the help of its language (Help.chm, Help-en.chm) to the system's
+// help viewer instead of saying "Не найден файл помощи!".
 TEST(MakerEndToEnd, F1OpensTheHelpFileBesideTheMaker) {
-  ASSERT_TRUE(fs::exists(kMaker.parent_path() / L"Help.chm")) << "no Help.chm beside " << PathToUtf8(kMaker);
+  for (Language language : kLanguages) {
+    const fs::path help = kMaker.parent_path() / HelpFileName(language);
+    ASSERT_TRUE(fs::exists(help)) << "no " << PathToUtf8(help.filename()) << " beside " << PathToUtf8(kMaker);
+  }
   Scratch scratch(L"lmv-maker-help-");
   fs::create_directories(scratch.path() / L"temp");
   Process maker(kMaker, scratch.path() / L"temp");
-  HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
+  HWND main = maker.WaitForTitled(L"LmvForm", Tr(MakerText::Title));
   ASSERT_NE(main, nullptr) << "no main window";
   PressKeys(main, {VK_F1});
   HWND viewer = nullptr;
@@ -291,12 +301,12 @@ namespace {
 // adds ".html"), and closes the success message; `shot` names its screenshot.
 void BuildWebPage(Process& maker, HWND main, const fs::path& typed, const char* shot) {
   PressKeys(main, {VK_CONTROL, 'W'});
-  HWND save = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемого веб-слайдшоу");
+  HWND save = maker.WaitForTitled(L"#32770", Tr(MakerText::WebBuildTitle));
   ASSERT_NE(save, nullptr) << "no build dialog";
   ASSERT_TRUE(AnswerFileDialog(save, typed.wstring()));
   HWND done = maker.WaitForWindow(L"#32770", [](HWND h) {
-    return TextOf(h) == L"Лумивер" &&
-           ChildWithText(h, L"Веб-слайдшоу успешно создано! Его можно открыть в любом современном браузере.") != nullptr;
+    return TextOf(h) == Tr(MakerText::Title) &&
+           ChildWithText(h, Tr(MakerText::WebBuildDone)) != nullptr;
   });
   ASSERT_NE(done, nullptr) << "no success message";
   SaveWindowShot(done, shot);
@@ -315,13 +325,13 @@ TEST(MakerEndToEnd, BuildAWebSlideshow) {
   std::ofstream(first, std::ios::binary) << player_test::EncodeBmp(kFirst);
 
   Process maker(kMaker, scratch.path() / L"temp");
-  HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
+  HWND main = maker.WaitForTitled(L"LmvForm", Tr(MakerText::Title));
   ASSERT_NE(main, nullptr) << "no main window";
   PressKeys(main, {VK_CONTROL, 'F'});
   HWND dialog = maker.WaitForWindow(L"#32770");
   ASSERT_NE(dialog, nullptr) << "no file dialog";
   ASSERT_TRUE(AnswerFileDialog(dialog, first.wstring()));
-  ASSERT_TRUE(WaitFor([&] { return ChildWithText(main, L"Кол-во: 1") != nullptr; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return ChildWithText(main, FormatText(Tr(MakerText::PictureCount), {L"1"})) != nullptr; }, 10000));
 
   BuildWebPage(maker, main, scratch.path() / L"Веб-шоу", "maker-e2e-web-built.png");
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -345,7 +355,7 @@ TEST(MakerEndToEnd, BuildAWebSlideshow) {
   fs::copy_file(sealed, kScreenshots / "maker-e2e-web-sealed.html", fs::copy_options::overwrite_existing);
 
   PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-  HWND ask = maker.WaitForMessageBox(L"Лумивер", L"Сохранить изменения в новом проекте?");
+  HWND ask = maker.WaitForMessageBox(Tr(MakerText::Title), Tr(MakerText::AskSaveNewProject));
   ASSERT_NE(ask, nullptr);
   PostMessageW(ask, WM_COMMAND, IDNO, 0);
   ASSERT_TRUE(maker.WaitForExit());

@@ -7,8 +7,11 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
+#include "common/Language.h"
 #include "common/Text.h"
+#include "maker/Texts.h"
 #include "win/Http.h"
 #include "testsupport/ScriptedPrompts.h"
 #include "testsupport/RecordingShell.h"
@@ -48,12 +51,13 @@ void PressF1(MainWindow& m) {
 
 TEST(Help, AMissingHelpFileIsReportedWhateverTheCurrentDirectoryHolds) {
   TempFolder exeDir(L"help-exe"), elsewhere(L"help-cwd");
-  WriteText(elsewhere / L"Help.chm", "not ours");
+  const std::wstring help = HelpFileName(CurrentLanguage());
+  WriteText(elsewhere / help, "not ours");
   CurrentDirectory cd(elsewhere.path());
   Maker k;
   MainWindow& m = k.m();
   m.ExeDir = exeDir.path();
-  CreateDirectoryW((exeDir / L"Help.chm").c_str(), nullptr);  // a folder of that name is no help file
+  CreateDirectoryW((exeDir / help).c_str(), nullptr);  // a folder of that name is no help file
   ScriptedPrompts prompts;
   RecordingShell shell;
   prompts.AnswerMessageBox(IDOK);
@@ -64,30 +68,58 @@ TEST(Help, AMissingHelpFileIsReportedWhateverTheCurrentDirectoryHolds) {
   ClickWindow(m.SpeedButton8.hwnd());
   ASSERT_EQ(prompts.Calls().size(), 3u);
   for (const auto& call : prompts.Calls()) {
-    EXPECT_EQ(call.text, L"Не найден файл помощи!");
-    EXPECT_EQ(call.caption, L"Внимание!");
+    EXPECT_EQ(call.text, Tr(MakerText::HelpMissing));
+    EXPECT_EQ(call.caption, Tr(MakerText::HelpMissingCaption));
     EXPECT_EQ(call.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(call.owner, m.hwnd());
   }
   EXPECT_TRUE(shell.Calls().empty());
 }
 
-TEST(Help, AHelpFileBesideTheProgramIsOpenedWithItsDefaultAction) {
+// The help of the interface's language: Help.chm in Russian, Help-en.chm in
+// English; the other one beside it is not opened in its place, nor is the
+// help of its language opened when it is missing.
+TEST(Help, TheHelpFileOfTheLanguageBesideTheProgramIsOpenedWithItsDefaultAction) {
   TempFolder exeDir(L"help-present"), elsewhere(L"help-empty");
   WriteText(exeDir / L"Help.chm", "ITSF");
+  WriteText(exeDir / L"Help-en.chm", "ITSF");
   CurrentDirectory cd(elsewhere.path());
-  Maker k;
-  MainWindow& m = k.m();
-  m.ExeDir = exeDir.path();
-  ScriptedPrompts prompts;
-  RecordingShell shell;
-  PressF1(m);
-  m.SpeedButton8.Click();
-  EXPECT_TRUE(prompts.Calls().empty());
-  ASSERT_EQ(shell.Calls().size(), 2u);
-  for (const auto& call : shell.Calls()) {
-    EXPECT_EQ(call.target, exeDir / L"Help.chm");
-    EXPECT_EQ(call.verb, L"") << "the default action";
+  const std::pair<Language, const wchar_t*> files[] = {{Language::Russian, L"Help.chm"},
+                                                       {Language::English, L"Help-en.chm"}};
+  for (const auto& [language, file] : files) {
+    SCOPED_TRACE(LanguageName(language));
+    ScopedLanguage scope(language);
+    Maker k;
+    MainWindow& m = k.m();
+    m.ExeDir = exeDir.path();
+    ScriptedPrompts prompts;
+    RecordingShell shell;
+    PressF1(m);
+    m.SpeedButton8.Click();
+    EXPECT_TRUE(prompts.Calls().empty());
+    ASSERT_EQ(shell.Calls().size(), 2u);
+    for (const auto& call : shell.Calls()) {
+      EXPECT_EQ(call.target, exeDir / file);
+      EXPECT_EQ(call.verb, L"") << "the default action";
+    }
+  }
+  // Only the other language's help: the help is missing.
+  for (const auto& [language, file] : files) {
+    SCOPED_TRACE(LanguageName(language));
+    ScopedLanguage scope(language);
+    TempFolder only(L"help-other");
+    WriteText(only / (language == Language::Russian ? L"Help-en.chm" : L"Help.chm"), "ITSF");
+    Maker k;
+    MainWindow& m = k.m();
+    m.ExeDir = only.path();
+    ScriptedPrompts prompts;
+    RecordingShell shell;
+    prompts.AnswerMessageBox(IDOK);
+    PressF1(m);
+    EXPECT_TRUE(shell.Calls().empty());
+    ASSERT_EQ(prompts.Calls().size(), 1u);
+    EXPECT_EQ(prompts.Calls()[0].text, language == Language::Russian ? L"Не найден файл помощи!"
+                                                                      : L"The help file was not found.");
   }
 }
 
@@ -123,9 +155,9 @@ class FakeServer : public win::HttpClient {
 TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
   Maker k;
   MainWindow& m = k.m();
-  const std::wstring kLatest = L"У вас установлена последняя версия программы";
-  const std::wstring kAsk = L"На сервере обновлений доступна новая версия.Скачать?";
-  const std::wstring kFailed = L"Не могу подключиться к серверу обновлений!";
+  const std::wstring kLatest = Tr(MakerText::UpdateLatest);
+  const std::wstring kAsk = Tr(MakerText::UpdateAvailable);
+  const std::wstring kFailed = Tr(MakerText::UpdateConnectionFailed);
   struct Box {
     std::wstring text;
     UINT flags;
@@ -159,7 +191,7 @@ TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
     ASSERT_EQ(prompts.Calls().size(), c.boxes.size());
     for (std::size_t i = 0; i < c.boxes.size(); ++i) {
       EXPECT_EQ(prompts.Calls()[i].text, c.boxes[i].text);
-      EXPECT_EQ(prompts.Calls()[i].caption, L"Лумивер");
+      EXPECT_EQ(prompts.Calls()[i].caption, Tr(MakerText::Title));
       EXPECT_EQ(prompts.Calls()[i].flags, c.boxes[i].flags);
       EXPECT_EQ(prompts.Calls()[i].owner, m.hwnd());
     }
@@ -174,110 +206,124 @@ TEST(UpdateCheck, TheMessagesOfEveryAnswer) {
   }
 }
 
-// The about box's controls, as the user sees them.
+// The about box's controls, as the user sees them in each language.
 TEST(AboutBox, LayoutTextsHoverAndClicks) {
-  Maker k;
-  MainWindow& m = k.m();
-  AboutBox& a = k.a();
-  bool ran = false;
-  ModalScript script(a, [&] {
-    ran = true;
-    EXPECT_EQ(a.Text(), L"Лумивер");
-    RECT client;
-    GetClientRect(a.hwnd(), &client);
-    // 269 wide as designed, or wider where the system's Tahoma sets wider
-    // (Wine's); 148 high as designed and a row for the OK button.
-    EXPECT_GE(client.right, 269);
-    EXPECT_EQ(client.bottom, 148 + 33);
-    const LONG_PTR style = GetWindowLongPtrW(a.hwnd(), GWL_STYLE);
-    EXPECT_TRUE(style & WS_SYSMENU);
-    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
-    EXPECT_EQ(GetWindow(a.hwnd(), GW_OWNER), m.hwnd());
-    EXPECT_FALSE(IsWindowEnabled(m.hwnd())) << "modal";
-    EXPECT_NE(SendMessageW(a.hwnd(), WM_GETICON, ICON_SMALL, 0), 0) << "an icon of its own";
-    RECT box = a.BoundsPx(), owner = m.BoundsPx();
-    EXPECT_NEAR((box.left + box.right) / 2, (owner.left + owner.right) / 2, 1);
-    EXPECT_NEAR((box.top + box.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
+  struct Texts {
+    Language language;
+    const wchar_t *title, *version, *credits, *contacts, *visitSite, *writeMail;
+  } const languages[] = {
+      {Language::Russian, L"Лумивер", L"Лумивер 3.0", L"Создано командой Лумивер", L"Контактная информация",
+       L"Посетить наш сайт...", L"Написать нам письмо..."},
+      {Language::English, L"Lumiver", L"Lumiver 3.0", L"Made by the Lumiver team", L"Contact information",
+       L"Visit our website...", L"Write us an email..."},
+  };
+  for (const Texts& e : languages) {
+    SCOPED_TRACE(LanguageName(e.language));
+    ScopedLanguage language(e.language);
+    Maker k;
+    MainWindow& m = k.m();
+    AboutBox& a = k.a();
+    bool ran = false;
+    ModalScript script(a, [&] {
+      ran = true;
+      EXPECT_EQ(a.Text(), e.title);
+      RECT client;
+      GetClientRect(a.hwnd(), &client);
+      // 269 wide as designed, or wider where the system's Tahoma sets wider
+      // (Wine's); 148 high as designed and a row for the OK button.
+      EXPECT_GE(client.right, 269);
+      EXPECT_EQ(client.bottom, 148 + 33);
+      const LONG_PTR style = GetWindowLongPtrW(a.hwnd(), GWL_STYLE);
+      EXPECT_TRUE(style & WS_SYSMENU);
+      EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+      EXPECT_EQ(GetWindow(a.hwnd(), GW_OWNER), m.hwnd());
+      EXPECT_FALSE(IsWindowEnabled(m.hwnd())) << "modal";
+      EXPECT_NE(SendMessageW(a.hwnd(), WM_GETICON, ICON_SMALL, 0), 0) << "an icon of its own";
+      RECT box = a.BoundsPx(), owner = m.BoundsPx();
+      EXPECT_NEAR((box.left + box.right) / 2, (owner.left + owner.right) / 2, 1);
+      EXPECT_NEAR((box.top + box.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
 
-    EXPECT_EQ(a.Label1.Text(), L"Лумивер 3.0");
-    EXPECT_EQ(a.Label1.Font().face, L"Tahoma");
-    EXPECT_FALSE(a.Label2.Text().empty());
-    EXPECT_FALSE(a.Label3.Text().empty());
-    EXPECT_EQ(a.GroupBox2.Text(), L"Контактная информация");
-    EXPECT_EQ(a.Label7.Text(), L"Home Page  - ");
-    EXPECT_EQ(a.Label8.Text(), L"EmailSupport-");
-    EXPECT_EQ(a.Label10.Text(), L"ICQ Support - ");
-    EXPECT_EQ(L"https://" + a.Label6.Text(), kWebSite);  // the site without its scheme
-    EXPECT_EQ(a.Label9.Text(), kSupportMail);
-    EXPECT_EQ(a.Label11.Text(), L"123-456-789");
-    EXPECT_EQ(a.Image1.BoundsPx().right - a.Image1.BoundsPx().left, 49);
-    EXPECT_EQ(a.Image1.BoundsPx().bottom - a.Image1.BoundsPx().top, 49);
-    EXPECT_EQ(a.st5.PanelCount(), 1);
-    EXPECT_EQ(a.st5.PanelText(0), L"");
-    // Every control stands whole inside the box, above the status bar; the
-    // OK button under the group, at its right end.
-    const RECT status = a.st5.BoundsPx();
-    for (win::Window* w : {static_cast<win::Window*>(&a.Image1), static_cast<win::Window*>(&a.Label1),
-                           static_cast<win::Window*>(&a.Label2), static_cast<win::Window*>(&a.Label3),
-                           static_cast<win::Window*>(&a.GroupBox2), static_cast<win::Window*>(&a.ok)}) {
-      RECT r = w->BoundsPx();
-      EXPECT_LE(r.right, client.right) << ToUtf8(w->Text());
-      EXPECT_LE(r.bottom, status.top) << ToUtf8(w->Text());
-    }
-    EXPECT_EQ(a.ok.Text(), L"OK");
-    EXPECT_EQ(a.ok.BoundsPx().right, a.GroupBox2.BoundsPx().right);
-    EXPECT_GT(a.ok.BoundsPx().top, a.GroupBox2.BoundsPx().bottom);
-    EXPECT_TRUE(GetWindowLongPtrW(a.ok.hwnd(), GWL_STYLE) & BS_DEFPUSHBUTTON);
-    const RECT group = a.GroupBox2.BoundsPx();
-    for (win::Label* l : {&a.Label6, &a.Label7, &a.Label8, &a.Label9, &a.Label10, &a.Label11}) {
-      RECT r = l->BoundsPx();
-      EXPECT_LE(r.right, group.right - group.left - 2) << ToUtf8(l->Text());
-      EXPECT_LE(r.bottom, group.bottom - group.top - 2) << ToUtf8(l->Text());
-    }
+      EXPECT_EQ(a.Label1.Text(), e.version);
+      EXPECT_EQ(a.Label1.Font().face, L"Tahoma");
+      EXPECT_EQ(a.Label2.Text(), e.credits);
+      EXPECT_EQ(a.Label3.Text(), L"© 2024 Lumiver Team");
+      EXPECT_EQ(a.GroupBox2.Text(), e.contacts);
+      EXPECT_TRUE(TextStandsWhole(a.GroupBox2, TextRoom::GroupBox));
+      EXPECT_EQ(a.Label7.Text(), L"Home Page  - ");
+      EXPECT_EQ(a.Label8.Text(), L"EmailSupport-");
+      EXPECT_EQ(a.Label10.Text(), L"ICQ Support - ");
+      EXPECT_EQ(L"https://" + a.Label6.Text(), kWebSite);  // the site without its scheme
+      EXPECT_EQ(a.Label9.Text(), kSupportMail);
+      EXPECT_EQ(a.Label11.Text(), L"123-456-789");
+      EXPECT_EQ(a.Image1.BoundsPx().right - a.Image1.BoundsPx().left, 49);
+      EXPECT_EQ(a.Image1.BoundsPx().bottom - a.Image1.BoundsPx().top, 49);
+      EXPECT_EQ(a.st5.PanelCount(), 1);
+      EXPECT_EQ(a.st5.PanelText(0), L"");
+      // Every control stands whole inside the box, above the status bar; the
+      // OK button under the group, at its right end.
+      const RECT status = a.st5.BoundsPx();
+      for (win::Window* w : {static_cast<win::Window*>(&a.Image1), static_cast<win::Window*>(&a.Label1),
+                             static_cast<win::Window*>(&a.Label2), static_cast<win::Window*>(&a.Label3),
+                             static_cast<win::Window*>(&a.GroupBox2), static_cast<win::Window*>(&a.ok)}) {
+        RECT r = w->BoundsPx();
+        EXPECT_LE(r.right, client.right) << ToUtf8(w->Text());
+        EXPECT_LE(r.bottom, status.top) << ToUtf8(w->Text());
+      }
+      EXPECT_EQ(a.ok.Text(), L"OK");
+      EXPECT_EQ(a.ok.BoundsPx().right, a.GroupBox2.BoundsPx().right);
+      EXPECT_GT(a.ok.BoundsPx().top, a.GroupBox2.BoundsPx().bottom);
+      EXPECT_TRUE(GetWindowLongPtrW(a.ok.hwnd(), GWL_STYLE) & BS_DEFPUSHBUTTON);
+      const RECT group = a.GroupBox2.BoundsPx();
+      for (win::Label* l : {&a.Label6, &a.Label7, &a.Label8, &a.Label9, &a.Label10, &a.Label11}) {
+        RECT r = l->BoundsPx();
+        EXPECT_LE(r.right, group.right - group.left - 2) << ToUtf8(l->Text());
+        EXPECT_LE(r.bottom, group.bottom - group.top - 2) << ToUtf8(l->Text());
+      }
 
-    // Hovering: the web label, then the group's border, the mail label, the others.
-    auto move = [](win::Window& w) {
-      SendMessageW(w.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
-    };
-    struct Hover {
-      win::Window* over;
-      const wchar_t* status;
-    } hovers[] = {
-        {&a.Label6, L"Посетить наш сайт..."}, {&a.GroupBox2, L""}, {&a.Label9, L"Написать нам письмо..."},
-        {&a, L""}, {&a.Label6, L"Посетить наш сайт..."}, {&a.Label1, L""}, {&a.Label9, L"Написать нам письмо..."},
-        {&a.Label3, L""}, {&a.Label6, L"Посетить наш сайт..."}, {&a.Image1, L""}, {&a.Label6, L"Посетить наш сайт..."},
-        {&a.Label7, L""}, {&a.Label9, L"Написать нам письмо..."}, {&a.Label8, L""}, {&a.Label6, L"Посетить наш сайт..."},
-        {&a.Label10, L""}, {&a.Label9, L"Написать нам письмо..."}, {&a.Label11, L""},
-    };
-    for (const auto& h : hovers) {
-      move(*h.over);
-      EXPECT_EQ(a.st5.PanelText(0), h.status) << ToUtf8(h.over->Text());
-    }
-    // Clicks on the two labels go to the shell and clear the panel.
-    RecordingShell shell;
-    move(a.Label6);
-    ClickWindow(a.Label6.hwnd());
-    EXPECT_EQ(a.st5.PanelText(0), L"");
-    move(a.Label9);
-    ClickWindow(a.Label9.hwnd());
-    EXPECT_EQ(a.st5.PanelText(0), L"");
-    ClickWindow(a.Label11.hwnd());
-    ASSERT_EQ(shell.Calls().size(), 2u);
-    EXPECT_EQ(shell.Calls()[0].target, kWebSite);
-    EXPECT_EQ(shell.Calls()[0].verb, L"open");
-    EXPECT_EQ(shell.Calls()[1].target, std::wstring(L"mailto:") + kSupportMail);
-    EXPECT_EQ(shell.Calls()[1].verb, L"open");
-    a.Close();
-  });
-  Command(m, m.About1);
-  EXPECT_TRUE(ran);
-  EXPECT_FALSE(script.ClosedByWatchdog());
-  EXPECT_FALSE(a.Visible());
-  EXPECT_TRUE(IsWindowEnabled(m.hwnd()));
-  // The toolbar button shows it too.
-  ModalScript again(a, [&] { a.Close(); });
-  ClickWindow(m.SpeedButton9.hwnd());
-  EXPECT_TRUE(again.Ran());
+      // Hovering: the web label, then the group's border, the mail label, the others.
+      auto move = [](win::Window& w) {
+        SendMessageW(w.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+      };
+      struct Hover {
+        win::Window* over;
+        const wchar_t* status;
+      } hovers[] = {
+          {&a.Label6, e.visitSite}, {&a.GroupBox2, L""}, {&a.Label9, e.writeMail}, {&a, L""},
+          {&a.Label6, e.visitSite}, {&a.Label1, L""}, {&a.Label9, e.writeMail}, {&a.Label3, L""},
+          {&a.Label6, e.visitSite}, {&a.Image1, L""}, {&a.Label6, e.visitSite}, {&a.Label7, L""},
+          {&a.Label9, e.writeMail}, {&a.Label8, L""}, {&a.Label6, e.visitSite}, {&a.Label10, L""},
+          {&a.Label9, e.writeMail}, {&a.Label11, L""},
+      };
+      for (const auto& h : hovers) {
+        move(*h.over);
+        EXPECT_EQ(a.st5.PanelText(0), h.status) << ToUtf8(h.over->Text());
+      }
+      // Clicks on the two labels go to the shell and clear the panel.
+      RecordingShell shell;
+      move(a.Label6);
+      ClickWindow(a.Label6.hwnd());
+      EXPECT_EQ(a.st5.PanelText(0), L"");
+      move(a.Label9);
+      ClickWindow(a.Label9.hwnd());
+      EXPECT_EQ(a.st5.PanelText(0), L"");
+      ClickWindow(a.Label11.hwnd());
+      ASSERT_EQ(shell.Calls().size(), 2u);
+      EXPECT_EQ(shell.Calls()[0].target, kWebSite);
+      EXPECT_EQ(shell.Calls()[0].verb, L"open");
+      EXPECT_EQ(shell.Calls()[1].target, std::wstring(L"mailto:") + kSupportMail);
+      EXPECT_EQ(shell.Calls()[1].verb, L"open");
+      a.Close();
+    });
+    Command(m, m.About1);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(script.ClosedByWatchdog());
+    EXPECT_FALSE(a.Visible());
+    EXPECT_TRUE(IsWindowEnabled(m.hwnd()));
+    // The toolbar button shows it too.
+    ModalScript again(a, [&] { a.Close(); });
+    ClickWindow(m.SpeedButton9.hwnd());
+    EXPECT_TRUE(again.Ran());
+  }
 }
 
 // The about box closes as a Windows dialog does: its OK button, Enter and
@@ -335,7 +381,7 @@ TEST(AboutBox, Screenshots) {
       RECT web;
       GetWindowRect(a.Label6.hwnd(), &web);
       SetCursorPos((web.left + web.right) / 2, (web.top + web.bottom) / 2);
-      EXPECT_TRUE(WaitUntil([&] { return a.st5.PanelText(0) == L"Посетить наш сайт..."; }));
+      EXPECT_TRUE(WaitUntil([&] { return a.st5.PanelText(0) == Tr(MakerText::AboutVisitSite); }));
       SaveScreenshot(a.hwnd(), dpi == 96 ? L"about-100.png" : L"about-150.png");
       RECT client;
       GetClientRect(a.hwnd(), &client);

@@ -32,7 +32,8 @@
 #include <vector>
 
 #include "crypto/PasswordRecord.h"
-#include "maker/PasswordPrompt.h"
+#include "common/TextTable.h"
+#include "maker/Texts.h"
 #include "maker/tests/SealedShow.h"
 #include "package/FileIO.h"
 #include "win/Text.h"
@@ -44,6 +45,9 @@ namespace fs = std::filesystem;
 using driver::Process;
 
 const fs::path kMaker = driver::FromBuildPath(LMV_MAKER_EXE);
+
+// The maker's count of pictures, as its panel shows it.
+std::wstring Count(int n) { return FormatText(Tr(MakerText::PictureCount), {std::to_wstring(n)}); }
 
 int Rounds() {
   const char* text = std::getenv("LMV_KILL_ROUNDS");
@@ -153,19 +157,19 @@ class KillTest : public ::testing::Test {
   // Starts lmv.exe, opens `project` and adds the extra picture; the main
   // window, or null with a failure recorded.
   HWND StartWithProject(Process& maker, const fs::path& project, int listed) {
-    HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
+    HWND main = maker.WaitForTitled(L"LmvForm", Tr(MakerText::Title));
     if (!main) return Fail("no main window");
-    HWND open = PressFor(main, 'O', [&](DWORD ms) { return maker.WaitForTitled(L"#32770", L"Открыть проект", ms); });
+    HWND open = PressFor(main, 'O', [&](DWORD ms) { return maker.WaitForTitled(L"#32770", Tr(MakerText::OpenProjectTitle), ms); });
     if (!open) return Fail("no project dialog");
     if (!driver::AnswerFileDialog(open, project.wstring())) return Fail("the project dialog stays open");
-    if (!driver::WaitFor([&] { return driver::ChildWithText(main, L"Кол-во: " + std::to_wstring(listed)) != nullptr; },
+    if (!driver::WaitFor([&] { return driver::ChildWithText(main, Count(listed)) != nullptr; },
                          60000))
       return Fail("the project did not arrive");
     HWND add = PressFor(main, 'F', [&](DWORD ms) { return maker.WaitForWindow(L"#32770", nullptr, ms); });
     if (!add) return Fail("no picture dialog");
     if (!driver::AnswerFileDialog(add, extra_.wstring())) return Fail("the picture dialog stays open");
     if (!driver::WaitFor(
-            [&] { return driver::ChildWithText(main, L"Кол-во: " + std::to_wstring(listed + 1)) != nullptr; }, 20000))
+            [&] { return driver::ChildWithText(main, Count(listed + 1)) != nullptr; }, 20000))
       return Fail("the picture did not arrive");
     return main;
   }
@@ -177,14 +181,14 @@ class KillTest : public ::testing::Test {
       return GetTickCount64();
     }
     auto buildDialog = [&](DWORD ms) {
-      return maker.WaitForTitled(L"#32770", L"Укажите имя создаваемой презентации", ms);
+      return maker.WaitForTitled(L"#32770", Tr(MakerText::BuildTitle), ms);
     };
     HWND dialog = nullptr;
     if (password_.empty()) {
       dialog = PressFor(main, 'E', buildDialog);
     } else if (!AnswerPassword(maker, PressFor(main, 'E', [&](DWORD ms) {
                  return maker.WaitForWindow(
-                     L"LmvForm", [](HWND h) { return driver::ChildWithText(h, PasswordDialog::kInstruction) != nullptr; },
+                     L"LmvForm", [](HWND h) { return driver::ChildWithText(h, Tr(MakerText::PasswordInstruction)) != nullptr; },
                      ms);
                }))) {
       Fail("no question for the password");
@@ -230,7 +234,7 @@ class KillTest : public ::testing::Test {
     // written: a figure, not a check.)
     EXPECT_NE(FileIdentity(target), oldIdentity) << "the target was written in place";
     if (command == Command::Build) {
-      EXPECT_NE(maker.WaitForMessageBox(L"Лумивер", L"Слайдшоу успешно создано!"), nullptr) << "no success message";
+      EXPECT_NE(maker.WaitForMessageBox(Tr(MakerText::Title), Tr(MakerText::BuildDone)), nullptr) << "no success message";
     }
     maker.Terminate();
     run.bytes = Read(target);
@@ -294,7 +298,7 @@ class KillTest : public ::testing::Test {
     HWND entry = nullptr;
     for (HWND h : driver::ChildrenOf(question))
       if (driver::ClassOf(h) == L"Edit") entry = h;
-    HWND accept = driver::ChildWithText(question, L"Принять");
+    HWND accept = driver::ChildWithText(question, Tr(MakerText::Accept));
     if (!entry || !accept) return false;
     driver::TypeText(entry, password_);
     PostMessageW(accept, BM_CLICK, 0, 0);

@@ -8,7 +8,10 @@
 #include <functional>
 #include <set>
 
+#include "common/Language.h"
 #include "common/Text.h"
+#include "common/TextTable.h"
+#include "maker/Texts.h"
 #include "engine/raster/Random.h"
 #include "win/Application.h"
 #include "testsupport/ScriptedPrompts.h"
@@ -30,6 +33,7 @@ std::vector<std::wstring> Items(MainWindow& m) { return m.ListBox1.Items(); }
 
 std::wstring CountText(MainWindow& m) { return m.panelpic.Text(); }
 
+
 void Fill(MainWindow& m, const std::vector<std::wstring>& items) {
   m.ListBox1.Clear();
   for (const auto& i : items) m.ListBox1.Add(i);
@@ -38,12 +42,10 @@ void Fill(MainWindow& m, const std::vector<std::wstring>& items) {
 TEST(MainWindow, StartsAsDesigned) {
   Maker k;
   MainWindow& m = k.m();
-  EXPECT_EQ(m.Text(), L"Лумивер");
+  EXPECT_EQ(m.Text(), Tr(MakerText::Title));
   EXPECT_EQ(m.ReleaseNumber, 4);
   EXPECT_EQ(m.ListBox1.Count(), 0);
-  EXPECT_EQ(CountText(m), L"Кол-во: 0");
-  EXPECT_EQ(m.GroupBox1.Text(), L"Список картинок");
-  EXPECT_EQ(m.Panel2.Text(), L"Перемещение картинок по списку ");
+  EXPECT_EQ(CountText(m), CountCaption(0));
   // The first showing copied the dialog's defaults: step 5, 3000 ms, click mode.
   EXPECT_EQ(m.timeeffect, L"5");
   EXPECT_EQ(m.Memo1, L"3000");
@@ -130,62 +132,10 @@ TEST(MainWindow, SplitterKeepsTheListPanelAtLeastItsStartWidth) {
   EXPECT_EQ(m.GroupBox1.BoundsPx().right - m.GroupBox1.BoundsPx().left, start);
 }
 
-// Captions, shortcuts and order of the menus, and hints of the toolbar.
-TEST(MainWindow, MenusAndToolbar) {
-  Maker k;
-  MainWindow& m = k.m();
-  struct Expected {
-    const wchar_t* caption;
-    const wchar_t* shortcut;
-  };
-  const std::vector<std::vector<Expected>> menus = {
-      {{L"Добавить файлы", L"Ctrl+F"},
-       {L"Добавить папку", L"Ctrl+D"},
-       {L"-", L""},
-       {L"Открыть проект", L"Ctrl+O"},
-       {L"Новый проект", L""},
-       {L"Сохранить проект как...", L"Ctrl+S"},
-       {L"Проиграть!", L"Alt+P"},
-       {L"Остановить", L"Alt+S"},
-       {L"-", L""},
-       {L"Выход", L""}},
-      {{L"Создать слайдшоу", L"Ctrl+E"},
-       {L"Создать веб-слайдшоу", L"Ctrl+W"},
-       {L"Настройки слайдшоу", L"Ctrl+P"},
-       {L"Музыка", L"Ctrl+M"}},
-      {{L"Справка", L"F1"},
-       {L"Сайт", L""},
-       {L"Проверить наличие обновлений", L""},
-       {L"Служба технической поддержки", L""},
-       {L"-", L""},
-       {L"О программе", L""}}};
-  const wchar_t* titles[] = {L"Файл", L"Операции", L"Справка"};
-  const auto& top = m.MainMenu1->Items();
-  ASSERT_EQ(top.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(top[i]->Caption(), titles[i]);
-    const auto& items = top[i]->Items();
-    ASSERT_EQ(items.size(), menus[i].size());
-    for (std::size_t j = 0; j < items.size(); ++j) {
-      EXPECT_EQ(items[j]->Caption(), menus[i][j].caption);
-      EXPECT_EQ(items[j]->ShortcutText(), menus[i][j].shortcut);
-    }
-  }
-  EXPECT_FALSE(m.Stop1->Visible());
-  EXPECT_TRUE(m.Play1->Visible());
-  const auto& popup = m.menu3->Items();
-  ASSERT_EQ(popup.size(), 3u);
-  EXPECT_EQ(popup[0]->Caption(), L"Добавить файлы");
-  EXPECT_EQ(popup[1]->Caption(), L"Добавить папку");
-  EXPECT_EQ(popup[2]->Caption(), L"Удалить");
-  for (const auto& item : popup) EXPECT_EQ(item->ShortcutText(), L"");
-
-  // Toolbar order, left to right, with the hints.
-  std::vector<std::pair<win::SpeedButton*, std::wstring>> tools = {
-      {&m.SpeedButton2, L"Открыть проект"}, {&m.SpeedButton3, L"Сохранить проект"}, {&m.play, L"Проиграть"},
-      {&m.SpeedButton5, L"Создать слайдшоу"}, {&m.SpeedButton4, L"Настройки слайдшоу"},
-      {&m.SpeedButton6, L"Добавить музыку"}, {&m.SpeedButton7, L"Посетить наш сайт"}, {&m.SpeedButton8, L"Справка"},
-      {&m.SpeedButton9, L"О программе"}};
+// The buttons stand left to right in the order of `tools`, each with its
+// hint as its tool tip, and so does `stop`, in play's place.
+void ToolbarInOrderWithHints(MainWindow& m, std::vector<std::pair<win::SpeedButton*, std::wstring>> tools,
+                             std::pair<win::SpeedButton*, std::wstring> stop) {
   int x = -1;
   for (auto& [button, hint] : tools) {
     EXPECT_GT(button->BoundsPx().left, x) << ToUtf8(hint);
@@ -197,7 +147,7 @@ TEST(MainWindow, MenusAndToolbar) {
   EXPECT_GT(m.Separator2.BoundsPx().left, m.SpeedButton6.BoundsPx().right - 1);
   EXPECT_LT(m.Separator2.BoundsPx().right, m.SpeedButton7.BoundsPx().left + 1);
   // Hints are the tool tips of the buttons.
-  tools.push_back({&m.stop, L"Остановить"});
+  tools.push_back(stop);
   for (auto& [button, hint] : tools) {
     // Ask every tool tip window of the thread for the button's text.
     struct Search {
@@ -227,6 +177,122 @@ TEST(MainWindow, MenusAndToolbar) {
         },
         reinterpret_cast<LPARAM>(&search));
     EXPECT_EQ(search.text, hint);
+  }
+}
+
+// The window's captions, the menus' captions, shortcuts and order, and the
+// toolbar's hints, as a user reads them in each language.
+TEST(MainWindow, TextsMenusAndToolbarInEachLanguage) {
+  struct Item {
+    const wchar_t* caption;
+    const wchar_t* shortcut;
+  };
+  struct Texts {
+    Language language;
+    const wchar_t *title, *count, *list, *move;
+    std::vector<const wchar_t*> menuTitles;
+    std::vector<std::vector<Item>> menus;
+    std::vector<const wchar_t*> popup;
+    // Open, save, play, build, options, music, web site, help, about; stop.
+    std::vector<const wchar_t*> hints;
+  };
+  const Texts expected[] = {
+      {Language::Russian,
+       L"Лумивер",
+       L"Кол-во: 0",
+       L"Список картинок",
+       L"Перемещение картинок по списку ",
+       {L"Файл", L"Операции", L"Справка"},
+       {{{L"Добавить файлы", L"Ctrl+F"},
+         {L"Добавить папку", L"Ctrl+D"},
+         {L"-", L""},
+         {L"Открыть проект", L"Ctrl+O"},
+         {L"Новый проект", L""},
+         {L"Сохранить проект как...", L"Ctrl+S"},
+         {L"Проиграть!", L"Alt+P"},
+         {L"Остановить", L"Alt+S"},
+         {L"-", L""},
+         {L"Выход", L""}},
+        {{L"Создать слайдшоу", L"Ctrl+E"},
+         {L"Создать веб-слайдшоу", L"Ctrl+W"},
+         {L"Настройки слайдшоу", L"Ctrl+P"},
+         {L"Музыка", L"Ctrl+M"}},
+        {{L"Справка", L"F1"},
+         {L"Сайт", L""},
+         {L"Проверить наличие обновлений", L""},
+         {L"Служба технической поддержки", L""},
+         {L"-", L""},
+         {L"О программе", L""}}},
+       {L"Добавить файлы", L"Добавить папку", L"Удалить"},
+       {L"Открыть проект", L"Сохранить проект", L"Проиграть", L"Создать слайдшоу", L"Настройки слайдшоу",
+        L"Добавить музыку", L"Посетить наш сайт", L"Справка", L"О программе", L"Остановить"}},
+      {Language::English,
+       L"Lumiver",
+       L"Pictures: 0",
+       L"Picture List",
+       L"Move pictures in the list ",
+       {L"File", L"Slideshow", L"Help"},
+       {{{L"Add Files...", L"Ctrl+F"},
+         {L"Add Folder...", L"Ctrl+D"},
+         {L"-", L""},
+         {L"Open Project...", L"Ctrl+O"},
+         {L"New Project", L""},
+         {L"Save Project As...", L"Ctrl+S"},
+         {L"Play", L"Alt+P"},
+         {L"Stop", L"Alt+S"},
+         {L"-", L""},
+         {L"Exit", L""}},
+        {{L"Create Slideshow...", L"Ctrl+E"},
+         {L"Create Web Slideshow...", L"Ctrl+W"},
+         {L"Slideshow Settings...", L"Ctrl+P"},
+         {L"Music...", L"Ctrl+M"}},
+        {{L"View Help", L"F1"},
+         {L"Website", L""},
+         {L"Check for Updates", L""},
+         {L"Technical Support", L""},
+         {L"-", L""},
+         {L"About Lumiver", L""}}},
+       {L"Add Files...", L"Add Folder...", L"Remove"},
+       {L"Open Project", L"Save Project", L"Play", L"Create Slideshow", L"Slideshow Settings", L"Add Music",
+        L"Visit Our Website", L"Help", L"About Lumiver", L"Stop"}},
+  };
+  for (const Texts& e : expected) {
+    SCOPED_TRACE(LanguageName(e.language));
+    ScopedLanguage language(e.language);
+    Maker k;
+    MainWindow& m = k.m();
+    EXPECT_EQ(m.Text(), e.title);
+    EXPECT_EQ(CountText(m), e.count);
+    EXPECT_EQ(m.GroupBox1.Text(), e.list);
+    EXPECT_EQ(m.Panel2.Text(), e.move);
+    const auto& top = m.MainMenu1->Items();
+    ASSERT_EQ(top.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(top[i]->Caption(), e.menuTitles[i]);
+      const auto& items = top[i]->Items();
+      ASSERT_EQ(items.size(), e.menus[i].size());
+      for (std::size_t j = 0; j < items.size(); ++j) {
+        EXPECT_EQ(items[j]->Caption(), e.menus[i][j].caption);
+        EXPECT_EQ(items[j]->ShortcutText(), e.menus[i][j].shortcut);
+      }
+    }
+    EXPECT_FALSE(m.Stop1->Visible());
+    EXPECT_TRUE(m.Play1->Visible());
+    const auto& popup = m.menu3->Items();
+    ASSERT_EQ(popup.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(popup[i]->Caption(), e.popup[i]);
+      EXPECT_EQ(popup[i]->ShortcutText(), L"");
+    }
+    // Toolbar order, left to right, with the hints.
+    const std::vector<win::SpeedButton*> buttons = {&m.SpeedButton2, &m.SpeedButton3, &m.play,
+                                                    &m.SpeedButton5, &m.SpeedButton4, &m.SpeedButton6,
+                                                    &m.SpeedButton7, &m.SpeedButton8, &m.SpeedButton9,
+                                                    &m.stop};
+    ASSERT_EQ(buttons.size(), e.hints.size());
+    std::vector<std::pair<win::SpeedButton*, std::wstring>> tools;
+    for (std::size_t i = 0; i + 1 < buttons.size(); ++i) tools.push_back({buttons[i], e.hints[i]});
+    ToolbarInOrderWithHints(m, tools, {&m.stop, e.hints.back()});
   }
 }
 
@@ -290,7 +356,7 @@ TEST(PictureList, AddFilesAppendsAllAndShowsTheLast) {
     EXPECT_EQ(prompts.Calls()[0].owner, m.hwnd());
     ASSERT_EQ(m.ListBox1.Count(), before + 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(m.ListBox1.Item(before + i), files[static_cast<std::size_t>(i)]);
-    EXPECT_EQ(CountText(m), L"Кол-во: " + std::to_wstring(before + 3));
+    EXPECT_EQ(CountText(m), CountCaption(before + 3));
     EXPECT_EQ(m.ListBox1.ItemIndex(), before + 2);
     // The last one (a BMP) is shown in the preview.
     EXPECT_EQ(m.SlideView1.view().Picture().Width(), 96);
@@ -515,7 +581,7 @@ TEST(PictureList, AddFolderTakesTheMasksInOrder) {
   prompts.AnswerMessageBox(IDOK);
   m.AddFolder();
   ASSERT_EQ(prompts.Calls().size(), 2u);
-  EXPECT_EQ(prompts.Calls()[0].caption, L"Выберите папку...");
+  EXPECT_EQ(prompts.Calls()[0].caption, Tr(MakerText::ChooseFolder));
   EXPECT_EQ(prompts.Calls()[0].owner, m.hwnd());
   EXPECT_EQ(m.LastFolder, dir.path());
   std::vector<std::wstring> items = Items(m);
@@ -528,15 +594,17 @@ TEST(PictureList, AddFolderTakesTheMasksInOrder) {
   EXPECT_EQ(items[4], dir / L"c.bmp");
   EXPECT_EQ(std::set<std::wstring>(items.begin() + 5, items.end()),
             (std::set<std::wstring>{dir / L"d.png", dir / L"hidden.png"}));
-  EXPECT_EQ(CountText(m), L"Кол-во: 7");
+  EXPECT_EQ(CountText(m), CountCaption(7));
   // The first item of the whole list becomes current (and is shown: here it does not exist).
   EXPECT_EQ(m.ListBox1.ItemIndex(), 0);
   // The folder whose name fits a mask and the damaged picture are named in one message.
   const auto& box = prompts.Calls()[1];
   EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
-  EXPECT_EQ(box.caption, L"Лумивер");
-  EXPECT_NE(box.text.find(L"album.bmp — это папка, а не файл"), std::wstring::npos) << ToUtf8(box.text);
-  EXPECT_NE(box.text.find(L"broken.png — это не картинка PNG"), std::wstring::npos) << ToUtf8(box.text);
+  EXPECT_EQ(box.caption, Tr(MakerText::Title));
+  for (const std::wstring& line : {L"album.bmp — " + std::wstring(Tr(MakerText::ReasonFolder)),
+                                   L"broken.png — " + FormatText(Tr(MakerText::ReasonNotKind), {L"PNG"})}) {
+    EXPECT_NE(box.text.find(line), std::wstring::npos) << ToUtf8(box.text);
+  }
 
   // The popup's command does the same; the list's first item shows now.
   Fill(m, {dir / (kUnicodeName + L".jpg")});
@@ -575,16 +643,18 @@ TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
     const std::vector<std::wstring> items = Items(m);
     EXPECT_EQ(std::set<std::wstring>(items.begin(), items.end()),
               (std::set<std::wstring>{dir / L"good.jpg", dir / L"good.png"}));
-    EXPECT_EQ(CountText(m), L"Кол-во: 2");
+    EXPECT_EQ(CountText(m), CountCaption(2));
     ASSERT_EQ(prompts.Calls().size(), 2u);
     const auto& box = prompts.Calls()[1];
     EXPECT_EQ(box.kind, ScriptedPrompts::Kind::MessageBox);
     EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
-    EXPECT_EQ(box.caption, L"Лумивер");
+    EXPECT_EQ(box.caption, Tr(MakerText::Title));
     EXPECT_EQ(box.owner, m.hwnd());
-    EXPECT_EQ(box.text.rfind(L"Эти файлы не добавлены в список картинок:", 0), 0u) << ToUtf8(box.text);
-    EXPECT_NE(box.text.find(L"\nempty.jpg — файл пуст\n"), std::wstring::npos) << ToUtf8(box.text);
-    EXPECT_NE(box.text.find(L"\nnotes.jpg — это не картинка JPEG\n"), std::wstring::npos) << ToUtf8(box.text);
+    EXPECT_EQ(box.text.rfind(Tr(MakerText::NotAddedMany), 0), 0u) << ToUtf8(box.text);
+    for (const std::wstring& line : {L"\nempty.jpg — " + std::wstring(Tr(MakerText::ReasonEmpty)) + L"\n",
+                                     L"\nnotes.jpg — " + FormatText(Tr(MakerText::ReasonNotKind), {L"JPEG"}) + L"\n"}) {
+      EXPECT_NE(box.text.find(line), std::wstring::npos) << ToUtf8(box.text);
+    }
     EXPECT_EQ(box.text.find(L"good."), std::wstring::npos);
     // A picture of the command is shown.
     ASSERT_TRUE(k.WaitPreviewIdle());
@@ -605,9 +675,10 @@ TEST(PictureList, AddingRefusesFilesThatAreNoPictures) {
     prompts.AnswerMessageBox(IDOK);
     (m.*c.command)();
     EXPECT_EQ(m.ListBox1.Count(), 0);
-    EXPECT_EQ(CountText(m), L"Кол-во: 0");
+    EXPECT_EQ(CountText(m), CountCaption(0));
     ASSERT_EQ(prompts.Calls().size(), 2u);
-    EXPECT_EQ(prompts.Calls()[1].text.rfind(L"Этот файл не добавлен в список картинок:\n\nempty.jpg — файл пуст\n", 0),
+    EXPECT_EQ(prompts.Calls()[1].text.rfind(
+                  Tr(MakerText::NotAddedOne) + (L"\n\nempty.jpg — " + std::wstring(Tr(MakerText::ReasonEmpty))), 0),
               0u)
         << ToUtf8(prompts.Calls()[1].text);
   }
@@ -623,7 +694,7 @@ TEST(PictureList, CancelledFolderDialogEmptiesLastFolderAndStillCounts) {
   m.AddFolder();
   EXPECT_EQ(m.LastFolder, L"");
   EXPECT_EQ(m.ListBox1.Count(), 1);
-  EXPECT_EQ(CountText(m), L"Кол-во: 1");
+  EXPECT_EQ(CountText(m), CountCaption(1));
 }
 
 TEST(PictureList, FolderAtADriveRootGetsOneSeparator) {
@@ -661,13 +732,16 @@ TEST(PictureList, DroppedFilesArePicturesOnly) {
   SendMessageW(m.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(dropped)), 0);
   EXPECT_EQ(Items(m), (std::vector<std::wstring>{dir / L"shown.bmp", album / L"one.jpg", album / L"two.png",
                                                  dir / L"shown.bmp"}));
-  EXPECT_EQ(CountText(m), L"Кол-во: 4");
+  EXPECT_EQ(CountText(m), CountCaption(4));
   ASSERT_EQ(prompts.Calls().size(), 1u);
   const std::wstring& text = prompts.Calls()[0].text;
   EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
   for (const std::wstring& line : std::vector<std::wstring>{
-           L"readme.txt — это не картинка JPEG, PNG или BMP", L"three.bmp — это не картинка BMP",
-           kUnicodeName + L".jpg — файл не найден", L"fake.png — файл пуст", L"picture.jpg — "}) {
+           L"readme.txt — " + std::wstring(Tr(MakerText::ReasonNotPicture)),
+           L"three.bmp — " + FormatText(Tr(MakerText::ReasonNotKind), {L"BMP"}),
+           kUnicodeName + L".jpg — " + Tr(MakerText::WordsFileNotFound),
+           L"fake.png — " + std::wstring(Tr(MakerText::ReasonEmpty)),
+           L"picture.jpg — "}) {
     EXPECT_NE(text.find(L"\n" + line), std::wstring::npos) << ToUtf8(line) << " in " << ToUtf8(text);
   }
   // Neither the current item nor the preview changes.
@@ -708,12 +782,12 @@ TEST(PictureList, DeleteAsksAndRemovesTheSelection) {
     prompts.AnswerMessageBox(c.answer);
     Command(m, m.Delete1);
     ASSERT_EQ(prompts.Calls().size(), 1u);
-    EXPECT_EQ(prompts.Calls()[0].text, L"Вы уверены, что хотите удалить выбранные картинки?");
-    EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
+    EXPECT_EQ(prompts.Calls()[0].text, Tr(MakerText::ConfirmDelete));
+    EXPECT_EQ(prompts.Calls()[0].caption, Tr(MakerText::Title));
     EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(prompts.Calls()[0].owner, m.hwnd());
     EXPECT_EQ(Items(m), c.left);
-    EXPECT_EQ(CountText(m), L"Кол-во: " + std::to_wstring(c.left.size()));
+    EXPECT_EQ(CountText(m), CountCaption(c.left.size()));
     ASSERT_TRUE(k.WaitPreviewIdle());
     EXPECT_EQ(m.SlideView1.view().ScreenBitmap().IsEmpty(), c.blank);
     if (!c.blank) {
@@ -738,8 +812,8 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
   prompts.AnswerMessageBox(IDOK);
   m.DeleteSelected();
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
-  EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
+  EXPECT_EQ(prompts.Calls()[0].text, Tr(MakerText::NoPictures));
+  EXPECT_EQ(prompts.Calls()[0].caption, Tr(MakerText::Title));
   EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
   EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().IsEmpty());
 
@@ -754,7 +828,7 @@ TEST(PictureList, DeleteOnAnEmptyListWarnsAndBlanksThePreview) {
   EXPECT_EQ(m.ListBox1.Count(), 0);
   EXPECT_FALSE(m.SlideView1.view().Busy());
   EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().IsEmpty());
-  EXPECT_EQ(CountText(m), L"Кол-во: 0");
+  EXPECT_EQ(CountText(m), CountCaption(0));
 }
 
 TEST(PictureList, OnlyTheDeleteKeyDeletesWhateverTheShift) {
@@ -842,7 +916,7 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   ScriptedPrompts prompts;
   m.NewProject();  // empty list: no question
   EXPECT_TRUE(prompts.Calls().empty());
-  EXPECT_EQ(CountText(m), L"Кол-во: 0");
+  EXPECT_EQ(CountText(m), CountCaption(0));
 
   Fill(m, {dir / L"p.bmp", L"b"});
   m.ListBox1.SetItemIndex(0);
@@ -860,8 +934,8 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   prompts.AnswerMessageBox(IDNO);
   m.NewProject();
   ASSERT_EQ(prompts.Calls().size(), 2u);
-  EXPECT_EQ(prompts.Calls()[1].text, L"Вы уверены, что хотите очистить текущий проект и создать новый?");
-  EXPECT_EQ(prompts.Calls()[1].caption, L"Лумивер");
+  EXPECT_EQ(prompts.Calls()[1].text, Tr(MakerText::ConfirmNewProject));
+  EXPECT_EQ(prompts.Calls()[1].caption, Tr(MakerText::Title));
   EXPECT_EQ(prompts.Calls()[1].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
   EXPECT_EQ(m.ListBox1.Count(), 2);
   EXPECT_EQ(m.music, L"C:\\song.mp3");
@@ -870,7 +944,7 @@ TEST(PictureList, NewProjectAsksOnlyWhenThereIsSomethingToClear) {
   m.NewProject();
   EXPECT_EQ(m.ListBox1.Count(), 0);
   EXPECT_EQ(m.music, L"");
-  EXPECT_EQ(CountText(m), L"Кол-во: 0");
+  EXPECT_EQ(CountText(m), CountCaption(0));
   EXPECT_TRUE(m.SlideView1.view().ScreenBitmap().IsEmpty());
   // The password goes with the project; the other settings stay.
   EXPECT_EQ(m.passtext, L"");

@@ -12,7 +12,10 @@
 #include <stdexcept>
 
 #include "codec/tests/TestPictures.h"
+#include "common/Language.h"
 #include "common/Text.h"
+#include "common/TextTable.h"
+#include "maker/Texts.h"
 #include "package/FileIO.h"
 #include "win/Application.h"
 #include "win/Dib.h"
@@ -40,7 +43,8 @@ const bool kHooked = [] {
 }  // namespace
 
 Maker::Maker() {
-  win::Application::Instance().SetTitle(MainWindow::kTitle);
+  EXPECT_TRUE(win::test::LanguageAsAsked());
+  win::Application::Instance().SetTitle(Tr(MakerText::Title));
   main = std::make_unique<MainWindow>();
   about = std::make_unique<AboutBox>(*main);
   main->SetAboutBox(about.get());
@@ -300,6 +304,16 @@ std::wstring SaveScreenshot(HWND hwnd, const std::wstring& name) {
   std::wstring path = folder + L"\\" + name;
   WriteBytes(path, png.data(), png.size());
   return path;
+}
+
+// ---------------------------------------------------------------- texts
+
+std::wstring InLanguage(const std::wstring& russian, const std::wstring& english) {
+  return CurrentLanguage() == Language::Russian ? russian : english;
+}
+
+std::wstring CountCaption(std::size_t n) {
+  return FormatText(Tr(MakerText::PictureCount), {std::to_wstring(n)});
 }
 
 }  // namespace lmv::test

@@ -20,8 +20,12 @@
 #include "maker/PasswordPrompt.h"
 #include "win/Menu.h"
 #include "win/Timer.h"
+#include "win/tests/LanguageTestUtil.h"
 
 namespace lmv::test {
+
+using win::test::TextRoom;
+using win::test::TextStandsWhole;
 
 // The main window, the about box and the options dialog, created and shown
 // as the program does.
@@ -127,5 +131,12 @@ std::wstring SaveScreenshot(HWND hwnd, const std::wstring& name);
 
 // The folder of the test program.
 std::wstring ProgramFolder();
+
+// Of a text written in both languages, the one of the interface's language.
+std::wstring InLanguage(const std::wstring& russian, const std::wstring& english);
+
+// The count panel's caption for `n` pictures, in the interface's language.
+std::wstring CountCaption(std::size_t n);
+
 
 }  // namespace lmv::test

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "common/Language.h"
 #include "common/Text.h"
+#include "maker/Texts.h"
 #include "crypto/PasswordRecord.h"
 #include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
@@ -19,10 +25,78 @@ using win::ScriptedPrompts;
 using win::test::Pump;
 using win::test::WaitUntil;
 
+std::wstring TabText(OptionsDialog& f, int index) {
+  wchar_t text[64] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = 64;
+  SendMessageW(f.PageControl1.hwnd(), TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+int TabImage(OptionsDialog& f, int index) {
+  TCITEMW item{};
+  item.mask = TCIF_IMAGE;
+  SendMessageW(f.PageControl1.hwnd(), TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  return item.iImage;
+}
+
+// Every text of the dialog as a user reads it in each language, each
+// standing whole in its control at 100 % and 150 %.
+TEST(OptionsDialog, TextsInEachLanguageStandWhole) {
+  struct Texts {
+    Language language;
+    std::vector<const wchar_t*> texts;  // as `controls` below lists them
+    std::vector<const wchar_t*> tabs;
+  } expected[] = {
+      {Language::Russian,
+       {L"Настройки слайдшоу", L"Режим показа слайдов", L"Использовать клик мышью",
+        L"Использовать интервал (в секундах)", L"Интервал между показом кадров", L"Скорость перехода (в секундах)",
+        L"Музыкальное сопровождение", L"Включить", L"Защита слайдшоу паролем", L"Применить", L"Отмена"},
+       {L"Слайд", L"Музыка", L"Еще"}},
+      {Language::English,
+       {L"Slideshow Settings", L"How slides change", L"On a mouse click", L"After an interval (in seconds)",
+        L"Interval between slides", L"Transition speed (in seconds)", L"Background music", L"Play music",
+        L"Password protection", L"OK", L"Cancel"},
+       {L"Slides", L"Music", L"More"}},
+  };
+  for (const Texts& e : expected) {
+    SCOPED_TRACE(LanguageName(e.language));
+    ScopedLanguage language(e.language);
+    Maker k;
+    OptionsDialog& f = k.f();
+    const std::pair<win::Window*, TextRoom> controls[] = {
+        {&f, TextRoom::Label},
+        {&f.regim, TextRoom::GroupBox},
+        {&f.regim.Button(0), TextRoom::CheckBox},
+        {&f.regim.Button(1), TextRoom::CheckBox},
+        {&f.GroupBox1, TextRoom::GroupBox},
+        {&f.GroupBox2, TextRoom::GroupBox},
+        {&f.GroupBox3, TextRoom::GroupBox},
+        {&f.CheckBox1, TextRoom::CheckBox},
+        {&f.GroupBox4, TextRoom::GroupBox},
+        {&f.ok, TextRoom::Button},
+        {&f.otmena, TextRoom::Button},
+    };
+    ASSERT_EQ(std::size(controls), e.texts.size());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(TabText(f, i), e.tabs[i]);
+    for (int dpi : {96, 144}) {
+      SCOPED_TRACE(dpi);
+      if (dpi != 96) f.ApplyDpi(dpi);
+      for (std::size_t i = 0; i < e.texts.size(); ++i) {
+        EXPECT_EQ(controls[i].first->Text(), e.texts[i]);
+        // The caption of the dialog stands in its frame, not in its client area.
+        if (i > 0) EXPECT_TRUE(TextStandsWhole(*controls[i].first, controls[i].second));
+      }
+    }
+  }
+}
+
 TEST(OptionsDialog, ControlsAsDesigned) {
   Maker k;
   OptionsDialog& f = k.f();
-  EXPECT_EQ(f.Text(), L"Настройки слайдшоу");
+  EXPECT_EQ(f.Text(), Tr(MakerText::OptionsTitle));
   RECT client = f.ClientRectPx();
   EXPECT_EQ(client.right, 373);
   EXPECT_EQ(client.bottom, 251);
@@ -31,27 +105,10 @@ TEST(OptionsDialog, ControlsAsDesigned) {
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
   EXPECT_EQ(GetWindow(f.hwnd(), GW_OWNER), k.m().hwnd());
   ASSERT_EQ(f.PageControl1.PageCount(), 3);
-  wchar_t text[64];
-  const wchar_t* tabs[] = {L"Слайд", L"Музыка", L"Еще"};
-  for (int i = 0; i < 3; ++i) {
-    TCITEMW item{};
-    item.mask = TCIF_TEXT | TCIF_IMAGE;
-    item.pszText = text;
-    item.cchTextMax = 64;
-    SendMessageW(f.PageControl1.hwnd(), TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    EXPECT_STREQ(text, tabs[i]);
-    EXPECT_EQ(item.iImage, i);
-  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(TabImage(f, i), i);
   EXPECT_NE(SendMessageW(f.PageControl1.hwnd(), TCM_GETIMAGELIST, 0, 0), 0);
-  EXPECT_EQ(f.regim.Text(), L"Режим показа слайдов");
   ASSERT_EQ(f.regim.Count(), 2);
-  EXPECT_EQ(f.regim.Button(0).Text(), L"Использовать клик мышью");
-  EXPECT_EQ(f.regim.Button(1).Text(), L"Использовать интервал (в секундах)");
   EXPECT_EQ(f.regim.ItemIndex(), 0);
-  EXPECT_EQ(f.GroupBox1.Text(), L"Интервал между показом кадров");
-  EXPECT_EQ(f.GroupBox2.Text(), L"Скорость перехода (в секундах)");
-  EXPECT_EQ(f.GroupBox3.Text(), L"Музыкальное сопровождение");
-  EXPECT_EQ(f.GroupBox4.Text(), L"Защита слайдшоу паролем");
   struct Bar {
     win::TrackBar* bar;
     int min, max, position, line, page, ticks;
@@ -73,14 +130,11 @@ TEST(OptionsDialog, ControlsAsDesigned) {
     EXPECT_TRUE(f.StepLabels[i].Font().bold);
     EXPECT_EQ(f.StepLabels[i].Font().face, L"Tahoma");
   }
-  EXPECT_EQ(f.CheckBox1.Text(), L"Включить");
   EXPECT_FALSE(f.CheckBox1.Checked());
   EXPECT_FALSE(f.Edit1.Visible());
   EXPECT_FALSE(f.SpeedButton1.Visible());
   EXPECT_TRUE(GetWindowLongPtrW(f.Edit1.hwnd(), GWL_STYLE) & ES_READONLY);
   EXPECT_EQ(SendMessageW(f.pass.hwnd(), EM_GETPASSWORDCHAR, 0, 0), L'*');
-  EXPECT_EQ(f.ok.Text(), L"Применить");
-  EXPECT_EQ(f.otmena.Text(), L"Отмена");
   // The buttons stand at the bottom right, above the status bar.
   RECT ok = f.ok.BoundsPx(), cancel = f.otmena.BoundsPx(), status = f.StatusBar1.BoundsPx();
   EXPECT_LT(ok.right, cancel.left + 1);
@@ -525,7 +579,7 @@ TEST(MusicTab, ChoosingAFileThenApplyOrCancel) {
   }));
   ASSERT_EQ(prompts.Calls().size(), 1u);
   const win::FileDialogOptions& o = prompts.Calls()[0].options;
-  EXPECT_EQ(o.title, L"Выберите музыкальный файл");
+  EXPECT_EQ(o.title, Tr(MakerText::MusicTitle));
   EXPECT_EQ(o.filter, L"All Supported (*.mp3,*.wav,*.wma)|*.mp3;*.wav;*.wma;|Mp3 Files (*.mp3)|*.mp3|"
                       L"Wav Files (*.wav)|*wav|Wma Files (*.wma)|*wma");
   EXPECT_FALSE(o.multiSelect);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Language.h"
 #include "win/tests/TestUtil.h"
 
 namespace lmv::test {
@@ -16,35 +17,54 @@ namespace {
 using win::test::Pump;
 using win::test::WaitUntil;
 
-TEST(PasswordDialog, ControlsAsDesignedAndTheInstructionFits) {
-  Maker k;
-  PasswordDialog d(k.m());
-  EXPECT_EQ(d.Text(), L"Лумивер");
-  EXPECT_EQ(d.Label1.Text(), L"Введите пароль слайдшоу, чтобы защитить его картинки:");
-  EXPECT_EQ(d.ok.Text(), L"Принять");
-  EXPECT_EQ(d.otmena.Text(), L"Отмена");
-  EXPECT_EQ(SendMessageW(d.passedit.hwnd(), EM_GETPASSWORDCHAR, 0, 0), L'*');
-  EXPECT_EQ(GetWindow(d.hwnd(), GW_OWNER), k.m().hwnd());
-  const LONG_PTR style = GetWindowLongPtrW(d.hwnd(), GWL_STYLE);
-  EXPECT_TRUE(style & WS_SYSMENU);
-  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
-  for (int dpi : {96, 144}) {
-    SCOPED_TRACE(dpi);
-    if (dpi != 96) d.ApplyDpi(dpi);
-    const RECT client = d.ClientRectPx(), label = d.Label1.BoundsPx(), edit = d.passedit.BoundsPx();
-    EXPECT_LE(label.right, client.right - MulDiv(4, dpi, 96)) << "the instruction is cut off";
-    EXPECT_LE(label.bottom, edit.top);
-    EXPECT_LE(edit.bottom, d.ok.BoundsPx().top);
-    EXPECT_LE(d.ok.BoundsPx().right, d.otmena.BoundsPx().left);
-    EXPECT_LE(d.otmena.BoundsPx().bottom, client.bottom);
-    ModalScript script(d, [&] {
-      Type(d.passedit, L"secret");
-      Pump();
-      SaveScreenshot(d.hwnd(), dpi == 96 ? L"password-100.png" : L"password-150.png");
-      d.otmena.Click();
-    });
-    EXPECT_FALSE(d.Ask([](HWND, std::u16string_view) { return true; }));
-    EXPECT_TRUE(script.Ran());
+// The dialog's texts as a user reads them in each language, standing whole
+// at 100 % and 150 %.
+TEST(PasswordDialog, ControlsAsDesignedAndTheTextsFitInEachLanguage) {
+  struct Texts {
+    Language language;
+    const wchar_t *title, *instruction, *accept, *cancel;
+  } const languages[] = {
+      {Language::Russian, L"Лумивер", L"Введите пароль слайдшоу, чтобы защитить его картинки:", L"Принять",
+       L"Отмена"},
+      {Language::English, L"Lumiver", L"Enter the slideshow's password to protect its pictures:", L"OK", L"Cancel"},
+  };
+  for (const Texts& e : languages) {
+    SCOPED_TRACE(LanguageName(e.language));
+    ScopedLanguage language(e.language);
+    Maker k;
+    PasswordDialog d(k.m());
+    EXPECT_EQ(d.Text(), e.title);
+    EXPECT_EQ(d.Label1.Text(), e.instruction);
+    EXPECT_EQ(d.ok.Text(), e.accept);
+    EXPECT_EQ(d.otmena.Text(), e.cancel);
+    EXPECT_EQ(SendMessageW(d.passedit.hwnd(), EM_GETPASSWORDCHAR, 0, 0), L'*');
+    EXPECT_EQ(GetWindow(d.hwnd(), GW_OWNER), k.m().hwnd());
+    const LONG_PTR style = GetWindowLongPtrW(d.hwnd(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    for (int dpi : {96, 144}) {
+      SCOPED_TRACE(dpi);
+      if (dpi != 96) d.ApplyDpi(dpi);
+      const RECT client = d.ClientRectPx(), label = d.Label1.BoundsPx(), edit = d.passedit.BoundsPx();
+      EXPECT_LE(label.right, client.right - MulDiv(4, dpi, 96)) << "the instruction is cut off";
+      EXPECT_TRUE(TextStandsWhole(d.Label1, TextRoom::Label));
+      EXPECT_TRUE(TextStandsWhole(d.ok, TextRoom::Button));
+      EXPECT_TRUE(TextStandsWhole(d.otmena, TextRoom::Button));
+      EXPECT_LE(label.bottom, edit.top);
+      EXPECT_LE(edit.bottom, d.ok.BoundsPx().top);
+      EXPECT_LE(d.ok.BoundsPx().right, d.otmena.BoundsPx().left);
+      EXPECT_LE(d.otmena.BoundsPx().bottom, client.bottom);
+      ModalScript script(d, [&] {
+        Type(d.passedit, L"secret");
+        Pump();
+        const std::wstring name = std::wstring(L"password-") + (e.language == Language::Russian ? L"" : L"en-") +
+                                  (dpi == 96 ? L"100.png" : L"150.png");
+        SaveScreenshot(d.hwnd(), name);
+        d.otmena.Click();
+      });
+      EXPECT_FALSE(d.Ask([](HWND, std::u16string_view) { return true; }));
+      EXPECT_TRUE(script.Ran());
+    }
   }
 }
 

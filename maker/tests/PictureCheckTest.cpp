@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "codec/tests/TestPictures.h"
+#include "common/Language.h"
 #include "common/Text.h"
+#include "common/TextTable.h"
 #include "package/FileIO.h"
 
 namespace lmv {
@@ -67,43 +69,60 @@ Bytes SmallBmp() {
   return w.take();
 }
 
+// Each reason in both languages: [0] Russian, [1] English.
+using Both = std::wstring[2];
+
+const std::wstring& In(const Both& texts, Language language) { return texts[language == Language::Russian ? 0 : 1]; }
+
 TEST(PictureFileProblem, WhatEachFileIsRefusedFor) {
   Folder dir;
   const Bytes png = SmallPng();
   struct Case {
     std::wstring name;
     Bytes bytes;  // not written when the name is to stay missing or is a folder
-    std::wstring problem;
+    Both problem;
   } cases[] = {
-      {L"good.jpg", SmallJpeg(), L""},
-      {L"good.PNG", png, L""},
-      {L"good.bmp", SmallBmp(), L""},
-      {L"Фото лето.jpeg", SmallJpeg(), L""},
-      {L"empty.jpg", {}, L"файл пуст"},
-      {L"notes.jpg", Text("Shopping list: bread, milk.\r\n"), L"это не картинка JPEG"},
-      {L"notes.bmp", Text("B"), L"это не картинка BMP"},
-      {L"notes.txt", Text("Shopping list"), L"это не картинка JPEG, PNG или BMP"},
-      {L"picture.gif", Text("GIF89a"), L"это не картинка JPEG, PNG или BMP"},
-      {L"renamed.jpg", png, L"это картинка PNG, а не JPEG: исправьте расширение в имени файла"},
-      {L"cut.png", Bytes(png.begin(), png.begin() + 20), L"картинка повреждена или её вид не поддерживается"},
+      {L"good.jpg", SmallJpeg(), {L"", L""}},
+      {L"good.PNG", png, {L"", L""}},
+      {L"good.bmp", SmallBmp(), {L"", L""}},
+      {L"Фото лето.jpeg", SmallJpeg(), {L"", L""}},
+      {L"empty.jpg", {}, {L"файл пуст", L"the file is empty"}},
+      {L"notes.jpg", Text("Shopping list: bread, milk.\r\n"), {L"это не картинка JPEG", L"not a JPEG picture"}},
+      {L"notes.bmp", Text("B"), {L"это не картинка BMP", L"not a BMP picture"}},
+      {L"notes.txt", Text("Shopping list"), {L"это не картинка JPEG, PNG или BMP", L"not a JPEG, PNG or BMP picture"}},
+      {L"picture.gif", Text("GIF89a"), {L"это не картинка JPEG, PNG или BMP", L"not a JPEG, PNG or BMP picture"}},
+      {L"renamed.jpg",
+       png,
+       {L"это картинка PNG, а не JPEG: исправьте расширение в имени файла",
+        L"a PNG picture, not JPEG: correct the extension in the file name"}},
+      {L"cut.png",
+       Bytes(png.begin(), png.begin() + 20),
+       {L"картинка повреждена или её вид не поддерживается",
+        L"the picture is damaged or of a kind that is not supported"}},
   };
   for (const Case& c : cases) dir.Write(c.name, c.bytes);
   fs::create_directory(WidePath(dir / L"album.jpg"));
-  for (const Case& c : cases) {
-    EXPECT_EQ(ToUtf8(PictureFileProblem(dir / c.name)), ToUtf8(c.problem)) << ToUtf8(c.name);
-  }
-  EXPECT_EQ(ToUtf8(PictureFileProblem(dir / L"missing.png")), "файл не найден");
-  EXPECT_EQ(ToUtf8(PictureFileProblem(dir / L"album.jpg")), "это папка, а не файл");
+  const Both missing = {L"файл не найден", L"file not found"};
+  const Both folder = {L"это папка, а не файл", L"a folder, not a file"};
+  for (Language language : kLanguages) {
+    SCOPED_TRACE(LanguageName(language));
+    ScopedLanguage scope(language);
+    for (const Case& c : cases) {
+      EXPECT_EQ(ToUtf8(PictureFileProblem(dir / c.name)), ToUtf8(In(c.problem, language))) << ToUtf8(c.name);
+    }
+    EXPECT_EQ(PictureFileProblem(dir / L"missing.png"), In(missing, language));
+    EXPECT_EQ(PictureFileProblem(dir / L"album.jpg"), In(folder, language));
 
-  // The good ones pass in their order; the others come with their reasons.
-  std::vector<PictureProblem> problems = {{L"earlier", L"kept"}};
-  const std::vector<std::wstring> good =
-      CheckPictureFiles({dir / L"good.jpg", dir / L"empty.jpg", dir / L"good.bmp", dir / L"missing.png"}, problems);
-  EXPECT_EQ(good, (std::vector<std::wstring>{dir / L"good.jpg", dir / L"good.bmp"}));
-  ASSERT_EQ(problems.size(), 3u);
-  EXPECT_EQ(problems[1].path, dir / L"empty.jpg");
-  EXPECT_EQ(problems[1].reason, L"файл пуст");
-  EXPECT_EQ(problems[2].path, dir / L"missing.png");
+    // The good ones pass in their order; the others come with their reasons.
+    std::vector<PictureProblem> problems = {{L"earlier", L"kept"}};
+    const std::vector<std::wstring> good =
+        CheckPictureFiles({dir / L"good.jpg", dir / L"empty.jpg", dir / L"good.bmp", dir / L"missing.png"}, problems);
+    EXPECT_EQ(good, (std::vector<std::wstring>{dir / L"good.jpg", dir / L"good.bmp"}));
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[1].path, dir / L"empty.jpg");
+    EXPECT_EQ(problems[1].reason, In(cases[4].problem, language));
+    EXPECT_EQ(problems[2].path, dir / L"missing.png");
+  }
 }
 
 std::vector<PictureProblem> Problems(int n) {
@@ -117,34 +136,49 @@ TEST(PictureProblemMessages, NameEachFileAndCapALongList) {
     const char* what;
     int files;
     bool build;
-    std::wstring expected;
+    Both expected;
   } cases[] = {
       {"one not added", 1, false,
-       L"Этот файл не добавлен в список картинок:\n\n1.jpg — файл пуст\n\n"
-       L"В слайдшоу годятся только целые картинки JPEG, PNG и BMP. Проверьте этот файл или выберите другой."},
+       {L"Этот файл не добавлен в список картинок:\n\n1.jpg — файл пуст\n\n"
+        L"В слайдшоу годятся только целые картинки JPEG, PNG и BMP. Проверьте этот файл или выберите другой.",
+        L"This file was not added to the picture list:\n\n1.jpg — файл пуст\n\n"
+        L"A slideshow takes only whole JPEG, PNG and BMP pictures. Check this file or choose another one."}},
       {"two not added", 2, false,
-       L"Эти файлы не добавлены в список картинок:\n\n1.jpg — файл пуст\n2.jpg — файл пуст\n\n"
-       L"В слайдшоу годятся только целые картинки JPEG, PNG и BMP. Проверьте эти файлы или выберите другие."},
+       {L"Эти файлы не добавлены в список картинок:\n\n1.jpg — файл пуст\n2.jpg — файл пуст\n\n"
+        L"В слайдшоу годятся только целые картинки JPEG, PNG и BMP. Проверьте эти файлы или выберите другие.",
+        L"These files were not added to the picture list:\n\n1.jpg — файл пуст\n2.jpg — файл пуст\n\n"
+        L"A slideshow takes only whole JPEG, PNG and BMP pictures. Check these files or choose others."}},
       {"one not built", 1, true,
-       L"Слайдшоу не создано: эту картинку из списка нельзя взять в слайдшоу:\n\nC:\\Фото\\1.jpg — файл пуст\n\n"
-       L"Удалите её из списка или замените файл и создайте слайдшоу снова."},
+       {L"Слайдшоу не создано: эту картинку из списка нельзя взять в слайдшоу:\n\nC:\\Фото\\1.jpg — файл пуст\n\n"
+        L"Удалите её из списка или замените файл и создайте слайдшоу снова.",
+        L"The slideshow was not created: this picture of the list cannot be used in a slideshow:\n\n"
+        L"C:\\Фото\\1.jpg — файл пуст\n\nRemove it from the list or replace the file, then create the slideshow "
+        L"again."}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto problems = Problems(c.files);
-    EXPECT_EQ(ToUtf8(c.build ? NotBuiltMessage(problems) : NotAddedMessage(problems)), ToUtf8(c.expected));
-  }
-  // Ten names fit; from eleven on the tenth line says how many more there are.
-  for (int n : {10, 11, 25}) {
-    SCOPED_TRACE(n);
-    const std::wstring text = NotAddedMessage(Problems(n));
-    const bool capped = n > static_cast<int>(kProblemsListed);
-    const int named = capped ? static_cast<int>(kProblemsListed) - 1 : n;
-    for (int i = 1; i <= n; ++i) {
-      EXPECT_EQ(text.find(L"\n" + std::to_wstring(i) + L".jpg — ") != std::wstring::npos, i <= named) << i;
+  const Both more = {L"\nи ещё %1\n", L"\nand %1 more\n"};
+  const Both removeThem = {L"Удалите их из списка или замените файлы",
+                          L"Remove them from the list or replace the files"};
+  for (Language language : kLanguages) {
+    SCOPED_TRACE(LanguageName(language));
+    ScopedLanguage scope(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const auto problems = Problems(c.files);
+      EXPECT_EQ(ToUtf8(c.build ? NotBuiltMessage(problems) : NotAddedMessage(problems)),
+                ToUtf8(In(c.expected, language)));
     }
-    EXPECT_EQ(text.find(L"\nи ещё " + std::to_wstring(n - named) + L"\n") != std::wstring::npos, capped);
-    EXPECT_NE(NotBuiltMessage(Problems(n)).find(L"Удалите их из списка или замените файлы"), std::wstring::npos);
+    // Ten names fit; from eleven on the tenth line says how many more there are.
+    for (int n : {10, 11, 25}) {
+      SCOPED_TRACE(n);
+      const std::wstring text = NotAddedMessage(Problems(n));
+      const bool capped = n > static_cast<int>(kProblemsListed);
+      const int named = capped ? static_cast<int>(kProblemsListed) - 1 : n;
+      for (int i = 1; i <= n; ++i) {
+        EXPECT_EQ(text.find(L"\n" + std::to_wstring(i) + L".jpg — ") != std::wstring::npos, i <= named) << i;
+      }
+      EXPECT_EQ(text.find(FormatText(In(more, language), {std::to_wstring(n - named)})) != std::wstring::npos, capped);
+      EXPECT_NE(NotBuiltMessage(Problems(n)).find(In(removeThem, language)), std::wstring::npos);
+    }
   }
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "common/TextTable.h"
+#include "maker/Texts.h"
 #include "win/Text.h"
 
 #include <commctrl.h>
@@ -69,30 +71,30 @@ TEST(PreviewSoak, AThousandTransitionsLeaveMemoryAndHandlesAsTheyWere) {
   WriteFile(projectFile, project);
 
   Process maker(kMaker, temp);
-  HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
+  HWND main = maker.WaitForTitled(L"LmvForm", Tr(MakerText::Title));
   ASSERT_NE(main, nullptr) << "no main window";
   // The preview takes its step from the options dialog, whose interval
   // cannot go below a second: the step is set there first, and the short
   // interval then comes with the project.
   driver::PressKeys(main, {VK_CONTROL, 'P'});
-  HWND options = maker.WaitForTitled(L"LmvForm", L"Настройки слайдшоу");
+  HWND options = maker.WaitForTitled(L"LmvForm", Tr(MakerText::OptionsTitle));
   ASSERT_NE(options, nullptr) << "no options dialog";
   HWND stepBar = nullptr;
   for (HWND h : driver::ChildrenOf(options))
     if (driver::ClassOf(h) == L"msctls_trackbar32" && SendMessageW(h, TBM_GETRANGEMAX, 0, 0) == 10) stepBar = h;
   ASSERT_NE(stepBar, nullptr) << "no step track bar";
   SendMessageW(stepBar, TBM_SETPOS, TRUE, kStep);
-  HWND apply = driver::ChildWithText(options, L"Применить");
+  HWND apply = driver::ChildWithText(options, Tr(MakerText::Apply));
   ASSERT_NE(apply, nullptr);
   PostMessageW(apply, BM_CLICK, 0, 0);
   ASSERT_TRUE(driver::WaitFor([&] { return !IsWindowVisible(options); }, 20000)) << "the options dialog stays open";
 
   driver::PressKeys(main, {VK_CONTROL, 'O'});
-  HWND open = maker.WaitForTitled(L"#32770", L"Открыть проект");
+  HWND open = maker.WaitForTitled(L"#32770", Tr(MakerText::OpenProjectTitle));
   ASSERT_NE(open, nullptr) << "no project dialog";
   ASSERT_TRUE(driver::AnswerFileDialog(open, projectFile.wstring()));
   const int expected = kPictures * kRounds;
-  const std::wstring count = L"Кол-во: " + std::to_wstring(expected);
+  const std::wstring count = FormatText(Tr(MakerText::PictureCount), {std::to_wstring(expected)});
   ASSERT_TRUE(driver::WaitFor([&] { return driver::ChildWithText(main, count) != nullptr; }, 20000))
       << "the project did not arrive";
   HWND view = driver::ChildOfClass(main, L"LumiverSlideView");

@@ -3,6 +3,8 @@
 // failures the standard error box reports, and the full-screen toggle.
 #include "maker/tests/MakerTestUtil.h"
 
+#include "maker/Texts.h"
+
 #include <gtest/gtest.h>
 
 #include "common/Text.h"
@@ -197,8 +199,8 @@ TEST(PreviewWindow, PlayWithAnEmptyListWarns) {
   Command(m, m.Play1);
   ASSERT_EQ(prompts.Calls().size(), 2u);
   for (const auto& call : prompts.Calls()) {
-    EXPECT_EQ(call.text, L"Пожалуйста выберите картинки!");
-    EXPECT_EQ(call.caption, L"Лумивер");
+    EXPECT_EQ(call.text, Tr(MakerText::NoPictures));
+    EXPECT_EQ(call.caption, Tr(MakerText::Title));
     EXPECT_EQ(call.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
   }
   EXPECT_FALSE(Playing(m));

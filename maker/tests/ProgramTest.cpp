@@ -3,6 +3,9 @@
 // Screenshots of the windows for a look, at 100 % and 150 %.
 #include "maker/tests/MakerTestUtil.h"
 
+#include "common/Language.h"
+#include "maker/Texts.h"
+
 #include <gtest/gtest.h>
 
 #include "testsupport/ScriptedPrompts.h"
@@ -71,7 +74,7 @@ TEST(Program, StartsWithItsWindowAndEndsWhenItCloses) {
   Process lmv(MakerExe());
   ASSERT_TRUE(lmv.started);
   HWND window = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (window = lmv.Window(L"Лумивер")) != nullptr; }, 30000));
+  ASSERT_TRUE(WaitUntil([&] { return (window = lmv.Window(Tr(MakerText::Title))) != nullptr; }, 30000));
   EXPECT_NE(GetMenu(window), nullptr);
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(lmv.Ended(20000));
@@ -85,7 +88,7 @@ TEST(Program, SecondMakerEndsSilently) {
   bool windowSeen = false;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        windowSeen |= second.Window(L"Лумивер") != nullptr;
+        windowSeen |= second.Window(Tr(MakerText::Title)) != nullptr;
         return second.Ended(0);
       },
       30000));
@@ -120,53 +123,69 @@ TEST(Program, CarriesVersionAndIcon) {
 }
 
 // Screenshots into the build folder: the main window with pictures, one of
-// them shown, and each page of the options dialog, at 100 % and 150 %.
+// them shown, and each page of the options dialog, at 100 % and 150 %, in
+// each language (main-ru-100.png, options-music-en-150.png, ...).
 TEST(Screenshots, MainWindowAndOptionsDialog) {
   TempFolder dir(L"shots");
-  std::vector<std::wstring> files = {dir / L"Закат над морем.jpg", dir / L"Горы \U0001F3D4.png", dir / L"Лес.bmp",
-                                     dir / L"Поле.jpg"};
-  WriteJpeg(files[0], 640, 400, 0);
-  WritePng(files[1], 480, 360, 1);
-  WriteBmp(files[2], 400, 300, 2);
-  WriteJpeg(files[3], 500, 500, 3);
-  Maker k;
-  MainWindow& m = k.m();
-  for (int dpi : {96, 144}) {
-    SCOPED_TRACE(dpi);
-    const std::wstring suffix = dpi == 96 ? L"-100.png" : L"-150.png";
-    if (dpi != 96) {
-      m.ApplyDpi(dpi);
-      k.f().ApplyDpi(dpi);
-      m.CenterOnScreen();
-    }
-    {
-      win::ScriptedPrompts prompts;
-      prompts.AnswerOpenFiles(files);
-      m.ListBox1.Clear();
-      m.AddFiles();
-    }
-    m.ListBox1.SetItemIndex(0);
-    m.ListBox1.SetSelected(0, true);
-    ASSERT_TRUE(k.WaitPreviewIdle());
-    m.ShowSelectedPicture();
-    ASSERT_TRUE(k.WaitPreviewIdle());
-    SetForegroundWindow(m.hwnd());
-    Pump();
-    SaveScreenshot(m.hwnd(), L"main" + suffix);
+  struct Shots {
+    Language language;
+    const wchar_t* tag;
+    std::vector<std::wstring> names;
+    const wchar_t* music;
+  } const languages[] = {
+      {Language::Russian, L"ru", {L"Закат над морем.jpg", L"Горы \U0001F3D4.png", L"Лес.bmp", L"Поле.jpg"},
+       L"C:\\Музыка\\Вальс.mp3"},
+      {Language::English, L"en", {L"Sunset over the sea.jpg", L"Mountains \U0001F3D4.png", L"Forest.bmp",
+       L"Field.jpg"}, L"C:\\Music\\Waltz.mp3"},
+  };
+  for (const Shots& shots : languages) {
+    SCOPED_TRACE(LanguageName(shots.language));
+    ScopedLanguage language(shots.language);
+    std::vector<std::wstring> files;
+    for (const std::wstring& name : shots.names) files.push_back(dir / name);
+    WriteJpeg(files[0], 640, 400, 0);
+    WritePng(files[1], 480, 360, 1);
+    WriteBmp(files[2], 400, 300, 2);
+    WriteJpeg(files[3], 500, 500, 3);
+    Maker k;
+    MainWindow& m = k.m();
+    for (int dpi : {96, 144}) {
+      SCOPED_TRACE(dpi);
+      const std::wstring suffix = std::wstring(L"-") + shots.tag + (dpi == 96 ? L"-100.png" : L"-150.png");
+      if (dpi != 96) {
+        m.ApplyDpi(dpi);
+        k.f().ApplyDpi(dpi);
+        m.CenterOnScreen();
+      }
+      {
+        win::ScriptedPrompts prompts;
+        prompts.AnswerOpenFiles(files);
+        m.ListBox1.Clear();
+        m.AddFiles();
+      }
+      m.ListBox1.SetItemIndex(0);
+      m.ListBox1.SetSelected(0, true);
+      ASSERT_TRUE(k.WaitPreviewIdle());
+      m.ShowSelectedPicture();
+      ASSERT_TRUE(k.WaitPreviewIdle());
+      SetForegroundWindow(m.hwnd());
+      Pump();
+      SaveScreenshot(m.hwnd(), L"main" + suffix);
 
-    m.music = L"C:\\Музыка\\Вальс.mp3";
-    const wchar_t* pages[] = {L"options-slide", L"options-music", L"options-more"};
-    for (int page = 0; page < 3; ++page) {
-      ModalScript script(k.f(), [&] {
-        OptionsDialog& f = k.f();
-        f.PageControl1.SetActivePage(page);
-        if (page == 2) f.pass.SetText(L"secret");
-        Pump();
-        SaveScreenshot(f.hwnd(), pages[page] + suffix);
-        f.otmena.Click();
-      });
-      m.ShowOptions();
-      EXPECT_TRUE(script.Ran());
+      m.music = shots.music;
+      const wchar_t* pages[] = {L"options-slide", L"options-music", L"options-more"};
+      for (int page = 0; page < 3; ++page) {
+        ModalScript script(k.f(), [&] {
+          OptionsDialog& f = k.f();
+          f.PageControl1.SetActivePage(page);
+          if (page == 2) f.pass.SetText(L"secret");
+          Pump();
+          SaveScreenshot(f.hwnd(), pages[page] + suffix);
+          f.otmena.Click();
+        });
+        m.ShowOptions();
+        EXPECT_TRUE(script.Ran());
+      }
     }
   }
 }

@@ -10,7 +10,10 @@
 #include <functional>
 #include <random>
 
+#include "common/Language.h"
 #include "common/Text.h"
+#include "common/TextTable.h"
+#include "maker/Texts.h"
 #include "package/FileIO.h"
 #include "win/Application.h"
 #include "testsupport/ScriptedPrompts.h"
@@ -39,7 +42,7 @@ void SetState(MainWindow& m, const std::vector<std::wstring>& pictures) {
   m.ClickMode = true;
   m.Timer1.SetInterval(3000);
   m.Timer2.SetEnabled(true);
-  m.panelpic.SetCaption(L"Кол-во: " + std::to_wstring(pictures.size()));
+  m.panelpic.SetCaption(CountCaption(pictures.size()));
 }
 
 std::vector<std::wstring> Items(MainWindow& m) { return m.ListBox1.Items(); }
@@ -58,7 +61,7 @@ TEST(ProjectWindow, RoundTripWithPasswordAndMusic) {
   m.timeeffect = L"8";
   m.Timer1.SetInterval(2500);
   const std::wstring file = dir / L"show.lmv";
-  EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
+  EXPECT_EQ(m.Save1->Caption(), Tr(MakerText::SaveAsCaption));
   {
     ScriptedPrompts prompts;
     prompts.AnswerSaveFile(file);
@@ -66,14 +69,14 @@ TEST(ProjectWindow, RoundTripWithPasswordAndMusic) {
     ASSERT_EQ(prompts.Calls().size(), 1u);
     const auto& dialog = prompts.Calls()[0].options;
     EXPECT_EQ(prompts.Calls()[0].kind, ScriptedPrompts::Kind::SaveFile);
-    EXPECT_EQ(dialog.title, L"Сохранить проект");
+    EXPECT_EQ(dialog.title, Tr(MakerText::SaveProjectTitle));
     EXPECT_EQ(dialog.filter, L"Lumiver Maker Project (*.lmv)|*.lmv");
     EXPECT_EQ(dialog.defaultExt, L"*.pcp");
     EXPECT_FALSE(dialog.overwritePrompt);
     EXPECT_TRUE(dialog.hideReadOnly);
     EXPECT_TRUE(dialog.resizable);
   }
-  EXPECT_EQ(m.Save1->Caption(), L"Сохранить");
+  EXPECT_EQ(m.Save1->Caption(), Tr(MakerText::SaveCaption));
   EXPECT_EQ(m.savepr.fileName, file);
   // Every line converts to the code page: a plain ANSI file.
   const std::string written = Bytes(file);
@@ -91,7 +94,7 @@ TEST(ProjectWindow, RoundTripWithPasswordAndMusic) {
     Command(m, m.Open1);
     ASSERT_EQ(prompts.Calls().size(), 2u);
     const auto& dialog = prompts.Calls()[1].options;
-    EXPECT_EQ(dialog.title, L"Открыть проект");
+    EXPECT_EQ(dialog.title, Tr(MakerText::OpenProjectTitle));
     EXPECT_EQ(dialog.filter, L"Lumiver Maker Project (*.lmv)|*.lmv");
     EXPECT_EQ(dialog.defaultExt, L"*.pcp");
     EXPECT_FALSE(dialog.fileMustExist);
@@ -108,7 +111,7 @@ TEST(ProjectWindow, RoundTripWithPasswordAndMusic) {
   EXPECT_TRUE(m.Options()->tbDisplayInterval.Enabled());
   EXPECT_EQ(m.timeeffect, L"8");
   EXPECT_TRUE(m.Timer2.Enabled());
-  EXPECT_EQ(m.panelpic.Text(), L"Кол-во: 3");
+  EXPECT_EQ(m.panelpic.Text(), CountCaption(3));
   EXPECT_EQ(m.savepr.fileName, file);
 
   // From now on both save commands write to the project file without a dialog.
@@ -147,14 +150,14 @@ TEST(ProjectWindow, SaveWithoutPicturesWarnsAndCancelWritesNothing) {
   prompts.AnswerMessageBox(IDOK);
   m.SpeedButton3.Click();
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
-  EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
+  EXPECT_EQ(prompts.Calls()[0].text, Tr(MakerText::NoPictures));
+  EXPECT_EQ(prompts.Calls()[0].caption, Tr(MakerText::Title));
   EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
 
   m.ListBox1.Add(L"C:\\a.jpg");
   prompts.AnswerSaveFile(L"");
   m.SaveProject();
-  EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
+  EXPECT_EQ(m.Save1->Caption(), Tr(MakerText::SaveAsCaption));
   EXPECT_TRUE(m.savepr.fileName.empty());
 
   // A cancelled open changes nothing, Timer2 included.
@@ -200,7 +203,7 @@ TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
     WriteText(file, c.bytes);
     SetState(m, {L"before.jpg"});
     m.savepr.fileName.clear();
-    m.Save1->SetCaption(L"Сохранить проект как...");
+    m.Save1->SetCaption(Tr(MakerText::SaveAsCaption));
     ScriptedPrompts prompts;
     prompts.AnswerMessageBox(IDNO);
     prompts.AnswerOpenFiles({file});
@@ -215,8 +218,8 @@ TEST(ProjectWindow, ReaderRulesThroughTheWindow) {
     EXPECT_EQ(m.Timer1.Interval(), c.timer);
     EXPECT_TRUE(m.Timer2.Enabled());
     EXPECT_EQ(m.savepr.fileName, file);
-    EXPECT_EQ(m.Save1->Caption(), L"Сохранить");
-    EXPECT_EQ(m.panelpic.Text(), L"Кол-во: " + std::to_wstring(c.pictures.size()));
+    EXPECT_EQ(m.Save1->Caption(), Tr(MakerText::SaveCaption));
+    EXPECT_EQ(m.panelpic.Text(), CountCaption(c.pictures.size()));
   }
 }
 
@@ -239,8 +242,8 @@ TEST(ProjectWindow, AFileThatIsNotAProjectIsReportedAndChangesNothing) {
   m.ListBox1.Add(L"C:\\b.jpg");
   m.music = L"C:\\keep.mp3";
   const std::vector<std::wstring> before = {L"C:\\a.jpg", L"C:\\b.jpg"};
-  m.panelpic.SetCaption(L"Кол-во: 2");
-  const std::wstring title = L"Отпуск - Лумивер";
+  m.panelpic.SetCaption(CountCaption(2));
+  const std::wstring title = L"Отпуск - " + std::wstring(Tr(MakerText::Title));
   EXPECT_EQ(m.Text(), title);
 
   std::string random(2000, '\0');
@@ -277,13 +280,11 @@ TEST(ProjectWindow, AFileThatIsNotAProjectIsReportedAndChangesNothing) {
     Command(m, m.Open1);
     EXPECT_EQ(prompts.Calls().size(), 3u);
     const auto& warning = prompts.Calls().back();
-    EXPECT_EQ(warning.text, L"Файл «" + file +
-                                L"» не является проектом Лумивера или повреждён.\nТекущий проект не изменён. "
-                                L"Выберите другой файл проекта (*.lmv).");
-    EXPECT_EQ(warning.caption, L"Лумивер");
+    EXPECT_EQ(warning.text, FormatText(Tr(MakerText::NotAProject), {file}));
+    EXPECT_EQ(warning.caption, Tr(MakerText::Title));
     EXPECT_EQ(warning.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(Items(m), before);
-    EXPECT_EQ(m.panelpic.Text(), L"Кол-во: 2");
+    EXPECT_EQ(m.panelpic.Text(), CountCaption(2));
     EXPECT_EQ(m.music, L"C:\\keep.mp3");
     EXPECT_EQ(m.passtext, L"REC");
     EXPECT_EQ(m.Memo1, L"4000");
@@ -292,7 +293,7 @@ TEST(ProjectWindow, AFileThatIsNotAProjectIsReportedAndChangesNothing) {
     EXPECT_EQ(m.timeeffect, L"7");
     EXPECT_TRUE(m.Timer2.Enabled());
     EXPECT_EQ(m.savepr.fileName, current);
-    EXPECT_EQ(m.Save1->Caption(), L"Сохранить");
+    EXPECT_EQ(m.Save1->Caption(), Tr(MakerText::SaveCaption));
     EXPECT_EQ(m.Text(), title);
   }
   // A file that cannot be read says so instead; nothing changes either.
@@ -302,9 +303,7 @@ TEST(ProjectWindow, AFileThatIsNotAProjectIsReportedAndChangesNothing) {
   prompts.AnswerMessageBox(IDOK);
   Command(m, m.Open1);
   EXPECT_EQ(prompts.Calls().size(), 3u);
-  EXPECT_EQ(prompts.Calls().back().text, L"Не удалось прочитать файл «" + dir / L"missing.lmv" +
-                                             L"».\nТекущий проект не изменён. Проверьте, что файл существует и "
-                                             L"не открыт в другой программе, и откройте его снова.");
+  EXPECT_EQ(prompts.Calls().back().text, FormatText(Tr(MakerText::ProjectUnreadable), {dir / L"missing.lmv"}));
   EXPECT_EQ(prompts.Calls().back().flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
   EXPECT_EQ(Items(m), before);
   EXPECT_EQ(m.savepr.fileName, current);
@@ -313,7 +312,7 @@ TEST(ProjectWindow, AFileThatIsNotAProjectIsReportedAndChangesNothing) {
   prompts.AnswerMessageBox(IDCANCEL);
   SendMessageW(m.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_EQ(prompts.Calls().size(), 4u);
-  EXPECT_EQ(prompts.Calls()[3].text, L"Сохранить изменения в проекте «Отпуск»?");
+  EXPECT_EQ(prompts.Calls()[3].text, FormatText(Tr(MakerText::AskSaveProject), {L"Отпуск"}));
 }
 
 // A project without music or password, opened after one with both, has
@@ -401,19 +400,27 @@ TEST(ProjectWindow, AnAnsiFileWrittenByHandOpens) {
   EXPECT_EQ(Bytes(dir / L"old.lmv"), name + "\r\n3000\r\n0\r\n5\r\n");
 }
 
-// A save that cannot write leaves the older file byte for byte and says in
-// Russian which file could not be written and why, in the standard error box;
-// the project file name and the caption stay as they were.
+// A save that cannot write leaves the older file byte for byte and says
+// which file could not be written and why, in the interface's language, in
+// the standard error box; the project file name and the caption stay as they
+// were.
 TEST(ProjectWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
   TempFolder dir(L"project-fail");
-  Maker k;
-  MainWindow& m = k.m();
-  SetState(m, {L"C:\\a.jpg"});
-
   // The chosen name is a folder.
   const std::wstring folder = dir / L"folder.lmv";
   CreateDirectoryW(folder.c_str(), nullptr);
-  {
+  const std::pair<Language, std::wstring> messages[] = {
+      {Language::Russian, L"Не удалось записать файл «" + folder +
+                              L"»: нет доступа. Выберите другую папку или другое имя файла."},
+      {Language::English, L"Could not write the file \"" + folder +
+                              L"\": access denied. Choose another folder or another file name."},
+  };
+  for (const auto& [language, message] : messages) {
+    SCOPED_TRACE(LanguageName(language));
+    ScopedLanguage scope(language);
+    Maker k;
+    MainWindow& m = k.m();
+    SetState(m, {L"C:\\a.jpg"});
     ScriptedPrompts prompts;
     prompts.AnswerSaveFile(folder);
     prompts.AnswerMessageBox(IDOK);
@@ -421,13 +428,14 @@ TEST(ProjectWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     ASSERT_EQ(prompts.Calls().size(), 2u);
     const auto& box = prompts.Calls()[1];
     EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
-    EXPECT_EQ(box.caption, L"Лумивер");
-    EXPECT_EQ(box.text, L"Не удалось записать файл «" + folder +
-                            L"»: нет доступа. Выберите другую папку или другое имя файла.")
-        << ToUtf8(box.text);
+    EXPECT_EQ(box.caption, Tr(MakerText::Title));
+    EXPECT_EQ(box.text, message) << ToUtf8(box.text);
+    EXPECT_TRUE(m.savepr.fileName.empty());
+    EXPECT_EQ(m.Save1->Caption(), Tr(MakerText::SaveAsCaption));
   }
-  EXPECT_TRUE(m.savepr.fileName.empty());
-  EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
+  Maker k;
+  MainWindow& m = k.m();
+  SetState(m, {L"C:\\a.jpg"});
 
   // Another program holds the project file open and lets nobody replace it.
   const std::wstring file = dir / L"old.lmv";
@@ -442,7 +450,7 @@ TEST(ProjectWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     ClickWindow(m.SpeedButton3.hwnd());
     ASSERT_EQ(prompts.Calls().size(), 1u);
     EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
-    EXPECT_EQ(prompts.Calls()[0].text.rfind(L"Не удалось записать файл «" + file + L"»: ", 0), 0u)
+    EXPECT_EQ(prompts.Calls()[0].text.rfind(FormatText(Tr(MakerText::FileWriteFailed), {file}) + L": ", 0), 0u)
         << ToUtf8(prompts.Calls()[0].text);
   }
   CloseHandle(held);
@@ -474,7 +482,7 @@ TEST(ProjectWindow, ANewProjectHasNoFileNoPasswordAndNoMusic) {
   ScriptedPrompts prompts;
   prompts.AnswerOpenFiles({old});
   Command(m, m.Open1);
-  EXPECT_EQ(m.Text(), L"Отпуск - Лумивер");
+  EXPECT_EQ(m.Text(), L"Отпуск - " + std::wstring(Tr(MakerText::Title)));
   // The music tab shows the project's music: the box is ticked.
   ModalScript music(f, [&] { f.Close(); });
   Command(m, m.Music1);
@@ -484,17 +492,17 @@ TEST(ProjectWindow, ANewProjectHasNoFileNoPasswordAndNoMusic) {
   prompts.AnswerMessageBox(IDYES);  // nothing unsaved: the plain question
   Command(m, m.NewProject1);
   ASSERT_EQ(prompts.Calls().size(), 2u);
-  EXPECT_EQ(prompts.Calls()[1].text, L"Вы уверены, что хотите очистить текущий проект и создать новый?");
+  EXPECT_EQ(prompts.Calls()[1].text, Tr(MakerText::ConfirmNewProject));
   EXPECT_EQ(prompts.Calls()[1].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
   EXPECT_EQ(m.ListBox1.Count(), 0);
-  EXPECT_EQ(m.panelpic.Text(), L"Кол-во: 0");
+  EXPECT_EQ(m.panelpic.Text(), CountCaption(0));
   EXPECT_EQ(m.passtext, L"");
   EXPECT_EQ(m.music, L"");
   EXPECT_FALSE(f.CheckBox1.Checked());
   EXPECT_EQ(f.Edit1.Text(), L"");
   EXPECT_EQ(m.savepr.fileName, L"");
-  EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
-  EXPECT_EQ(m.Text(), L"Лумивер");
+  EXPECT_EQ(m.Save1->Caption(), Tr(MakerText::SaveAsCaption));
+  EXPECT_EQ(m.Text(), Tr(MakerText::Title));
   // The display mode, the interval and the step are the user's: they stay.
   EXPECT_EQ(m.r, L"1");
   EXPECT_EQ(m.Memo1, L"4000");
@@ -521,7 +529,7 @@ TEST(ProjectWindow, ANewProjectHasNoFileNoPasswordAndNoMusic) {
   EXPECT_EQ(prompts.Calls()[2].kind, ScriptedPrompts::Kind::SaveFile);
   EXPECT_EQ(Bytes(old), oldBytes);
   EXPECT_EQ(Bytes(dir / L"Новый.lmv"), "C:\\new.jpg\r\n4000\r\n1\r\n7\r\n");
-  EXPECT_EQ(m.Text(), L"Новый - Лумивер");
+  EXPECT_EQ(m.Text(), L"Новый - " + std::wstring(Tr(MakerText::Title)));
 }
 
 // With an empty list there is nothing to ask about, but a project name, a
@@ -552,8 +560,8 @@ TEST(ProjectWindow, ANewProjectOnAnEmptyListForgetsWhatIsLeft) {
     Command(m, m.NewProject1);
     EXPECT_EQ(prompts.Calls().size(), asked) << "nothing to ask about";
     EXPECT_EQ(m.savepr.fileName, L"");
-    EXPECT_EQ(m.Save1->Caption(), L"Сохранить проект как...");
-    EXPECT_EQ(m.Text(), L"Лумивер");
+    EXPECT_EQ(m.Save1->Caption(), Tr(MakerText::SaveAsCaption));
+    EXPECT_EQ(m.Text(), Tr(MakerText::Title));
     EXPECT_EQ(m.passtext, L"");
     EXPECT_EQ(m.music, L"");
   }
@@ -626,9 +634,9 @@ TEST(ProjectWindow, UnsavedChangesAreAskedAboutAndEachAnswerDoesWhatItSays) {
     Pump();
     ASSERT_EQ(prompts.Calls().size(), before + answers) << "each answer asked for, nothing more";
     const auto& question = prompts.Calls()[before];
-    EXPECT_EQ(question.text, c.named ? L"Сохранить изменения в проекте «Отпуск»?"
-                                     : L"Сохранить изменения в новом проекте?");
-    EXPECT_EQ(question.caption, L"Лумивер");
+    EXPECT_EQ(question.text, c.named ? FormatText(Tr(MakerText::AskSaveProject), {L"Отпуск"})
+                                     : Tr(MakerText::AskSaveNewProject));
+    EXPECT_EQ(question.caption, Tr(MakerText::Title));
     EXPECT_EQ(question.flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
     // Yes wrote the list to the project's file, or to the one chosen.
     const bool saved = c.answer == IDYES && (c.named || c.saveChosen);
@@ -657,13 +665,13 @@ TEST(ProjectWindow, UnsavedChangesAreAskedAboutAndEachAnswerDoesWhatItSays) {
       case Cmd::New:
         if (c.goesOn) {
           EXPECT_EQ(Items(m), std::vector<std::wstring>{});
-          EXPECT_EQ(m.Text(), L"Лумивер");
+          EXPECT_EQ(m.Text(), Tr(MakerText::Title));
         }
         break;
       case Cmd::Open:
         if (c.goesOn) {
           EXPECT_EQ(Items(m), std::vector<std::wstring>{L"C:\\other.jpg"});
-          EXPECT_EQ(m.Text(), L"Другой - Лумивер");
+          EXPECT_EQ(m.Text(), L"Другой - " + std::wstring(Tr(MakerText::Title)));
         }
         break;
     }
@@ -753,21 +761,21 @@ TEST(ProjectWindow, TheTitleShowsTheProjectsName) {
   WriteText(dir / L"Море.2024.LMV", "C:\\sea.jpg\r\n3000\r\n0\r\n5\r\n");
   Maker k;
   MainWindow& m = k.m();
-  EXPECT_EQ(m.Text(), L"Лумивер");
+  EXPECT_EQ(m.Text(), Tr(MakerText::Title));
   ScriptedPrompts prompts;
   m.ListBox1.Add(L"C:\\a.jpg");
   prompts.AnswerSaveFile(dir / L"Отпуск.lmv");
   Command(m, m.Save1);
-  EXPECT_EQ(m.Text(), L"Отпуск - Лумивер");
+  EXPECT_EQ(m.Text(), L"Отпуск - " + std::wstring(Tr(MakerText::Title)));
   prompts.AnswerOpenFiles({dir / L"Море.2024.LMV"});
   Command(m, m.Open1);
-  EXPECT_EQ(m.Text(), L"Море.2024 - Лумивер");
+  EXPECT_EQ(m.Text(), L"Море.2024 - " + std::wstring(Tr(MakerText::Title)));
   prompts.AnswerMessageBox(IDYES);
   Command(m, m.NewProject1);
-  EXPECT_EQ(m.Text(), L"Лумивер");
+  EXPECT_EQ(m.Text(), Tr(MakerText::Title));
   // Message boxes keep the program's name as their caption.
-  EXPECT_EQ(win::Application::Instance().Title(), L"Лумивер");
-  EXPECT_EQ(prompts.Calls().back().caption, L"Лумивер");
+  EXPECT_EQ(win::Application::Instance().Title(), Tr(MakerText::Title));
+  EXPECT_EQ(prompts.Calls().back().caption, Tr(MakerText::Title));
 }
 
 }  // namespace

@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "crypto/PackageKey.h"
-#include "maker/PasswordPrompt.h"
+#include "common/TextTable.h"
+#include "maker/Texts.h"
 #include "maker/tests/SealedShow.h"
 #include "package/FileIO.h"
+#include "player/Texts.h"
 
 namespace lmv {
 namespace {
@@ -90,15 +92,16 @@ HWND PasswordEdit(HWND window) {
 }
 
 // Types the password key by key into a prompt's entry, makes sure the look
-// finds it there, and presses "Принять".
-void AnswerPrompt(const Process& p, HWND prompt, const std::wstring& password, const std::vector<Form>& forms) {
+// finds it there, and presses the button `accept` ("Принять").
+void AnswerPrompt(const Process& p, HWND prompt, const std::wstring& password, const std::vector<Form>& forms,
+                  const std::wstring& accept) {
   HWND entry = PasswordEdit(prompt);
-  HWND accept = driver::ChildWithText(prompt, L"Принять");
+  HWND button = driver::ChildWithText(prompt, accept);
   ASSERT_NE(entry, nullptr) << "no password entry";
-  ASSERT_NE(accept, nullptr);
+  ASSERT_NE(button, nullptr);
   driver::TypeText(entry, password);
   ExpectTypedTextFound(p, forms);
-  PostMessageW(accept, BM_CLICK, 0, 0);
+  PostMessageW(button, BM_CLICK, 0, 0);
 }
 
 bool IsFullScreen(HWND h) {
@@ -120,24 +123,24 @@ TEST(Secrets, ThePasswordIsInNoFileAndInNoMemoryOnceItHasBeenUsed) {
   const std::vector<Form> forms = player_test::PasswordForms(password);
   {
     Process maker(kMaker, temp);
-    HWND main = maker.WaitForTitled(L"LmvForm", L"Лумивер");
+    HWND main = maker.WaitForTitled(L"LmvForm", Tr(MakerText::Title));
     ASSERT_NE(main, nullptr) << "no main window";
     driver::PressKeys(main, {VK_CONTROL, 'F'});
     HWND add = maker.WaitForWindow(L"#32770");
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(driver::AnswerFileDialog(add, picture.wstring()));
-    ASSERT_TRUE(driver::WaitFor([&] { return driver::ChildWithText(main, L"Кол-во: 1") != nullptr; }, 10000));
+    ASSERT_TRUE(driver::WaitFor([&] { return driver::ChildWithText(main, FormatText(Tr(MakerText::PictureCount), {L"1"})) != nullptr; }, 10000));
 
     // Typed key by key into the options dialog, then applied.
     driver::PressKeys(main, {VK_CONTROL, 'P'});
-    HWND options = maker.WaitForTitled(L"LmvForm", L"Настройки слайдшоу");
+    HWND options = maker.WaitForTitled(L"LmvForm", Tr(MakerText::OptionsTitle));
     ASSERT_NE(options, nullptr) << "no options dialog";
     HWND pass = PasswordEdit(options);
     ASSERT_NE(pass, nullptr) << "no password field";
     SendMessageW(pass, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     driver::TypeText(pass, password);
     ExpectTypedTextFound(maker, forms);
-    HWND apply = driver::ChildWithText(options, L"Применить");
+    HWND apply = driver::ChildWithText(options, Tr(MakerText::Apply));
     ASSERT_NE(apply, nullptr);
     PostMessageW(apply, BM_CLICK, 0, 0);
     ASSERT_TRUE(driver::WaitFor([&] { return !IsWindowVisible(options); }, 30000)) << "the dialog stays open";
@@ -145,15 +148,15 @@ TEST(Secrets, ThePasswordIsInNoFileAndInNoMemoryOnceItHasBeenUsed) {
 
     // Saved and built.
     driver::PressKeys(main, {VK_CONTROL, 'S'});
-    HWND save = maker.WaitForTitled(L"#32770", L"Сохранить проект");
+    HWND save = maker.WaitForTitled(L"#32770", Tr(MakerText::SaveProjectTitle));
     ASSERT_NE(save, nullptr);
     ASSERT_TRUE(driver::AnswerFileDialog(save, project.wstring()));
     ASSERT_TRUE(driver::WaitFor([&] { return fs::exists(project); }, 10000));
     driver::PressKeys(main, {VK_CONTROL, 'E'});
-    HWND build = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемой презентации");
+    HWND build = maker.WaitForTitled(L"#32770", Tr(MakerText::BuildTitle));
     ASSERT_NE(build, nullptr);
     ASSERT_TRUE(driver::AnswerFileDialog(build, show.wstring()));
-    HWND done = maker.WaitForMessageBox(L"Лумивер", L"Слайдшоу успешно создано!", 60000);
+    HWND done = maker.WaitForMessageBox(Tr(MakerText::Title), Tr(MakerText::BuildDone), 60000);
     ASSERT_NE(done, nullptr) << "no success message";
     PostMessageW(done, WM_COMMAND, IDOK, 0);
     const Form key = KeyOf(show, password);
@@ -170,19 +173,19 @@ TEST(Secrets, ThePasswordIsInNoFileAndInNoMemoryOnceItHasBeenUsed) {
     // The project opened again holds only the record: the build asks for
     // the password, typed key by key into the question.
     driver::PressKeys(main, {VK_CONTROL, 'O'});
-    HWND open = maker.WaitForTitled(L"#32770", L"Открыть проект");
+    HWND open = maker.WaitForTitled(L"#32770", Tr(MakerText::OpenProjectTitle));
     ASSERT_NE(open, nullptr);
     ASSERT_TRUE(driver::AnswerFileDialog(open, project.wstring()));
-    ASSERT_TRUE(driver::WaitFor([&] { return driver::TextOf(main) == L"secret - Лумивер"; }, 10000));
+    ASSERT_TRUE(driver::WaitFor([&] { return driver::TextOf(main) == L"secret - " + std::wstring(Tr(MakerText::Title)); }, 10000));
     driver::PressKeys(main, {VK_CONTROL, 'E'});
     HWND question = maker.WaitForWindow(
-        L"LmvForm", [](HWND h) { return driver::ChildWithText(h, PasswordDialog::kInstruction) != nullptr; });
+        L"LmvForm", [](HWND h) { return driver::ChildWithText(h, Tr(MakerText::PasswordInstruction)) != nullptr; });
     ASSERT_NE(question, nullptr) << "no question for the password";
-    ASSERT_NO_FATAL_FAILURE(AnswerPrompt(maker, question, password, forms));
-    HWND rebuild = maker.WaitForTitled(L"#32770", L"Укажите имя создаваемой презентации", 60000);
+    ASSERT_NO_FATAL_FAILURE(AnswerPrompt(maker, question, password, forms, Tr(MakerText::Accept)));
+    HWND rebuild = maker.WaitForTitled(L"#32770", Tr(MakerText::BuildTitle), 60000);
     ASSERT_NE(rebuild, nullptr) << "the password was not taken";
     ASSERT_TRUE(driver::AnswerFileDialog(rebuild, reopened.wstring()));
-    done = maker.WaitForMessageBox(L"Лумивер", L"Слайдшоу успешно создано!", 60000);
+    done = maker.WaitForMessageBox(Tr(MakerText::Title), Tr(MakerText::BuildDone), 60000);
     ASSERT_NE(done, nullptr) << "no success message";
     PostMessageW(done, WM_COMMAND, IDOK, 0);
     ExpectNotInMemory(maker, forms, "after the question and the build");
@@ -200,7 +203,7 @@ TEST(Secrets, ThePasswordIsInNoFileAndInNoMemoryOnceItHasBeenUsed) {
   Process player(show, temp);
   HWND prompt = player.WaitForTitled(L"LmvForm", L"LumiverPlayer");
   ASSERT_NE(prompt, nullptr) << "no password prompt";
-  ASSERT_NO_FATAL_FAILURE(AnswerPrompt(player, prompt, password, forms));
+  ASSERT_NO_FATAL_FAILURE(AnswerPrompt(player, prompt, password, forms, Tr(PlayerText::Accept)));
   ASSERT_TRUE(driver::WaitFor([&] { return IsFullScreen(prompt); })) << "the show did not start";
   ExpectNotInMemory(player, forms, "after the password was accepted");
   driver::PostKey(prompt, VK_ESCAPE);

@@ -4,6 +4,8 @@
 // to mail, the messages, and builds that are refused or fail.
 #include "maker/tests/MakerTestUtil.h"
 
+#include "maker/Texts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "codec/Picture.h"
 #include "common/Base64.h"
+#include "common/Language.h"
 #include "common/Text.h"
 #include "crypto/ItemSeal.h"
 #include "crypto/PasswordRecord.h"
@@ -74,11 +77,11 @@ TEST_F(WebBuildWindow, ThePageHoldsTheListAndTheSettings) {
   ASSERT_EQ(prompts.Calls().size(), 2u);
   const auto& dialog = prompts.Calls()[0];
   EXPECT_EQ(dialog.kind, ScriptedPrompts::Kind::SaveFile);
-  EXPECT_EQ(dialog.options.title, L"Укажите имя создаваемого веб-слайдшоу");
-  EXPECT_EQ(dialog.options.filter, L"Веб-слайдшоу (*.html)|*.html");
+  EXPECT_EQ(dialog.options.title, Tr(MakerText::WebBuildTitle));
+  EXPECT_EQ(dialog.options.filter, Tr(MakerText::WebBuildFilter));
   EXPECT_EQ(dialog.options.defaultExt, L"*.html");
   const auto& done = prompts.Calls()[1];
-  EXPECT_EQ(done.text.rfind(L"Веб-слайдшоу успешно создано!", 0), 0u) << ToUtf8(done.text);
+  EXPECT_EQ(done.text.rfind(Tr(MakerText::WebBuildDone), 0), 0u) << ToUtf8(done.text);
   EXPECT_EQ(done.flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 
   const std::string written = Bytes(target);
@@ -99,6 +102,8 @@ TEST_F(WebBuildWindow, ThePageHoldsTheListAndTheSettings) {
 // it. A page that is still too large is said to be. A smaller page brings no
 // question.
 TEST_F(WebBuildWindow, APageAboveTwentyFiveMegabytesOffersSmallerPictures) {
+  // The messages are checked word for word in Russian.
+  ScopedLanguage russian(Language::Russian);
   // 2900 x 2900 pixels of 24 bits: about 25.2 MB of BMP, a third more in the
   // page; 1900 x 1900 twice, pictures within 1920, make a page of 29 MB.
   WriteBmp(dir_ / L"large.bmp", 2900, 2900);
@@ -195,6 +200,8 @@ TEST_F(WebBuildWindow, APageAboveTwentyFiveMegabytesOffersSmallerPictures) {
 // of that password, and neither the password nor any run of a picture's
 // bytes. The key is kept: the next page asks nothing. Cancel writes nothing.
 TEST_F(WebBuildWindow, APageWithAPasswordIsSealedWithTheKeyOfThePassword) {
+  // The messages are checked word for word in Russian.
+  ScopedLanguage russian(Language::Russian);
   WriteJpeg(dir_ / L"a.jpg", 200, 150, 1);
   WritePng(dir_ / L"b.png", 120, 90, 2);
   WriteText(dir_ / L"song.mp3", std::string(3000, 'm') + "the music");
@@ -261,7 +268,7 @@ TEST_F(WebBuildWindow, RefusedAndFailedBuildsWriteNothing) {
   prompts.AnswerMessageBox(IDOK);
   Command(m(), m().MakeWeb1);
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].text, L"Пожалуйста выберите картинки!");
+  EXPECT_EQ(prompts.Calls()[0].text, Tr(MakerText::NoPictures));
 
   WriteJpeg(dir_ / L"a.jpg", 16, 16);
   m().ListBox1.Add(dir_ / L"a.jpg");
@@ -273,7 +280,10 @@ TEST_F(WebBuildWindow, RefusedAndFailedBuildsWriteNothing) {
   Command(m(), m().MakeWeb1);
   ASSERT_EQ(failed.Calls().size(), 2u);
   EXPECT_EQ(failed.Calls()[1].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
-  const std::wstring says = L"Веб-слайдшоу не создано. Не удалось записать файл «" + missing + L"»: папка не найдена.";
+  const std::wstring says =
+      InLanguage(L"Веб-слайдшоу не создано. Не удалось записать файл «" + missing + L"»: папка не найдена.",
+                 L"The web slideshow was not created. Could not write the file \"" + missing +
+                     L"\": folder not found.");
   EXPECT_EQ(failed.Calls()[1].text.rfind(says, 0), 0u) << ToUtf8(failed.Calls()[1].text);
 }
 

@@ -19,11 +19,14 @@
 #include <vector>
 
 #include "codec/Picture.h"
+#include "common/Language.h"
 #include "crypto/ItemSeal.h"
 #include "crypto/PasswordRecord.h"
 #include "package/FileIO.h"
+#include "player/Texts.h"
 #include "testsupport/ProcessDriver.h"
 #include "win/Text.h"
+#include "win/tests/LanguageTestUtil.h"
 
 namespace lmv {
 namespace {
@@ -183,6 +186,7 @@ TEST_F(PlayerProgram, ClicksAdvanceTheShowAndEscEndsIt) {
 // (c) The password prompt, a wrong entry and the right one in the other case,
 // each typed and sent with Enter.
 TEST_F(PlayerProgram, ThePasswordPromptLetsTheRightEntryIn) {
+  ASSERT_TRUE(win::test::LanguageAsAsked());
   Package p;
   p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}};
   p.step = "10";
@@ -199,8 +203,11 @@ TEST_F(PlayerProgram, ThePasswordPromptLetsTheRightEntryIn) {
   GetClientRect(form, &client);
   EXPECT_EQ(client.right, 286);
   EXPECT_EQ(client.bottom, 45);
-  EXPECT_NE(ChildWithText(form, L"Введите пароль!"), nullptr);
-  HWND button = ChildWithText(form, L"Принять");
+  // The prompt speaks the language of the user's interface, as wine takes it
+  // from the locale the test runs under.
+  const bool russian = SystemLanguage() == Language::Russian;
+  EXPECT_NE(ChildWithText(form, russian ? L"Введите пароль!" : L"Enter the password"), nullptr);
+  HWND button = ChildWithText(form, russian ? L"Принять" : L"OK");
   HWND edit = ChildOfClass(form, L"Edit");
   ASSERT_NE(button, nullptr);
   ASSERT_NE(edit, nullptr);
@@ -209,7 +216,8 @@ TEST_F(PlayerProgram, ThePasswordPromptLetsTheRightEntryIn) {
 
   TypeText(edit, L"Secrets");
   PostKey(edit, VK_RETURN);
-  HWND box = player.WaitForMessageBox(L"LumiverPlayer", L"Пароль введен неверно!");
+  HWND box = player.WaitForMessageBox(L"LumiverPlayer",
+                                     russian ? L"Пароль введен неверно!" : L"The password is incorrect.");
   ASSERT_NE(box, nullptr) << "no message box; the player " << (player.Running() ? "runs" : "has ended with ")
                           << (player.Running() ? 0 : player.ExitCode());
   SaveScreenshot(Screenshot(), "player-password-wrong.png");
@@ -348,7 +356,7 @@ TEST_F(PlayerProgram, MusicAndPicturesThatFailDoNotStopTheShow) {
     ASSERT_NE(form, nullptr);
     if (c.password) {
       HWND edit = ChildOfClass(form, L"Edit");
-      HWND button = ChildWithText(form, L"Принять");
+      HWND button = ChildWithText(form, Tr(PlayerText::Accept));
       ASSERT_NE(edit, nullptr);
       ASSERT_NE(button, nullptr);
       TypeText(edit, L"Secret");
@@ -376,6 +384,7 @@ TEST_F(PlayerProgram, MusicAndPicturesThatFailDoNotStopTheShow) {
 // (h) A damaged slideshow says so in a message box, and the player ends
 // when it is closed, leaving nothing behind.
 TEST_F(PlayerProgram, ADamagedSlideshowSaysSoAndEnds) {
+  ASSERT_TRUE(win::test::LanguageAsAsked());
   const fs::path temp = scratch_.path() / L"temp";
   fs::create_directories(temp);
   const player_test::Item music{"song.wav", player_test::Wave(300)};
@@ -408,8 +417,11 @@ TEST_F(PlayerProgram, ADamagedSlideshowSaysSoAndEnds) {
     }
     Process player(show, temp, show.parent_path());
     HWND box = player.WaitForMessageBox(
-        L"LumiverPlayer",
-        L"Файл слайдшоу повреждён и не может быть показан. Попросите автора собрать слайдшоу заново.");
+        L"LumiverPlayer", SystemLanguage() == Language::Russian
+                              ? L"Файл слайдшоу повреждён и не может быть показан. Попросите автора собрать "
+                                L"слайдшоу заново."
+                              : L"The slideshow file is damaged and cannot be shown. Ask its author to create the "
+                                L"slideshow again.");
     ASSERT_NE(box, nullptr) << "no message box; the player " << (player.Running() ? "runs" : "has ended");
     SaveScreenshot(Screenshot(), "player-damaged.png");
     for (HWND h : driver::TopLevelWindowsOf(player.pid())) EXPECT_NE(ClassOf(h), L"LmvForm") << "a window is shown";
@@ -495,7 +507,7 @@ TEST_F(PlayerProgram, ASealedShowOpensOnlyWithTheRightPasswordAndKeepsNoKey) {
   // (while its record check ran) wiped.
   TypeText(edit, wrong);
   PostKey(edit, VK_RETURN);
-  HWND box = player.WaitForMessageBox(L"LumiverPlayer", L"Пароль введен неверно!");
+  HWND box = player.WaitForMessageBox(L"LumiverPlayer", Tr(PlayerText::WrongPassword));
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(fs::is_empty(temp)) << "a wrong entry opens nothing";
   ExpectKeyNotInMemory(player, KeyBytes(PackageKey::Derive(Utf16(wrong), key.salt(), 1000)), "the wrong entry's key");

@@ -22,6 +22,7 @@
 
 #include "crypto/PasswordRecord.h"
 #include "package/FileIO.h"
+#include "player/Texts.h"
 
 namespace lmv {
 namespace {
@@ -33,8 +34,8 @@ using player_test::Garbage;
 using player_test::Quarters;
 
 const fs::path kPlayer = driver::FromBuildPath(LMV_PLAYER_EXE);
-const wchar_t kDamagedText[] =
-    L"Файл слайдшоу повреждён и не может быть показан. Попросите автора собрать слайдшоу заново.";
+// What the player says of a damaged file, in the language wine gives it.
+const std::wstring kDamagedText = Tr(PlayerText::DamagedSlideshow);
 
 const Bitmap kPicture =
     Quarters(160, 120, Rgb(220, 30, 30), Rgb(30, 200, 30), Rgb(30, 30, 220), Rgb(240, 240, 40));

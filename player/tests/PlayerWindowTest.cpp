@@ -17,14 +17,17 @@
 #include <thread>
 #include <vector>
 
+#include "common/Language.h"
 #include "crypto/PasswordRecord.h"
 #include "engine/raster/Random.h"
 #include "package/tests/TestFiles.h"
+#include "player/Texts.h"
 #include "player/tests/PlayerTestFiles.h"
 #include "win/Application.h"
 #include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/tests/TestUtil.h"
+#include "win/tests/LanguageTestUtil.h"
 
 namespace lmv {
 namespace {
@@ -229,45 +232,69 @@ TEST_F(PlayerWindowTest, KeysReachTheShowThroughTheMessageLoop) {
   EXPECT_TRUE(WaitUntil([&] { return Closed(); }));
 }
 
+// The prompt as a user reads it in each language, its texts standing whole.
 TEST_F(PlayerWindowTest, APasswordOpensTheSmallPrompt) {
-  Package p;
-  p.pictures = TwoPictures();
-  p.password = PasswordRecord(u"Secret");
-  PlayerWindow& form = Start(p);
+  struct Texts {
+    Language language;
+    const wchar_t *prompt, *accept, *wrong;
+  } const languages[] = {
+      {Language::Russian, L"Введите пароль!", L"Принять", L"Пароль введен неверно!"},
+      {Language::English, L"Enter the password", L"OK", L"The password is incorrect."},
+  };
+  for (const Texts& texts : languages) {
+    const Language language = texts.language;
+    SCOPED_TRACE(LanguageName(language));
+    ScopedLanguage scope(language);
+    Package p;
+    p.pictures = TwoPictures();
+    p.password = PasswordRecord(u"Secret");
+    PlayerWindow& form = Start(p);
 
-  EXPECT_EQ(form.Text(), L"LumiverPlayer");
-  EXPECT_TRUE(form.GroupBox1.Visible());
-  EXPECT_EQ(form.GroupBox1.Text(), L"Введите пароль!");
-  EXPECT_FALSE(form.quorvex.Visible());
-  EXPECT_EQ(form.Button1.Text(), L"Принять");
-  EXPECT_EQ(form.passedit.Text(), L"");
-  EXPECT_TRUE(GetWindowLongPtrW(form.passedit.hwnd(), GWL_STYLE) & ES_PASSWORD);
-  EXPECT_EQ(SendMessageW(form.passedit.hwnd(), EM_GETPASSWORDCHAR, 0, 0), L'*');
-  EXPECT_EQ(GetWindowLongPtrW(form.Button1.hwnd(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON)
-      << "the default button";
+    EXPECT_EQ(form.Text(), L"LumiverPlayer");
+    EXPECT_TRUE(form.GroupBox1.Visible());
+    EXPECT_EQ(form.GroupBox1.Text(), texts.prompt);
+    EXPECT_TRUE(win::test::TextStandsWhole(form.GroupBox1, win::test::TextRoom::GroupBox));
+    EXPECT_FALSE(form.quorvex.Visible());
+    EXPECT_EQ(form.Button1.Text(), texts.accept);
+    EXPECT_TRUE(win::test::TextStandsWhole(form.Button1, win::test::TextRoom::Button));
+    EXPECT_EQ(form.passedit.Text(), L"");
+    EXPECT_TRUE(GetWindowLongPtrW(form.passedit.hwnd(), GWL_STYLE) & ES_PASSWORD);
+    EXPECT_EQ(SendMessageW(form.passedit.hwnd(), EM_GETPASSWORDCHAR, 0, 0), L'*');
+    EXPECT_EQ(GetWindowLongPtrW(form.Button1.hwnd(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON)
+        << "the default button";
 
-  const LONG_PTR style = GetWindowLongPtrW(form.hwnd(), GWL_STYLE);
-  EXPECT_TRUE(style & WS_CAPTION);
-  EXPECT_TRUE(style & WS_SYSMENU) << "the close button remains";
-  EXPECT_FALSE(style & WS_MINIMIZEBOX);
-  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
-  EXPECT_FALSE(style & WS_THICKFRAME) << "fixed size";
-  EXPECT_TRUE(GetWindowLongPtrW(form.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    const LONG_PTR style = GetWindowLongPtrW(form.hwnd(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU) << "the close button remains";
+    EXPECT_FALSE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "fixed size";
+    EXPECT_TRUE(GetWindowLongPtrW(form.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 
-  const RECT client = form.ClientRectPx();
-  EXPECT_EQ(client.right, form.Scale(286));
-  EXPECT_EQ(client.bottom, form.Scale(45));
-  const RECT box = form.GroupBox1.BoundsPx();
-  EXPECT_EQ(box.left, 0);
-  EXPECT_EQ(box.right - box.left, form.Scale(285));
-  EXPECT_EQ(box.bottom - box.top, form.Scale(45));
-  RECT window;
-  GetWindowRect(form.hwnd(), &window);
-  EXPECT_NEAR(window.left, (GetSystemMetrics(SM_CXSCREEN) - (window.right - window.left)) / 2, 1) << "centred";
-  EXPECT_NEAR(window.top, (GetSystemMetrics(SM_CYSCREEN) - (window.bottom - window.top)) / 2, 1);
-  EXPECT_EQ(cursorHides_, 0) << "the cursor stays visible";
-  EXPECT_TRUE(WaitUntil([&] { return form.passedit.Focused(); })) << "typing goes to the entry";
-  EXPECT_TRUE(form.quorvex.view().ScreenBitmap().IsEmpty()) << "nothing is shown yet";
+    const RECT client = form.ClientRectPx();
+    EXPECT_EQ(client.right, form.Scale(286));
+    EXPECT_EQ(client.bottom, form.Scale(45));
+    const RECT box = form.GroupBox1.BoundsPx();
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right - box.left, form.Scale(285));
+    EXPECT_EQ(box.bottom - box.top, form.Scale(45));
+    RECT window;
+    GetWindowRect(form.hwnd(), &window);
+    EXPECT_NEAR(window.left, (GetSystemMetrics(SM_CXSCREEN) - (window.right - window.left)) / 2, 1) << "centred";
+    EXPECT_NEAR(window.top, (GetSystemMetrics(SM_CYSCREEN) - (window.bottom - window.top)) / 2, 1);
+    EXPECT_EQ(cursorHides_, 0) << "the cursor stays visible";
+    EXPECT_TRUE(WaitUntil([&] { return form.passedit.Focused(); })) << "typing goes to the entry";
+    EXPECT_TRUE(form.quorvex.view().ScreenBitmap().IsEmpty()) << "nothing is shown yet";
+    // A wrong entry says so in the same language.
+    ScriptedPrompts prompts;
+    prompts.AnswerMessageBox(IDOK);
+    form.passedit.SetText(L"Secrets");
+    form.Button1.Click();
+    ASSERT_EQ(prompts.Calls().size(), 1u);
+    EXPECT_EQ(prompts.Calls()[0].text, texts.wrong);
+    EXPECT_EQ(prompts.Calls()[0].caption, L"LumiverPlayer");
+    TearDown();
+  }
 }
 
 // Each entry sent both ways: a click on "Принять", and Enter in the entry,
@@ -323,7 +350,7 @@ TEST_F(PlayerWindowTest, ThePasswordGateFoldsLatinLettersOnly) {
         ASSERT_EQ(prompts.Calls().size(), 1u);
         const auto& call = prompts.Calls()[0];
         EXPECT_EQ(call.kind, ScriptedPrompts::Kind::MessageBox);
-        EXPECT_EQ(call.text, L"Пароль введен неверно!");
+        EXPECT_EQ(call.text, Tr(PlayerText::WrongPassword));
         EXPECT_EQ(call.caption, L"LumiverPlayer");
         EXPECT_EQ(call.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
         EXPECT_EQ(call.owner, form.hwnd());
@@ -589,7 +616,7 @@ TEST_F(PlayerWindowTest, SealedPicturesAndMusicOpenOnlyWithTheRightPassword) {
   form.passedit.SetText(L"Secrets");
   form.Button1.Click();
   ASSERT_EQ(prompts.Calls().size(), 1u);
-  EXPECT_EQ(prompts.Calls()[0].text, L"Пароль введен неверно!");
+  EXPECT_EQ(prompts.Calls()[0].text, Tr(PlayerText::WrongPassword));
   EXPECT_EQ(form.Logic().Key(), nullptr) << "a wrong entry opens nothing";
   EXPECT_TRUE(form.Logic().MusicFile.empty());
   EXPECT_TRUE(form.quorvex.view().ScreenBitmap().IsEmpty());

@@ -13,6 +13,7 @@
 #include "common/UserError.h"
 #include "win/Dib.h"
 #include "win/Form.h"
+#include "win/Texts.h"
 #include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 
@@ -61,8 +62,8 @@ TEST_F(ControlsTest, ReflectionWorksInsideContainers) {
   EXPECT_EQ(r.top, 13);
 }
 
-// The box shows a UserError's text for the user, and a general Russian text
-// for any other failure, never the technical English one.
+// The box shows a UserError's text for the user, and a general text in the
+// interface's language for any other failure, never the technical one.
 TEST_F(ControlsTest, ExceptionInAHandlerGoesToTheErrorBox) {
   Application::Instance().SetTitle(L"LumiverPlayer");
   Button b(&form, {.text = L"x", .bounds = {10, 10, 80, 25}});
@@ -80,7 +81,7 @@ TEST_F(ControlsTest, ExceptionInAHandlerGoesToTheErrorBox) {
     if (user) {
       EXPECT_EQ(text, L"Бум. Повторите.");
     } else {
-      EXPECT_EQ(text.rfind(L"Произошла непредвиденная ошибка", 0), 0u);
+      EXPECT_EQ(text, Tr(WinText::UnexpectedError));
     }
     EXPECT_EQ(prompts.Calls()[0].caption, L"LumiverPlayer");
     EXPECT_EQ(prompts.Calls()[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));

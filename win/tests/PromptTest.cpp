@@ -8,9 +8,11 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/Language.h"
 #include "common/UserError.h"
 #include "win/Application.h"
 #include "win/Shell.h"
+#include "win/Texts.h"
 
 namespace lmv::win {
 namespace {
@@ -124,38 +126,66 @@ TEST(ScriptedPrompts, RestoresThePreviousPromptsWhenGone) {
   EXPECT_EQ(&CurrentPrompts(), before);
 }
 
-// The error box speaks Russian: an error with a text for the user shows that
-// text; any other failure a general Russian text, never its English what().
-TEST(ErrorBox, ShowsARussianTextWithStopIconAndTitle) {
+// The error box speaks the interface's language: an error with a text for
+// the user shows that text (or the program's own way of making it); any
+// other failure a general text, never its English what().
+TEST(ErrorBox, ShowsTheTextInTheLanguageWithStopIconAndTitle) {
   Application::Instance().SetTitle(L"Лумивер");
-  const std::wstring general =
-      L"Произошла непредвиденная ошибка, действие не выполнено. Если ошибка повторяется, перезапустите программу.";
-  struct Case {
-    const char* what;
-    std::function<void()> fail;
-    std::wstring text;
-  } cases[] = {
-      {"an error with a user text", [] { throw UserError("Cannot create file", "Не удалось записать файл «C:\\x.exe»."); },
-       L"Не удалось записать файл «C:\\x.exe»."},
-      {"a plain runtime error", [] { throw std::runtime_error("Cannot create file \"C:\\x.exe\". Access denied"); },
-       general},
-      {"something that is no exception class", [] { throw 42; }, general},
-      {"no memory", [] { throw std::bad_alloc(); }, L"Не хватает памяти. Закройте другие программы и повторите."},
+  struct Expected {
+    std::wstring general, memory;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScriptedPrompts prompts;
-    prompts.AnswerMessageBox(IDOK);
-    try {
-      c.fail();
-    } catch (...) {
-      Application::HandleException(std::current_exception());
+  const Expected russian{
+      L"Произошла непредвиденная ошибка, действие не выполнено. Если ошибка повторяется, перезапустите программу.",
+      L"Не хватает памяти. Закройте другие программы и повторите."};
+  const Expected english{
+      L"An unexpected error occurred, and the action was not completed. If the error happens again, restart the "
+      L"program.",
+      L"There is not enough memory. Close other programs and try again."};
+  for (Language language : kLanguages) {
+    SCOPED_TRACE(LanguageName(language));
+    ScopedLanguage scope(language);
+    const Expected& e = language == Language::Russian ? russian : english;
+    struct Case {
+      const char* what;
+      std::function<void()> fail;
+      std::wstring text;
+    } cases[] = {
+        {"an error with a user text",
+         [] { throw UserError("Cannot create file", "Не удалось записать файл «C:\\x.exe»."); },
+         L"Не удалось записать файл «C:\\x.exe»."},
+        {"a plain runtime error", [] { throw std::runtime_error("Cannot create file \"C:\\x.exe\". Access denied"); },
+         e.general},
+        {"something that is no exception class", [] { throw 42; }, e.general},
+        {"no memory", [] { throw std::bad_alloc(); }, e.memory},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      ScriptedPrompts prompts;
+      prompts.AnswerMessageBox(IDOK);
+      try {
+        c.fail();
+      } catch (...) {
+        Application::HandleException(std::current_exception());
+      }
+      ASSERT_EQ(prompts.Calls().size(), 1u);
+      EXPECT_EQ(prompts.Calls()[0].text, c.text);
+      EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
+      EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
     }
-    ASSERT_EQ(prompts.Calls().size(), 1u);
-    EXPECT_EQ(prompts.Calls()[0].text, c.text);
-    EXPECT_EQ(prompts.Calls()[0].caption, L"Лумивер");
-    EXPECT_EQ(prompts.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
   }
+}
+
+// A program that makes the texts of its errors itself gets them into the
+// box; other failures keep the general text.
+TEST(ErrorBox, AProgramMakesTheTextsOfItsUserErrors) {
+  Application& app = Application::Instance();
+  app.SetUserErrorText([](const UserError& e) { return L"made: " + std::wstring(e.what(), e.what() + 4); });
+  const std::wstring made = Application::ExceptionText(std::make_exception_ptr(UserError("file", "файл")));
+  const std::wstring other = Application::ExceptionText(std::make_exception_ptr(std::runtime_error("file")));
+  app.SetUserErrorText(nullptr);
+  EXPECT_EQ(made, L"made: file");
+  EXPECT_EQ(other, Tr(WinText::UnexpectedError));
+  EXPECT_EQ(Application::ExceptionText(std::make_exception_ptr(UserError("file", "файл"))), L"файл");
 }
 
 TEST(RecordingShell, RecordsInsteadOfOpening) {
