@@ -2,8 +2,9 @@
 # Runs every test: installs what is missing, builds the five configurations
 # (the web page with the engine as WebAssembly, native, native under
 # ASan+UBSan, win32 release programs, win64 programs and tests) and runs the
-# native tests (the web page's in Chromium among them), the sanitizer tests
-# and the Windows tests under wine64 with a virtual X display.
+# native tests (the web page's in Chromium among them), the sanitizer tests,
+# the Windows tests under wine64 with a virtual X display, and the 32-bit
+# release under wine32 through qemu (scripts/test-win32.sh).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -65,6 +66,17 @@ windows_tests() {
   return $status
 }
 step "test win64 (wine64)" windows_tests
+
+# The 32-bit programs under wine32 and qemu, in the prefix the Windows tests
+# made after setup.sh had installed wine32.
+win32_tests() {
+  export WINEPREFIX=$root/build/win64/wineprefix
+  export WINEDEBUG=-all
+  lmv_start_display || return 1
+  trap 'lmv_stop_wine; lmv_stop_display' RETURN
+  "$here/test-win32.sh"
+}
+step "test win32 (wine32 under qemu)" win32_tests
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"
