@@ -16,15 +16,16 @@
 #   scripts/test-win32.sh --all   every case of both end-to-end tests against
 #                                 the 32-bit programs (a few minutes more)
 #
-# Needs the win32 and win64 presets built, and WINEPREFIX (made after wine32
-# was installed) and DISPLAY set up by the caller. Fails, saying why, where
-# 32-bit programs cannot run.
+# Needs the win32 and win64 presets built. Runs in WINEPREFIX when it is set
+# (one made after wine32 was installed), else in build/win32/wineprefix, on
+# a virtual display of its own. Fails, saying why, where 32-bit programs
+# cannot run.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source "$root/scripts/wine-env.sh"
 source "$root/scripts/release-install.sh"
-: "${WINEPREFIX:?WINEPREFIX must be set}"
+export WINEPREFIX=${WINEPREFIX:-$root/build/win32/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 
 all=0
@@ -38,6 +39,8 @@ fail() { echo "test-win32: $*" >&2; exit 1; }
 took() { echo "test-win32: $1 took $((SECONDS - $2)) s"; }
 
 lmv_check_wine32 || exit 1
+lmv_start_display || exit 1
+trap 'lmv_stop_wine; lmv_stop_display' EXIT
 lmv_ensure_wineprefix
 
 # --- 1. The same frames from both builds -----------------------------------------

@@ -69,14 +69,7 @@ step "test win64 (wine64)" windows_tests
 
 # The 32-bit programs under wine32 and qemu, in the prefix the Windows tests
 # made after setup.sh had installed wine32.
-win32_tests() {
-  export WINEPREFIX=$root/build/win64/wineprefix
-  export WINEDEBUG=-all
-  lmv_start_display || return 1
-  trap 'lmv_stop_wine; lmv_stop_display' RETURN
-  "$here/test-win32.sh"
-}
-step "test win32 (wine32 under qemu)" win32_tests
+step "test win32 (wine32 under qemu)" env WINEPREFIX="$root/build/win64/wineprefix" "$here/test-win32.sh"
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"
