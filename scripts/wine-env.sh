@@ -25,12 +25,13 @@ lmv_ensure_wineprefix() {
   fi
 }
 
-# Starts one Xvfb for the whole run and exports DISPLAY; lmv_stop_display ends it.
+# Starts one Xvfb for the whole run and exports DISPLAY; lmv_stop_display ends
+# it. The screen is 1280x1024x24 unless given (WIDTHxHEIGHTxDEPTH).
 lmv_start_display() {
-  local n
+  local n screen=${1:-1280x1024x24}
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
     LMV_XVFB_PID=$!
     local i
     for i in $(seq 1 100); do
