@@ -29,13 +29,6 @@ std::string Hex(std::uint64_t v) {
   return text;
 }
 
-std::string Padded(int value, int digits) {
-  std::string s = std::to_string(value);
-  return std::string(s.size() < static_cast<std::size_t>(digits) ? digits - s.size() : 0, '0') + s;
-}
-
-std::string SizeText(Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
-
 }  // namespace
 
 std::uint64_t Digest(const Bitmap& b) {
@@ -61,18 +54,21 @@ std::vector<std::string> SweepLines() {
     Bitmap picture = testing::Noise(s.w, s.h, 2);
     for (const std::uint32_t seed : kSeeds) {
       picture.SetIdentity(seed);
-      char seedText[9];
-      std::snprintf(seedText, sizeof seedText, "%08x", static_cast<unsigned>(seed));
       for (int effect = TEffectTable::Low; effect <= TEffectTable::High; ++effect)
-        for (const int progress : kProgress)
-          lines.push_back("e" + Padded(effect, 3) + " " + SizeText(s) + " p" + Padded(progress, 3) + " s" + seedText +
-                          " " + Hex(Digest(ComposeStillFrame(old, picture, effect, progress))));
+        for (const int progress : kProgress) {
+          char frame[48];
+          std::snprintf(frame, sizeof frame, "e%03d %dx%d p%03d s%08x ", effect, s.w, s.h, progress,
+                        static_cast<unsigned>(seed));
+          lines.emplace_back(frame).append(Hex(Digest(ComposeStillFrame(old, picture, effect, progress))));
+        }
     }
   }
   const Bitmap large = testing::Noise(kReduceFrom.w, kReduceFrom.h, 3);
-  for (const Size to : kReduceTo)
-    lines.push_back("reduce " + SizeText(kReduceFrom) + " to " + SizeText(to) + " " +
-                    Hex(Digest(BoxDownscale(large, to.w, to.h))));
+  for (const Size to : kReduceTo) {
+    char reduction[48];
+    std::snprintf(reduction, sizeof reduction, "reduce %dx%d to %dx%d ", kReduceFrom.w, kReduceFrom.h, to.w, to.h);
+    lines.emplace_back(reduction).append(Hex(Digest(BoxDownscale(large, to.w, to.h))));
+  }
   return lines;
 }
 
