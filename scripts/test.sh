@@ -30,6 +30,8 @@ step "build win32" build win32
 step "build win64" build win64
 
 step "test native" ctest --preset native
+# The effect families' member-by-member comparisons run natively above; under
+# the sanitizers they are a long check (ctest --preset native-asan-long).
 step "test native-asan" ctest --preset native-asan
 step "fuzz (short runs)" "$here/fuzz.sh" 5
 
