@@ -44,15 +44,18 @@ lmv_start_display() {
   return 1
 }
 
+# Both stop functions are safe in a trap of a script run with set -e: a
+# display or a wine server that has already gone is no failure.
 lmv_stop_display() {
-  [ -n "${LMV_XVFB_PID:-}" ] && kill "$LMV_XVFB_PID" 2>/dev/null && wait "$LMV_XVFB_PID" 2>/dev/null
+  if [ -n "${LMV_XVFB_PID:-}" ] && kill "$LMV_XVFB_PID" 2>/dev/null; then
+    wait "$LMV_XVFB_PID" 2>/dev/null || true
+  fi
   LMV_XVFB_PID=""
 }
 
 # Ends every wine process of the prefix (wineserver included).
 lmv_stop_wine() {
-  [ -n "${WINEPREFIX:-}" ] && "$LMV_WINESERVER" -k >/dev/null 2>&1
-  true
+  if [ -n "${WINEPREFIX:-}" ]; then "$LMV_WINESERVER" -k >/dev/null 2>&1 || true; fi
 }
 
 
