@@ -12,12 +12,13 @@ import platform
 import re
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import time
 from pathlib import Path
 
-SECTIONS = ["effects", "xfade", "startup", "build", "web", "size"]
+SECTIONS = ["effects", "xfade", "startup", "build", "web", "size", "startup32"]
 
 W, H = 1920, 1080
 PIVOTS = {120, 121, 122, 123}
@@ -72,6 +73,15 @@ TARGET_PEAK_MB = 200.0
 TARGET_FIRST_FRAME_MS = 100.0
 TARGET_TRANSITION_MS = 1000.0
 TARGET_BUILD_RATIO = 1.5
+# The 32-bit release player (build/win32) under wine32, whose code qemu
+# emulates on this machine: the slideshows of the smallest and the largest
+# package, started as a user starts them, on a virtual screen of W x H that
+# scripts/bench.sh starts with the wine prefix.
+STARTUP32_PACKAGES = [PACKAGES[0], PACKAGES[-1]]
+STARTUP32_RUNS = 5
+STARTUP32_TIMEOUT_S = 300
+# The show has come up when the middle of the screen has not changed for this long.
+STARTUP32_STEADY_S = 3.0
 # The web page: each effect's frame in Chromium's WebAssembly against the
 # native median of the same run, and the whole frame on the canvas.
 TARGET_WEB_RATIO = 3.0
@@ -399,6 +409,144 @@ def section_startup(ctx):
     return {"missing": False, "rows": rows, "screen": f"{W}x{H}"}
 
 
+def screen_middle():
+    """The bytes of the 32 x 32 pixels in the middle of the X screen ($DISPLAY), read with xwd."""
+    raw = subprocess.run(["xwd", "-root", "-silent"], capture_output=True).stdout
+    if len(raw) < 100:
+        return None  # the screen could not be read this time (the server busy with a window coming up)
+    f = struct.unpack(">25I", raw[:100])
+    header, width, height, bits, line, colours = f[0], f[4], f[5], f[11], f[12], f[19]
+    start, size = header + colours * 12, bits // 8
+    return b"".join(raw[start + y * line + (width // 2 - 16) * size:][:32 * size]
+                    for y in range(height // 2 - 16, height // 2 + 16))
+
+
+def emulated_pids(name):
+    """The processes qemu runs whose command line names the file `name`."""
+    pids = []
+    for p in Path("/proc").iterdir():
+        if p.name.isdigit():
+            try:
+                cmd = (p / "cmdline").read_bytes()
+            except OSError:
+                continue
+            if b"qemu-i386" in cmd and name.encode() in cmd:
+                pids.append(int(p.name))
+    return pids
+
+
+def emulated_memory(pid):
+    """(the peak resident bytes of the emulator process, which hold the guest's pages and qemu's own; the bytes
+    the 32-bit guest has mapped with some access below 4 GiB, its address space in use)."""
+    try:
+        status = Path(f"/proc/{pid}/status").read_text()
+        maps = Path(f"/proc/{pid}/maps").read_text()
+    except OSError:
+        return 0, 0
+    peak = int(re.search(r"^VmHWM:\s+(\d+) kB", status, re.M).group(1)) * 1024
+    mapped = 0
+    for line in maps.splitlines():
+        f = line.split()
+        a, b = (int(x, 16) for x in f[0].split("-"))
+        if b <= 1 << 32 and f[1] != "---p":
+            mapped += b - a
+    return peak, mapped
+
+
+def show32_run(show):
+    """Starts the slideshow under wine32 and watches it: the time until the middle of the screen shows what it
+    then keeps showing (the first picture of a click show), and the largest memory figures seen on the way."""
+    wine32 = os.environ.get("LMV_WINE32", "/usr/lib/wine/wine")
+    wineserver = os.environ.get("LMV_WINESERVER", "/usr/lib/wine/wineserver")
+    before = None
+    while before is None:
+        before = screen_middle()
+    samples, peak, mapped = [], 0, 0
+    start = time.monotonic()
+    proc = subprocess.Popen([wine32, str(show)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        while time.monotonic() - start < STARTUP32_TIMEOUT_S:
+            for pid in emulated_pids(show.name):
+                p, m = emulated_memory(pid)
+                peak, mapped = max(peak, p), max(mapped, m)
+            now = screen_middle()
+            if now is None:
+                continue
+            samples.append((time.monotonic() - start, now))
+            shown = [t for t, c in samples if c == now]
+            if now != before and any(now) and samples[-1][0] - shown[0] >= STARTUP32_STEADY_S and \
+                    all(c == now for t, c in samples if t >= shown[0]):
+                return {"startup_ms": shown[0] * 1000, "peak_rss_mb": peak / 1e6, "mapped_mb": mapped / 1e6}
+            time.sleep(0.05)
+        raise RuntimeError(f"the show did not come up within {STARTUP32_TIMEOUT_S} s")
+    finally:
+        subprocess.run([wineserver, "-k"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc.wait()
+
+
+def section_startup32(ctx):
+    player = ctx.root / "build" / "win32" / "player" / "LumiverPlayer.exe"
+    tool = ctx.program("lmv-build")
+    if not player.is_file() or not tool or not os.environ.get("WINEPREFIX"):
+        return {"missing": True}
+    rows = []
+    for label, total in STARTUP32_PACKAGES:
+        files, _ = picture_set(ctx, label, total)
+        show = ctx.work / "packages" / f"show32-{label.replace(' ', '').replace('.', '_')}-{len(files)}.exe"
+        show.parent.mkdir(parents=True, exist_ok=True)
+        if not show.exists() or show.stat().st_mtime < player.stat().st_mtime:
+            log(f"building the {label} slideshow with the 32-bit player ({len(files)} pictures)")
+            subprocess.run([str(tool), "--player", str(player), "--out", str(show), *map(str, files)], check=True,
+                           stdout=subprocess.DEVNULL)
+        warm([show])
+        row = {"label": label, "pictures": len(files), "bytes": show.stat().st_size, "runs": [], "errors": []}
+        for _ in range(STARTUP32_RUNS):
+            try:
+                row["runs"].append(show32_run(show))
+            except (RuntimeError, subprocess.CalledProcessError) as e:
+                row["errors"].append(str(e))
+        rows.append(row)
+    qemu = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "qemu-user"], capture_output=True, text=True).stdout
+    return {"missing": False, "rows": rows, "screen": f"{W}x{H}", "player_bytes": player.stat().st_size,
+            "qemu": qemu.strip()}
+
+
+def startup32_report(rec):
+    """The subsection of section 3 on the 32-bit player, as Markdown lines."""
+    out = ["### The 32-bit release player under emulation\n"]
+    if not rec or rec["data"].get("missing"):
+        out.append("Not measured yet (run `scripts/bench.sh --only startup32`; it needs wine32 and qemu, which "
+                   "`scripts/setup.sh` installs).\n")
+        return out
+    d = rec["data"]
+    out.append(f"_{when(rec)}._\n")
+    out.append(
+        f"**Method.** The release player (`build/win32`, {d['player_bytes']:,} bytes, i686) with the pictures of "
+        f"the 10 MB and the 1.5 GB packages above behind it (`lmv-build`, a click show), started under wine32 as a "
+        f"user starts a slideshow, on a virtual screen of {d['screen'].replace('x', ' × ')}. This machine runs no "
+        f"32-bit code: qemu {d['qemu']} emulates the processor, several times slower than a real one runs the same "
+        "code, so the times say how the two packages compare, not what a user waits. Start-up is the time from "
+        "the start of the program to the first picture on the screen (the middle of the screen, read every 50 ms "
+        f"or so, showing what it then keeps showing for {STARTUP32_STEADY_S:.0f} s). Peak RSS is the emulator "
+        "process's largest resident size, the guest's pages and qemu's own; address space is the most the 32-bit "
+        "process had mapped with some access below 4 GiB (its heaps, stacks, images and file views: a package "
+        f"read whole or mapped whole would show here). {STARTUP32_RUNS} runs each, median start-up, largest "
+        "memory figures.\n")
+    out.append("| Package | Pictures | Slideshow bytes | Start-up ms | Peak RSS MB | Address space MB |")
+    out.append("|---|---:|---:|---:|---:|---:|")
+    for r in d["rows"]:
+        runs = r["runs"]
+        out.append(f"| {r['label']} | {r['pictures']} | {r['bytes']:,} | "
+                   f"{fmt(statistics.median(x['startup_ms'] for x in runs)) if runs else '–'} | "
+                   f"{fmt(max((x['peak_rss_mb'] for x in runs), default=None))} | "
+                   f"{fmt(max((x['mapped_mb'] for x in runs), default=None))} |")
+    out.append("")
+    for r in d["rows"]:
+        for e in r["errors"]:
+            out.append(f"{r['label']}: a run failed ({e}).\n")
+    return out
+
+
 def section_build(ctx):
     files, size = picture_set(ctx, "1 GB", BUILD_BYTES)
     stub = player_stub(ctx)
@@ -663,7 +811,7 @@ def high_load(rec):
 
 
 def write_report(ctx):
-    eff, xf, st, bd, wb, sz = (ctx.load(s) for s in SECTIONS)
+    eff, xf, st, bd, wb, sz, s32 = (ctx.load(s) for s in SECTIONS)
     docs = ctx.root / "docs"
     docs.mkdir(exist_ok=True)
     md = []
@@ -675,11 +823,12 @@ def write_report(ctx):
     md.append("| | |\n|---|---|")
     for k, v in machine_info(ctx):
         md.append(f"| {k} | {v} |")
-    for name, rec in zip(SECTIONS, (eff, xf, st, bd, wb)):
-        if rec:
+    for name, rec in zip(SECTIONS, (eff, xf, st, bd, wb, sz, s32)):
+        if rec and name != "size":
             md.append(f"| Load, {name} | {rec['load_before']} before, {rec['load_after']} after ({rec['started']}) |")
     md.append("")
-    loaded = [name for name, rec in zip(SECTIONS, (eff, xf, st, bd, wb)) if rec and high_load(rec)]
+    loaded = [name for name, rec in zip(SECTIONS, (eff, xf, st, bd, wb, sz, s32))
+              if rec and name != "size" and high_load(rec)]
     if loaded:
         md.append(f"**The machine was shared with other jobs while these ran**: the load average exceeded the number "
                   f"of cores during {', '.join(loaded)}. Wall-clock figures then include time spent waiting for a core "
@@ -907,6 +1056,7 @@ def write_report(ctx):
                             tick <= TARGET_FIRST_FRAME_MS and abs(length - TARGET_TRANSITION_MS) <= 100))
     else:
         body.append("Not measured yet (run `scripts/bench.sh --only startup`).\n")
+    body.extend(startup32_report(s32))
 
     # Build
     body.append("## 4. Building a 1 GB slideshow\n")
@@ -1085,7 +1235,7 @@ def main():
         if s not in SECTIONS:
             sys.exit(f"bench: unknown section {s!r} (choose from {', '.join(SECTIONS)})")
     run = {"effects": section_effects, "xfade": section_xfade, "startup": section_startup, "build": section_build,
-           "web": section_web, "size": section_size}
+           "web": section_web, "size": section_size, "startup32": section_startup32}
     try:
         for s in SECTIONS:
             if s in chosen:

@@ -2,8 +2,9 @@
 # Runs every test: installs what is missing, builds the five configurations
 # (the web page with the engine as WebAssembly, native, native under
 # ASan+UBSan, win32 release programs, win64 programs and tests) and runs the
-# native tests (the web page's in Chromium among them), the sanitizer tests
-# and the Windows tests under wine64 with a virtual X display.
+# native tests (the web page's in Chromium among them), the sanitizer tests,
+# the Windows tests under wine64 with a virtual X display, and the 32-bit
+# release under wine32 through qemu (scripts/test-win32.sh).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,6 +30,8 @@ step "build win32" build win32
 step "build win64" build win64
 
 step "test native" ctest --preset native
+# The effect families' member-by-member comparisons run natively above; under
+# the sanitizers they are a long check (ctest --preset native-asan-long).
 step "test native-asan" ctest --preset native-asan
 step "fuzz (short runs)" "$here/fuzz.sh" 5
 
@@ -65,6 +68,10 @@ windows_tests() {
   return $status
 }
 step "test win64 (wine64)" windows_tests
+
+# The 32-bit programs under wine32 and qemu, in the prefix the Windows tests
+# made after setup.sh had installed wine32.
+step "test win32 (wine32 under qemu)" env WINEPREFIX="$root/build/win64/wineprefix" "$here/test-win32.sh"
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"

@@ -25,7 +25,29 @@ fs::path FromBuildPath(const char* text) {
   return p;
 }
 
+fs::path ProgramUnderTest(const char* variable, const char* built) {
+  const char* given = std::getenv(variable);
+  if (!given || !*given) return FromBuildPath(built);
+  // Said once, so that a run meant for other programs shows it got them.
+  std::printf("%s: testing %s\n", variable, given);
+  return FromBuildPath(given);
+}
+
+namespace {
+
+DWORD Scaled(DWORD timeoutMs) {
+  static const DWORD scale = [] {
+    const char* text = std::getenv("LMV_WAIT_SCALE");
+    const long v = text ? std::strtol(text, nullptr, 10) : 1;
+    return static_cast<DWORD>(v >= 1 && v <= 20 ? v : 1);
+  }();
+  return timeoutMs == INFINITE ? INFINITE : timeoutMs * scale;
+}
+
+}  // namespace
+
 bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs, DWORD pollMs) {
+  timeoutMs = Scaled(timeoutMs);
   const ULONGLONG start = GetTickCount64();
   while (!done()) {
     if (GetTickCount64() - start > timeoutMs) return done();
@@ -430,7 +452,7 @@ Process::~Process() {
 bool Process::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
 bool Process::WaitForExit(DWORD timeoutMs) {
-  return process_ && WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
+  return process_ && WaitForSingleObject(process_, Scaled(timeoutMs)) == WAIT_OBJECT_0;
 }
 
 DWORD Process::ExitCode() const {

@@ -27,9 +27,16 @@ namespace fs = std::filesystem;
 
 // A path CMake gave as text: a Unix path is reached through wine's drive Z:.
 fs::path FromBuildPath(const char* text);
+// The program a test starts: the one the environment variable `variable`
+// names when it is set, else `built`, the one CMake built. The 32-bit tests
+// point the x86_64 end-to-end tests at the installed i686 release this way.
+fs::path ProgramUnderTest(const char* variable, const char* built);
 
 // Checks `done` every `pollMs` until it holds or `timeoutMs` have passed;
-// returns its last answer.
+// returns its last answer. Every time limit of this file's waits is
+// multiplied by the environment variable LMV_WAIT_SCALE when it is set (a
+// whole number from 1 to 20), for programs that run slower than on a real
+// machine: the 32-bit ones, whose code qemu emulates.
 bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 30000, DWORD pollMs = 20);
 
 // --- Windows of another process ----------------------------------------------------

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,15 @@ using driver::ChildWithText;
 using driver::ChildrenOf;
 using driver::ClassOf;
 using driver::FromBuildPath;
+using driver::PostClick;
 using driver::PressKeys;
 using driver::Screenshot;
 using driver::TextOf;
 using driver::WaitFor;
 using player_test::Quarters;
 
-const fs::path kMaker = FromBuildPath(LMV_MAKER_EXE);
-const fs::path kPlayer = FromBuildPath(LMV_PLAYER_EXE);
+const fs::path kMaker = driver::ProgramUnderTest("LMV_MAKER_EXE", LMV_MAKER_EXE);
+const fs::path kPlayer = driver::ProgramUnderTest("LMV_PLAYER_EXE", LMV_PLAYER_EXE);
 const fs::path kScreenshots = FromBuildPath(LMV_SCREENSHOT_DIR);
 
 // --- The screen -----------------------------------------------------------------
@@ -140,14 +142,26 @@ const Bitmap kFirst =
 const Bitmap kSecond =
     Quarters(256, 192, Rgb(250, 140, 0), Rgb(0, 160, 160), Rgb(160, 0, 160), Rgb(250, 250, 250));
 
+// The music file a slideshow wrote into `temp` while it runs, if any.
+std::optional<fs::path> MusicIn(const fs::path& temp) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(temp, ec))
+    if (fs::exists(entry.path() / L"music.wav")) return entry.path() / L"music.wav";
+  return std::nullopt;
+}
+
 TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
   ASSERT_TRUE(win::test::LanguageAsAsked());
   Scratch scratch(L"lmv-maker-e2e-");
-  fs::create_directories(scratch.path() / L"temp");
+  const fs::path temp = scratch.path() / L"temp";
+  fs::create_directories(temp);
   const fs::path first = scratch.path() / L"first.bmp", second = scratch.path() / L"second.png";
+  const fs::path song = scratch.path() / L"song.wav";
+  const std::string wave = player_test::Wave(4000);
   {
     std::ofstream(first, std::ios::binary) << player_test::EncodeBmp(kFirst);
     std::ofstream(second, std::ios::binary) << player_test::EncodePng(kSecond);
+    std::ofstream(song, std::ios::binary) << wave;
   }
   const fs::path show = scratch.path() / L"Моё шоу.exe";
 
@@ -166,6 +180,36 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
     ASSERT_TRUE(WaitFor([&] { return ChildWithText(main, FormatText(Tr(MakerText::PictureCount), {L"2"})) != nullptr; }, 10000))
         << "the pictures did not arrive";
     SaveWindowShot(main, "maker-e2e-main.png");
+
+    // The music through "Музыка" (Ctrl+M): "Включить", then the button that
+    // opens the system's dialog beside the (read-only) name field.
+    PressKeys(main, {VK_CONTROL, 'M'});
+    HWND musicTab = maker.WaitForTitled(L"LmvForm", L"Настройки слайдшоу");
+    ASSERT_NE(musicTab, nullptr) << "no options dialog";
+    HWND group = ChildWithText(musicTab, L"Музыкальное сопровождение");
+    HWND enable = ChildWithText(musicTab, L"Включить");
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(enable, nullptr);
+    SendMessageW(enable, BM_CLICK, 0, 0);
+    HWND choose = nullptr, musicName = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      for (HWND h : ChildrenOf(group)) {
+        if (!IsWindowVisible(h)) continue;
+        if (ClassOf(h) == L"Edit") musicName = h;
+        else if (h != enable) choose = h;
+      }
+      return choose && musicName;
+    }, 10000)) << "no button to choose the music file";
+    PostClick(choose);
+    HWND open = maker.WaitForTitled(L"#32770", L"Выберите музыкальный файл");
+    ASSERT_NE(open, nullptr) << "no music file dialog";
+    ASSERT_TRUE(AnswerFileDialog(open, song.wstring()));
+    ASSERT_TRUE(WaitFor([&] { return TextOf(musicName) == song.wstring(); }, 10000)) << "the music was not chosen";
+    SaveWindowShot(musicTab, "maker-e2e-music.png");
+    HWND applyMusic = ChildWithText(musicTab, L"Применить");
+    ASSERT_NE(applyMusic, nullptr);
+    PostMessageW(applyMusic, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(musicTab); }, 20000)) << "the options dialog stays open";
 
     // Timer mode with a password through the options dialog (Ctrl+P).
     SetOptions(maker, main, L"Secret", true, "maker-e2e-options.png");
@@ -187,7 +231,7 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(done); }, 10000));
 
     ASSERT_TRUE(fs::exists(show)) << "no slideshow program";
-    EXPECT_TRUE(fs::is_empty(scratch.path() / L"temp")) << "no settings file is left";
+    EXPECT_TRUE(fs::is_empty(temp)) << "no settings file is left";
 
     // Closing with the project not saved asks first; Cancel keeps the maker.
     PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -222,20 +266,22 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
   EXPECT_TRUE(built.compare(0, player.size(), player) == 0);
   TQLAFile package;
   package.LoadFromFile(show);
-  ASSERT_EQ(package.Count(), 6);
+  ASSERT_EQ(package.Count(), 7);
   EXPECT_EQ(package.Items(0).Name, "first.bmp");
   EXPECT_EQ(package.Items(1).Name, "second.png");
-  EXPECT_EQ(package.Items(2).Stream.Bytes(), "3000");
-  EXPECT_EQ(package.Items(3).Stream.Bytes(), "1");
-  EXPECT_EQ(package.Items(4).Stream.Bytes(), "5");
-  EXPECT_FALSE(package.Items(5).Stream.Bytes().empty()) << "a password record";
-  // The pictures stand sealed with the key of the password, and nothing of
-  // them stands in the program in plain.
-  EXPECT_EQ(test::SealingFaults(show, u"SECRET", {ReadWholeFile(first), ReadWholeFile(second)}), "");
+  EXPECT_EQ(package.Items(2).Name, "song.wav");
+  EXPECT_EQ(package.Items(3).Stream.Bytes(), "3000");
+  EXPECT_EQ(package.Items(4).Stream.Bytes(), "1");
+  EXPECT_EQ(package.Items(5).Stream.Bytes(), "5");
+  EXPECT_FALSE(package.Items(6).Stream.Bytes().empty()) << "a password record";
+  // The pictures and the music stand sealed with the key of the password,
+  // and nothing of them stands in the program in plain.
+  EXPECT_EQ(test::SealingFaults(show, u"SECRET", {ReadWholeFile(first), ReadWholeFile(second), wave}), "");
 
   // Started, it asks for the password; the right one (in other letter case)
-  // starts the show full screen with the first picture.
-  Process slideshow(show, scratch.path() / L"temp");
+  // starts the show full screen with the first picture and the music, and
+  // after the interval a transition brings the second picture.
+  Process slideshow(show, temp);
   HWND prompt = slideshow.WaitForTitled(L"LmvForm", L"LumiverPlayer");
   ASSERT_NE(prompt, nullptr) << "no password prompt";
   ASSERT_NE(ChildWithText(prompt, Tr(PlayerText::EnterPassword)), nullptr);
@@ -259,9 +305,25 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
   });
   SaveScreenshot(last, "maker-e2e-show.png");
   EXPECT_TRUE(difference.empty()) << difference << " (see maker-e2e-show.png)";
+  const std::optional<fs::path> music = MusicIn(temp);
+  ASSERT_TRUE(music.has_value()) << "no music file while the show runs";
+  EXPECT_EQ(ReadWholeFile(*music), wave);
+  // Frames that show neither picture are the transition's.
+  int between = 0;
+  WaitFor([&] {
+    last = Screenshot();
+    difference = CentredOnBlack(last, kSecond);
+    if (!difference.empty() && !CentredOnBlack(last, kFirst).empty()) ++between;
+    return difference.empty();
+  });
+  SaveScreenshot(last, "maker-e2e-show-2.png");
+  EXPECT_TRUE(difference.empty()) << difference << " (see maker-e2e-show-2.png)";
+  std::printf("transition frames seen between the two pictures: %d\n", between);
   PressKeys(prompt, {VK_ESCAPE});
   if (!slideshow.WaitForExit(10000)) PostMessageW(prompt, WM_CLOSE, 0, 0);
   EXPECT_TRUE(slideshow.WaitForExit());
+  EXPECT_EQ(slideshow.ExitCode(), 0u);
+  EXPECT_TRUE(fs::is_empty(temp)) << "the slideshow left files in the temporary folder";
 }
 
 // The maker in its build folder, as run.sh starts it, finds its help file:

@@ -46,7 +46,7 @@ using driver::TextOf;
 using driver::TypeText;
 using driver::WaitFor;
 
-const fs::path kPlayer = FromBuildPath(LMV_PLAYER_EXE);
+const fs::path kPlayer = driver::ProgramUnderTest("LMV_PLAYER_EXE", LMV_PLAYER_EXE);
 const fs::path kScreenshots = FromBuildPath(LMV_SCREENSHOT_DIR);
 
 // --- The screen -----------------------------------------------------------------

@@ -1,0 +1,3 @@
+#include "tools/lmv-sweep/FrameSweep.h"
+
+int main() { return lmv::sweep::Main(); }
