@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "player/PlayerLogic.h"
+#include "player/Screensaver.h"
 #include "player/SlideSource.h"
 #include "win/Controls.h"
 #include "win/Form.h"
@@ -29,13 +31,21 @@ class PlayerWindow : public win::Form, private PlayerHost {
   // What the player says before it ends on a damaged slideshow file.
   static constexpr const wchar_t* kDamagedSlideshowText =
       L"Файл слайдшоу повреждён и не может быть показан. Попросите автора собрать слайдшоу заново.";
+  // What a screensaver says when Windows asks for its settings.
+  static constexpr const wchar_t* kScreensaverSettingsText =
+      L"У этой заставки нет своих настроек: картинки, музыка и интервал задаются в программе Лумивер. Откройте там "
+      L"проект слайдшоу, измените его и создайте заставку заново (Операции → Создать заставку).";
 
   // Creates the window and runs the start-up. The package is read from
-  // `executable`; empty means the running program's own file.
-  explicit PlayerWindow(Path executable = {});
+  // `executable`; empty means the running program's own file. `start` says
+  // whether it is the slideshow program, a screensaver or the preview of one
+  // (in the window `start.window`, which must exist).
+  explicit PlayerWindow(Path executable = {}, StartRequest start = {});
   ~PlayerWindow() override;
 
   PlayerLogic& Logic() { return logic_; }
+  // The running program's own file.
+  static Path OwnFileName();
 
   // Controls and components, in their declaration order.
   win::MediaPlayer mp;
@@ -60,10 +70,17 @@ class PlayerWindow : public win::Form, private PlayerHost {
   // When the window is destroyed: the timers stop and the music goes.
   void StopTimersAndMusic();
 
-  // The steps of the two layouts.
+  // The steps of the layouts.
   void SetWindowColor(COLORREF color);
   void HideCursorOnce();
   void FillScreen();
+  // A screensaver covers the monitors besides the primary one, where the
+  // show runs, with black windows.
+  void CoverOtherMonitors();
+  // A screensaver ends on any key, a mouse button or wheel, and a mouse
+  // move beyond MouseWatch's slack, on any of its windows; true when `msg`
+  // ended it (it then goes no further).
+  bool EndOnInput(const MSG& msg);
 
   // PlayerHost
   bool ClaimSingleInstance() override;
@@ -73,6 +90,7 @@ class PlayerWindow : public win::Form, private PlayerHost {
   void SetTransitionStep(int step) override;
   void LayoutPasswordPrompt() override;
   void LayoutFullScreenShow() override;
+  void LayoutPreview() override;
   void ReportDamagedPackage() override;
   void ShowSlide(int index) override;
   void ProcessMessages() override;
@@ -91,6 +109,13 @@ class PlayerWindow : public win::Form, private PlayerHost {
   Path musicFolder_;
   std::unique_ptr<win::NamedEvent> instance_;
   bool cursorHidden_ = false;
+  // The screensaver's black windows on the other monitors, and its mouse.
+  std::vector<std::unique_ptr<win::Form>> covers_;
+  MouseWatch mouse_;
+  // The preview's parent window, watched so that the preview ends with it
+  // also where the system does not destroy a child of another process.
+  HWND previewParent_ = nullptr;
+  win::Timer parentWatch_{{.interval = 250, .enabled = false}};
 };
 
 }  // namespace lmv
