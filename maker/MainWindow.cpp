@@ -83,6 +83,10 @@ MainWindow::MainWindow() {
   SD_EXE.noDereferenceLinks = true;
   SD_EXE.resizable = true;
   SD_EXE.overwritePrompt = false;
+  SD_SCR = SD_EXE;
+  SD_SCR.title = kScreensaverBuildTitle;
+  SD_SCR.filter = kScreensaverBuildFilter;
+  SD_SCR.defaultExt = L"*.scr";
   StartUp();
 }
 
@@ -204,6 +208,7 @@ void MainWindow::CreateMenus() {
       {.caption = L"Операции",
        .items = {item(L"Создать слайдшоу", L"Ctrl+E", &MainWindow::BuildSlideshow, &MakeEXE1),
                  item(L"Создать веб-слайдшоу", L"Ctrl+W", &MainWindow::BuildWebSlideshow, &MakeWeb1),
+                 item(L"Создать заставку", L"", &MainWindow::BuildScreensaver, &MakeScr1),
                  item(L"Настройки слайдшоу", L"Ctrl+P", &MainWindow::ShowOptions, &Options1),
                  item(L"Музыка", L"Ctrl+M", &MainWindow::ShowMusicOptions, &Music1)}},
       {.caption = L"Справка",
@@ -794,8 +799,17 @@ bool MainWindow::ListReadyForBuild() {
   return true;
 }
 
-void MainWindow::BuildSlideshow() {
+void MainWindow::BuildSlideshow() { BuildPlayerProgram(SD_EXE, false); }
+
+void MainWindow::BuildScreensaver() { BuildPlayerProgram(SD_SCR, true); }
+
+void MainWindow::BuildPlayerProgram(win::FileDialogOptions& dialog, bool screensaver) {
   if (!ListReadyForBuild()) return;
+  // The player would ask for the password in front of the screensaver.
+  if (screensaver && !passtext.empty()) {
+    win::CurrentPrompts().MessageBox(hwnd(), kScreensaverNeedsNoPassword, kTitle, MB_OK | MB_ICONWARNING);
+    return;
+  }
   // A slideshow with a password holds its pictures and music sealed with the
   // package key; without one in memory the password is asked for first.
   const PackageKey* key = nullptr;
@@ -803,9 +817,9 @@ void MainWindow::BuildSlideshow() {
     key = PackageKeyForBuild();
     if (!key) return;
   }
-  const std::wstring target = win::CurrentPrompts().SaveFile(hwnd(), SD_EXE);
+  const std::wstring target = win::CurrentPrompts().SaveFile(hwnd(), dialog);
   if (target.empty()) return;
-  SD_EXE.fileName = target;
+  dialog.fileName = target;
   // Every build starts and ends with an empty container.
   struct EmptyArchive {
     TQLAFile& archive;
@@ -829,9 +843,10 @@ void MainWindow::BuildSlideshow() {
                    music.empty() ? Path() : Path(music), settings, Path(TempDir), Path(target),
                    sealer ? &*sealer : nullptr);
   } catch (const UserError& e) {
-    throw UserError(e.what(), "Слайдшоу не создано. " + e.UserText());
+    throw UserError(e.what(), (screensaver ? ToUtf8(kScreensaverNotBuilt) : "Слайдшоу не создано. ") + e.UserText());
   }
-  win::CurrentPrompts().MessageBox(hwnd(), kBuildDone, kTitle, MB_OK | MB_ICONINFORMATION);
+  win::CurrentPrompts().MessageBox(hwnd(), screensaver ? kScreensaverBuildDone : kBuildDone, kTitle,
+                                   MB_OK | MB_ICONINFORMATION);
 }
 
 const PackageKey* MainWindow::PackageKeyForBuild() {

@@ -82,6 +82,16 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   static constexpr const wchar_t* kWebTooLarge =
       L"\n\nФайл больше 25 МБ: почтовые службы не примут его как вложение. Передайте его через облачное хранилище "
       L"или уменьшите число картинок.";
+  // The screensaver: the same player and package as an .scr file.
+  static constexpr const wchar_t* kScreensaverBuildTitle = L"Укажите имя создаваемой заставки";
+  static constexpr const wchar_t* kScreensaverBuildFilter = L"Заставка (*.scr)|*.scr";
+  static constexpr const wchar_t* kScreensaverBuildDone =
+      L"Заставка успешно создана! Чтобы она включалась, щёлкните её файл правой кнопкой мыши и выберите "
+      L"«Установить».";
+  static constexpr const wchar_t* kScreensaverNotBuilt = L"Заставка не создана. ";
+  static constexpr const wchar_t* kScreensaverNeedsNoPassword =
+      L"Заставку с паролем создать нельзя: заставка включается, когда за компьютером никого нет, и спросить пароль "
+      L"в ней некому. Уберите пароль в настройках слайдшоу и создайте заставку ещё раз.";
   static constexpr const wchar_t* kPageResourceType = L"HTMLPAGE";
   static constexpr const wchar_t* kPageResourceName = L"SHOW";
   // Mail services refuse attachments above this size.
@@ -134,6 +144,9 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // "Создать веб-слайдшоу" (Ctrl+W, "Операции"): the same list and settings as
   // one .html page that plays in a browser.
   void BuildWebSlideshow();
+  // "Создать заставку" ("Операции"): the slideshow program saved as an .scr
+  // screensaver; a slideshow with a password is refused before the dialog.
+  void BuildScreensaver();
   // The options dialog on "Слайд" (Ctrl+P, toolbar) or "Музыка" (Ctrl+M, toolbar).
   void ShowOptions();
   void ShowMusicOptions();
@@ -202,7 +215,7 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
                 *Save1 = nullptr, *Play1 = nullptr, *Stop1 = nullptr, *Exit1 = nullptr, *MakeEXE1 = nullptr,
                 *Options1 = nullptr, *Music1 = nullptr, *Help2 = nullptr, *WEB1 = nullptr, *CheckForUpdates1 = nullptr,
                 *Support1 = nullptr, *About1 = nullptr;
-  win::MenuItem* MakeWeb1 = nullptr;
+  win::MenuItem *MakeWeb1 = nullptr, *MakeScr1 = nullptr;
   // The list's menu.
   win::MenuItem *AddFiles2 = nullptr, *AddFolder2 = nullptr, *Delete1 = nullptr;
 
@@ -222,6 +235,7 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // current project file name.
   win::FileDialogOptions openpr, savepr, SD_EXE;
   win::FileDialogOptions SD_HTML;  // the web slideshow's target
+  win::FileDialogOptions SD_SCR;   // the screensaver's target
 
   TQLAFile Archive;
   bool ClickMode = false;
@@ -256,6 +270,9 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // Before a build: warns and gives false for an empty list; throws, naming
   // them, when pictures of the list can no longer be used.
   bool ListReadyForBuild();
+  // Writes the player and the package to the file chosen in `dialog`: the
+  // slideshow program, or the same as a screensaver (`screensaver`).
+  void BuildPlayerProgram(win::FileDialogOptions& dialog, bool screensaver);
   // The preview's transition to a picture file, with a random effect.
   void StartTransitionTo(const std::wstring& path);
   // The Esc key on the preview: out of full screen.

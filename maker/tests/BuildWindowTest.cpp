@@ -417,5 +417,91 @@ TEST_F(BuildWindow, AFailedBuildLeavesNoFileAndKeepsTheOlderSlideshow) {
   }
 }
 
+// "Создать заставку": the slideshow program, player and package byte for
+// byte, under a name ending in .scr chosen in a dialog of its own.
+TEST_F(BuildWindow, AScreensaverIsTheSlideshowProgramSavedAsScr) {
+  WriteJpeg(dir_ / L"a.jpg", 64, 48, 1);
+  WritePng(dir_ / L"b.png", 40, 30, 2);
+  WriteText(dir_ / L"song.wav", "RIFF....WAVE");
+  m().ListBox1.Add(dir_ / L"a.jpg");
+  m().ListBox1.Add(dir_ / L"b.png");
+  m().music = dir_ / L"song.wav";
+  m().Memo1 = L"4000";
+  m().timeeffect = L"8";
+  const std::wstring scr = dir_ / L"Лето.scr", exe = dir_ / L"Лето.exe";
+  ScriptedPrompts prompts;
+  prompts.AnswerSaveFile(scr);
+  prompts.AnswerMessageBox(IDOK);
+  Command(m(), m().MakeScr1);
+  ASSERT_EQ(prompts.Calls().size(), 2u);
+  const auto& dialog = prompts.Calls()[0];
+  EXPECT_EQ(dialog.kind, ScriptedPrompts::Kind::SaveFile);
+  EXPECT_EQ(dialog.options.title, L"Укажите имя создаваемой заставки");
+  EXPECT_EQ(dialog.options.filter, L"Заставка (*.scr)|*.scr");
+  EXPECT_EQ(dialog.options.defaultExt, L"*.scr");
+  EXPECT_TRUE(dialog.options.hideReadOnly);
+  EXPECT_TRUE(dialog.options.pathMustExist);
+  EXPECT_FALSE(dialog.options.overwritePrompt) << "as the slideshow's dialog";
+  const auto& done = prompts.Calls()[1];
+  EXPECT_EQ(done.text.rfind(L"Заставка успешно создана!", 0), 0u) << ToUtf8(done.text);
+  EXPECT_EQ(done.caption, L"Лумивер");
+  EXPECT_EQ(done.flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+
+  Build(prompts, exe);
+  const std::string player = Bytes(kPlayer), screensaver = Bytes(scr);
+  EXPECT_TRUE(screensaver.compare(0, player.size(), player) == 0) << "the player's bytes come first, unchanged";
+  EXPECT_EQ(Package(scr).size(), 7u);
+  EXPECT_TRUE(screensaver == Bytes(exe)) << "the same player and package as the slideshow program";
+  // Each dialog remembers its own name.
+  EXPECT_EQ(m().SD_SCR.fileName, scr);
+  EXPECT_EQ(m().SD_EXE.fileName, exe);
+  EXPECT_TRUE(Listing(temp_.path()).empty());
+}
+
+// A screensaver cannot ask for a password: a slideshow with one is refused
+// before any dialog, and nothing is written; without it the build goes on.
+// A build that fails says that the screensaver was not built.
+TEST_F(BuildWindow, AScreensaverWithAPasswordIsRefusedBeforeTheDialog) {
+  ScriptedPrompts none;
+  none.AnswerMessageBox(IDOK);
+  Command(m(), m().MakeScr1);
+  ASSERT_EQ(none.Calls().size(), 1u) << "no dialog";
+  EXPECT_EQ(none.Calls()[0].text, L"Пожалуйста выберите картинки!");
+
+  WriteJpeg(dir_ / L"a.jpg", 16, 16);
+  m().ListBox1.Add(dir_ / L"a.jpg");
+  SetPassword(L"Secret");
+  ASSERT_FALSE(m().passtext.empty());
+  ScriptedPrompts refused;
+  refused.AnswerMessageBox(IDOK);
+  Command(m(), m().MakeScr1);
+  ASSERT_EQ(refused.Calls().size(), 1u) << "no dialog and no password prompt";
+  const auto& box = refused.Calls()[0];
+  EXPECT_EQ(box.kind, ScriptedPrompts::Kind::MessageBox);
+  EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(box.text.rfind(L"Заставку с паролем создать нельзя", 0), 0u) << ToUtf8(box.text);
+  EXPECT_NE(box.text.find(L"Уберите пароль в настройках слайдшоу"), std::wstring::npos) << "what to do";
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::wstring>{L"a.jpg"});
+
+  const std::wstring missing = dir_ / L"no\\show.scr";
+  SetPassword(L"");
+  ASSERT_TRUE(m().passtext.empty());
+  ScriptedPrompts failed;
+  failed.AnswerSaveFile(missing);
+  failed.AnswerMessageBox(IDOK);
+  Command(m(), m().MakeScr1);
+  ASSERT_EQ(failed.Calls().size(), 2u);
+  EXPECT_EQ(failed.Calls()[1].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+  const std::wstring says = L"Заставка не создана. Не удалось записать файл «" + missing + L"»: папка не найдена.";
+  EXPECT_EQ(failed.Calls()[1].text.rfind(says, 0), 0u) << ToUtf8(failed.Calls()[1].text);
+
+  ScriptedPrompts built;
+  built.AnswerSaveFile(dir_ / L"show.scr");
+  built.AnswerMessageBox(IDOK);
+  Command(m(), m().MakeScr1);
+  EXPECT_EQ(Listing(dir_.path()), (std::vector<std::wstring>{L"a.jpg", L"show.scr"}));
+  EXPECT_EQ(Package(dir_ / L"show.scr").back(), (Item{"passtext.txt", ""}));
+}
+
 }  // namespace
 }  // namespace lmv::test
