@@ -71,9 +71,6 @@ PlayerWindow::PlayerWindow(Path executable, StartRequest start) : executable_(st
     win::Application::Instance().onMessage = [this](const MSG& msg) { return EndOnInput(msg); };
   } else if (start.mode == StartMode::Preview) {
     previewParent_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(start.window));
-    parentWatch_.onTimer = [this] {
-      if (!IsWindow(previewParent_)) Close();
-    };
   }
   logic_.StartUp();
 }
@@ -101,7 +98,6 @@ void PlayerWindow::StopTimersAndMusic() {
   // The timers belong to the window and end with it.
   music.SetEnabled(false);
   Timer1.SetEnabled(false);
-  parentWatch_.SetEnabled(false);
   ReleaseMusic();
 }
 
@@ -294,8 +290,8 @@ void PlayerWindow::LayoutPreview() {
   RECT area{};
   GetClientRect(previewParent_, &area);
   SetWindowPos(hwnd(), nullptr, 0, 0, area.right, area.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  // The system destroys the window with its parent, which ends the program.
   quorvex.Show();
-  parentWatch_.SetEnabled(true);
 }
 
 void PlayerWindow::ReportDamagedPackage() {

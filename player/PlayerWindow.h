@@ -112,10 +112,8 @@ class PlayerWindow : public win::Form, private PlayerHost {
   // The screensaver's black windows on the other monitors, and its mouse.
   std::vector<std::unique_ptr<win::Form>> covers_;
   MouseWatch mouse_;
-  // The preview's parent window, watched so that the preview ends with it
-  // also where the system does not destroy a child of another process.
+  // The preview's parent window.
   HWND previewParent_ = nullptr;
-  win::Timer parentWatch_{{.interval = 250, .enabled = false}};
 };
 
 }  // namespace lmv

@@ -593,10 +593,11 @@ class Screensaver : public PlayerProgram {
 };
 
 // "/s" in any spelling: full screen, the pictures in a loop at the package's
-// interval, until a key, a click or a real mouse move; a tremor of the mouse
-// does not end it. Whichever way it ends, the music goes with its folder.
+// interval, until a key, a click, a real mouse move or another program
+// coming to the front; a tremor of the mouse does not end it. Whichever way it ends, the music goes with its folder.
 TEST_F(Screensaver, RunsInALoopUntilAKeyAClickOrARealMouseMove) {
   const POINT rest{200, 150};
+  HWND front = nullptr;  // the other program's window
   struct Ending {
     const char* what;
     const wchar_t* argument;
@@ -605,6 +606,14 @@ TEST_F(Screensaver, RunsInALoopUntilAKeyAClickOrARealMouseMove) {
       {"a key", L"/s", [](HWND form) { driver::PressKeys(form, {VK_SHIFT}); }},
       {"a click", L"/S", [](HWND) { ClickWhereTheMouseIs(); }},
       {"a mouse move", L"-s", [&](HWND) { SetCursorPos(rest.x + 40, rest.y); }},
+      {"another program coming to the front", L"/s",
+       [&](HWND form) {
+         SetForegroundWindow(form);
+         WaitFor([&] { return GetForegroundWindow() == form; }, 5000);
+         front = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                 nullptr);
+         SetForegroundWindow(front);
+       }},
   };
   const fs::path show = Scr(ScreensaverPackage());
   auto run = [&](const Ending& e) {
@@ -631,6 +640,7 @@ TEST_F(Screensaver, RunsInALoopUntilAKeyAClickOrARealMouseMove) {
     SCOPED_TRACE(e.what);
     run(e);
   }
+  if (front) DestroyWindow(front);
 }
 
 TEST_F(Screensaver, ASecondOneEndsAtOnceWhileOneRuns) {
