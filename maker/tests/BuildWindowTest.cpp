@@ -81,6 +81,22 @@ std::string Noise(std::size_t size, unsigned seed) {
   return out;
 }
 
+// The save dialog of a build of the player, with its title, filter and
+// extension; the other options are those of every such build.
+void ExpectBuildDialog(const ScriptedPrompts::Call& call, const wchar_t* title, const wchar_t* filter,
+                       const wchar_t* defaultExt) {
+  EXPECT_EQ(call.kind, ScriptedPrompts::Kind::SaveFile);
+  EXPECT_EQ(call.options.title, title);
+  EXPECT_EQ(call.options.filter, filter);
+  EXPECT_EQ(call.options.defaultExt, defaultExt);
+  EXPECT_TRUE(call.options.hideReadOnly);
+  EXPECT_TRUE(call.options.pathMustExist);
+  EXPECT_TRUE(call.options.noDereferenceLinks);
+  EXPECT_TRUE(call.options.resizable);
+  EXPECT_FALSE(call.options.overwritePrompt);
+  EXPECT_FALSE(call.options.multiSelect);
+}
+
 class BuildWindow : public ::testing::Test {
  protected:
   BuildWindow() : dir_(L"build"), temp_(L"build-temp") {
@@ -89,11 +105,12 @@ class BuildWindow : public ::testing::Test {
   }
   MainWindow& m() { return k_.m(); }
 
-  // Runs the build command through the menu with the dialog answered.
-  void Build(ScriptedPrompts& prompts, const std::wstring& target) {
+  // Runs a build command ("Создать слайдшоу" unless another is given)
+  // through the menu with the dialog answered.
+  void Build(ScriptedPrompts& prompts, const std::wstring& target, win::MenuItem* command = nullptr) {
     prompts.AnswerSaveFile(target);
     prompts.AnswerMessageBox(IDOK);
-    Command(m(), m().MakeEXE1);
+    Command(m(), command ? command : m().MakeEXE1);
   }
 
   // Sets the password through the options dialog, as the user does.
@@ -128,17 +145,7 @@ TEST_F(BuildWindow, OnePictureWithDefaultSettings) {
   ScriptedPrompts prompts;
   Build(prompts, target);
   ASSERT_EQ(prompts.Calls().size(), 2u);
-  const auto& dialog = prompts.Calls()[0];
-  EXPECT_EQ(dialog.kind, ScriptedPrompts::Kind::SaveFile);
-  EXPECT_EQ(dialog.options.title, L"Укажите имя создаваемой презентации");
-  EXPECT_EQ(dialog.options.filter, L"Слайдшоу(*.exe)|*.exe");
-  EXPECT_EQ(dialog.options.defaultExt, L"*.exe");
-  EXPECT_TRUE(dialog.options.hideReadOnly);
-  EXPECT_TRUE(dialog.options.pathMustExist);
-  EXPECT_TRUE(dialog.options.noDereferenceLinks);
-  EXPECT_TRUE(dialog.options.resizable);
-  EXPECT_FALSE(dialog.options.overwritePrompt);
-  EXPECT_FALSE(dialog.options.multiSelect);
+  ExpectBuildDialog(prompts.Calls()[0], L"Укажите имя создаваемой презентации", L"Слайдшоу(*.exe)|*.exe", L"*.exe");
   const auto& done = prompts.Calls()[1];
   EXPECT_EQ(done.text, L"Слайдшоу успешно создано!");
   EXPECT_EQ(done.caption, L"Лумивер");
@@ -420,28 +427,15 @@ TEST_F(BuildWindow, AFailedBuildLeavesNoFileAndKeepsTheOlderSlideshow) {
 // "Создать заставку": the slideshow program, player and package byte for
 // byte, under a name ending in .scr chosen in a dialog of its own.
 TEST_F(BuildWindow, AScreensaverIsTheSlideshowProgramSavedAsScr) {
-  WriteJpeg(dir_ / L"a.jpg", 64, 48, 1);
-  WritePng(dir_ / L"b.png", 40, 30, 2);
+  WriteBmp(dir_ / L"a.bmp", 24, 16, 1);
   WriteText(dir_ / L"song.wav", "RIFF....WAVE");
-  m().ListBox1.Add(dir_ / L"a.jpg");
-  m().ListBox1.Add(dir_ / L"b.png");
+  m().ListBox1.Add(dir_ / L"a.bmp");
   m().music = dir_ / L"song.wav";
-  m().Memo1 = L"4000";
-  m().timeeffect = L"8";
   const std::wstring scr = dir_ / L"Лето.scr", exe = dir_ / L"Лето.exe";
   ScriptedPrompts prompts;
-  prompts.AnswerSaveFile(scr);
-  prompts.AnswerMessageBox(IDOK);
-  Command(m(), m().MakeScr1);
+  Build(prompts, scr, m().MakeScr1);
   ASSERT_EQ(prompts.Calls().size(), 2u);
-  const auto& dialog = prompts.Calls()[0];
-  EXPECT_EQ(dialog.kind, ScriptedPrompts::Kind::SaveFile);
-  EXPECT_EQ(dialog.options.title, L"Укажите имя создаваемой заставки");
-  EXPECT_EQ(dialog.options.filter, L"Заставка (*.scr)|*.scr");
-  EXPECT_EQ(dialog.options.defaultExt, L"*.scr");
-  EXPECT_TRUE(dialog.options.hideReadOnly);
-  EXPECT_TRUE(dialog.options.pathMustExist);
-  EXPECT_FALSE(dialog.options.overwritePrompt) << "as the slideshow's dialog";
+  ExpectBuildDialog(prompts.Calls()[0], L"Укажите имя создаваемой заставки", L"Заставка (*.scr)|*.scr", L"*.scr");
   const auto& done = prompts.Calls()[1];
   EXPECT_EQ(done.text.rfind(L"Заставка успешно создана!", 0), 0u) << ToUtf8(done.text);
   EXPECT_EQ(done.caption, L"Лумивер");
@@ -450,7 +444,7 @@ TEST_F(BuildWindow, AScreensaverIsTheSlideshowProgramSavedAsScr) {
   Build(prompts, exe);
   const std::string player = Bytes(kPlayer), screensaver = Bytes(scr);
   EXPECT_TRUE(screensaver.compare(0, player.size(), player) == 0) << "the player's bytes come first, unchanged";
-  EXPECT_EQ(Package(scr).size(), 7u);
+  EXPECT_EQ(Package(scr).size(), 6u);
   EXPECT_TRUE(screensaver == Bytes(exe)) << "the same player and package as the slideshow program";
   // Each dialog remembers its own name.
   EXPECT_EQ(m().SD_SCR.fileName, scr);
@@ -487,18 +481,14 @@ TEST_F(BuildWindow, AScreensaverWithAPasswordIsRefusedBeforeTheDialog) {
   SetPassword(L"");
   ASSERT_TRUE(m().passtext.empty());
   ScriptedPrompts failed;
-  failed.AnswerSaveFile(missing);
-  failed.AnswerMessageBox(IDOK);
-  Command(m(), m().MakeScr1);
+  Build(failed, missing, m().MakeScr1);
   ASSERT_EQ(failed.Calls().size(), 2u);
   EXPECT_EQ(failed.Calls()[1].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
   const std::wstring says = L"Заставка не создана. Не удалось записать файл «" + missing + L"»: папка не найдена.";
   EXPECT_EQ(failed.Calls()[1].text.rfind(says, 0), 0u) << ToUtf8(failed.Calls()[1].text);
 
   ScriptedPrompts built;
-  built.AnswerSaveFile(dir_ / L"show.scr");
-  built.AnswerMessageBox(IDOK);
-  Command(m(), m().MakeScr1);
+  Build(built, dir_ / L"show.scr", m().MakeScr1);
   EXPECT_EQ(Listing(dir_.path()), (std::vector<std::wstring>{L"a.jpg", L"show.scr"}));
   EXPECT_EQ(Package(dir_ / L"show.scr").back(), (Item{"passtext.txt", ""}));
 }
