@@ -213,6 +213,7 @@ class ProbePlayer : public PlayerHost {
   void SetTransitionStep(int step) override { view_.SetStep(step); }
   void LayoutPasswordPrompt() override { passwordPrompt = true; }
   void LayoutFullScreenShow() override {}
+  void LayoutPreview() override {}
   void ReportDamagedPackage() override { damaged = true; }
   void ShowSlide(int index) override { ShowSlideOn(view_, slides, index, width_, height_); }
   void ProcessMessages() override { window_.ProcessMessages(); }

@@ -54,6 +54,7 @@ class FakeWindow : public lmv::PlayerHost {
     (void)lmv::IsPasswordRecord(logic.passtext);
   }
   void LayoutFullScreenShow() override {}
+  void LayoutPreview() override {}
   void ReportDamagedPackage() override {}
   void ShowSlide(int index) override {
     // As the player does: the item's bytes read in place from the file, a

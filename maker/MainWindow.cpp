@@ -88,6 +88,10 @@ MainWindow::MainWindow() {
   SD_EXE.overwritePrompt = false;
   // The error box shows the errors of files and pictures in the interface's language.
   win::Application::Instance().SetUserErrorText([](const UserError& e) { return UserErrorText(e); });
+  SD_SCR = SD_EXE;
+  SD_SCR.title = Tr(MakerText::ScreensaverBuildTitle);
+  SD_SCR.filter = Tr(MakerText::ScreensaverBuildFilter);
+  SD_SCR.defaultExt = L"*.scr";
   StartUp();
 }
 
@@ -211,6 +215,7 @@ void MainWindow::CreateMenus() {
       {.caption = Tr(MakerText::MenuOperations),
        .items = {item(MakerText::MenuBuild, L"Ctrl+E", &MainWindow::BuildSlideshow, &MakeEXE1),
                  item(MakerText::MenuBuildWeb, L"Ctrl+W", &MainWindow::BuildWebSlideshow, &MakeWeb1),
+                 item(MakerText::MenuBuildScreensaver, L"", &MainWindow::BuildScreensaver, &MakeScr1),
                  item(MakerText::MenuOptions, L"Ctrl+P", &MainWindow::ShowOptions, &Options1),
                  item(MakerText::MenuMusic, L"Ctrl+M", &MainWindow::ShowMusicOptions, &Music1)}},
       {.caption = Tr(MakerText::MenuHelp),
@@ -801,8 +806,17 @@ bool MainWindow::ListReadyForBuild() {
   return true;
 }
 
-void MainWindow::BuildSlideshow() {
+void MainWindow::BuildSlideshow() { BuildPlayerProgram(SD_EXE, false); }
+
+void MainWindow::BuildScreensaver() { BuildPlayerProgram(SD_SCR, true); }
+
+void MainWindow::BuildPlayerProgram(win::FileDialogOptions& dialog, bool screensaver) {
   if (!ListReadyForBuild()) return;
+  // The player would ask for the password in front of the screensaver.
+  if (screensaver && !passtext.empty()) {
+    Tell(Tr(MakerText::ScreensaverNeedsNoPassword), MB_OK | MB_ICONWARNING);
+    return;
+  }
   // A slideshow with a password holds its pictures and music sealed with the
   // package key; without one in memory the password is asked for first.
   const PackageKey* key = nullptr;
@@ -810,9 +824,9 @@ void MainWindow::BuildSlideshow() {
     key = PackageKeyForBuild();
     if (!key) return;
   }
-  const std::wstring target = win::CurrentPrompts().SaveFile(hwnd(), SD_EXE);
+  const std::wstring target = win::CurrentPrompts().SaveFile(hwnd(), dialog);
   if (target.empty()) return;
-  SD_EXE.fileName = target;
+  dialog.fileName = target;
   // Every build starts and ends with an empty container.
   struct EmptyArchive {
     TQLAFile& archive;
@@ -836,9 +850,10 @@ void MainWindow::BuildSlideshow() {
                    music.empty() ? Path() : Path(music), settings, Path(TempDir), Path(target),
                    sealer ? &*sealer : nullptr);
   } catch (const UserError& e) {
-    throw UserError(e.what(), ToUtf8(Tr(MakerText::SlideshowNotBuilt) + (L" " + UserErrorText(e))));
+    const MakerText notBuilt = screensaver ? MakerText::ScreensaverNotBuilt : MakerText::SlideshowNotBuilt;
+    throw UserError(e.what(), ToUtf8(Tr(notBuilt) + (L" " + UserErrorText(e))));
   }
-  Tell(Tr(MakerText::BuildDone), MB_OK | MB_ICONINFORMATION);
+  Tell(Tr(screensaver ? MakerText::ScreensaverBuildDone : MakerText::BuildDone), MB_OK | MB_ICONINFORMATION);
 }
 
 const PackageKey* MainWindow::PackageKeyForBuild() {

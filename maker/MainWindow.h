@@ -107,6 +107,9 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // as for the .exe). A page above 25 MB brings the offer to write it again
   // with the pictures reduced to 1920 or 2560 pixels on their long side.
   void BuildWebSlideshow();
+  // "Создать заставку" ("Операции"): the slideshow program saved as an .scr
+  // screensaver; a slideshow with a password is refused before the dialog.
+  void BuildScreensaver();
   // The options dialog on "Слайд" (Ctrl+P, toolbar) or "Музыка" (Ctrl+M, toolbar).
   void ShowOptions();
   void ShowMusicOptions();
@@ -175,7 +178,7 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
                 *Save1 = nullptr, *Play1 = nullptr, *Stop1 = nullptr, *Exit1 = nullptr, *MakeEXE1 = nullptr,
                 *Options1 = nullptr, *Music1 = nullptr, *Help2 = nullptr, *WEB1 = nullptr, *CheckForUpdates1 = nullptr,
                 *Support1 = nullptr, *About1 = nullptr;
-  win::MenuItem* MakeWeb1 = nullptr;
+  win::MenuItem *MakeWeb1 = nullptr, *MakeScr1 = nullptr;
   // The list's menu.
   win::MenuItem *AddFiles2 = nullptr, *AddFolder2 = nullptr, *Delete1 = nullptr;
 
@@ -195,6 +198,7 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // current project file name.
   win::FileDialogOptions openpr, savepr, SD_EXE;
   win::FileDialogOptions SD_HTML;  // the web slideshow's target
+  win::FileDialogOptions SD_SCR;   // the screensaver's target
 
   TQLAFile Archive;
   bool ClickMode = false;
@@ -229,6 +233,9 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // Before a build: warns and gives false for an empty list; throws, naming
   // them, when pictures of the list can no longer be used.
   bool ListReadyForBuild();
+  // Writes the player and the package to the file chosen in `dialog`: the
+  // slideshow program, or the same as a screensaver (`screensaver`).
+  void BuildPlayerProgram(win::FileDialogOptions& dialog, bool screensaver);
   // The preview's transition to a picture file, with a random effect.
   void StartTransitionTo(const std::wstring& path);
   // The Esc key on the preview: out of full screen.

@@ -36,6 +36,15 @@ constexpr TextEntry<MakerText> kRussian[] = {
     {WrongPassword,
      L"Пароль введен неверно!\nВведите пароль, заданный в настройках слайдшоу. Если вы его забыли, задайте там "
      L"новый пароль."},
+    {ScreensaverBuildTitle, L"Укажите имя создаваемой заставки"},
+    {ScreensaverBuildFilter, L"Заставка (*.scr)|*.scr"},
+    {ScreensaverBuildDone,
+     L"Заставка успешно создана! Чтобы она включалась, щёлкните её файл правой кнопкой мыши и выберите "
+     L"«Установить»."},
+    {ScreensaverNotBuilt, L"Заставка не создана."},
+    {ScreensaverNeedsNoPassword,
+     L"Заставку с паролем создать нельзя: заставка включается, когда за компьютером никого нет, и спросить пароль "
+     L"в ней некому. Уберите пароль в настройках слайдшоу и создайте заставку ещё раз."},
     {WebBuildTitle, L"Укажите имя создаваемого веб-слайдшоу"},
     {WebBuildFilter, L"Веб-слайдшоу (*.html)|*.html"},
     {WebBuildDone, L"Веб-слайдшоу успешно создано! Его можно открыть в любом современном браузере."},
@@ -89,6 +98,7 @@ constexpr TextEntry<MakerText> kRussian[] = {
     {MenuOperations, L"Операции"},
     {MenuBuild, L"Создать слайдшоу"},
     {MenuBuildWeb, L"Создать веб-слайдшоу"},
+    {MenuBuildScreensaver, L"Создать заставку"},
     {MenuOptions, L"Настройки слайдшоу"},
     {MenuMusic, L"Музыка"},
     {MenuHelp, L"Справка"},
@@ -198,6 +208,14 @@ constexpr TextEntry<MakerText> kEnglish[] = {
     {WrongPassword,
      L"The password is incorrect.\nEnter the password set in the slideshow settings. If you have forgotten it, set "
      L"a new password there."},
+    {ScreensaverBuildTitle, L"Name the New Screensaver"},
+    {ScreensaverBuildFilter, L"Screensaver (*.scr)|*.scr"},
+    {ScreensaverBuildDone,
+     L"The screensaver was created successfully. To use it, right-click its file and choose \"Install\"."},
+    {ScreensaverNotBuilt, L"The screensaver was not created."},
+    {ScreensaverNeedsNoPassword,
+     L"A screensaver cannot have a password: it starts when nobody is at the computer, so there is nobody to ask "
+     L"for it. Remove the password in the slideshow settings and create the screensaver again."},
     {WebBuildTitle, L"Name the New Web Slideshow"},
     {WebBuildFilter, L"Web slideshow (*.html)|*.html"},
     {WebBuildDone, L"The web slideshow was created successfully. It opens in any modern browser."},
@@ -250,6 +268,7 @@ constexpr TextEntry<MakerText> kEnglish[] = {
     {MenuOperations, L"Slideshow"},
     {MenuBuild, L"Create Slideshow..."},
     {MenuBuildWeb, L"Create Web Slideshow..."},
+    {MenuBuildScreensaver, L"Create Screensaver..."},
     {MenuOptions, L"Slideshow Settings..."},
     {MenuMusic, L"Music..."},
     {MenuHelp, L"Help"},

@@ -37,7 +37,8 @@ std::optional<SealHeader> FirstSealHeader(const TQLAFile& archive) {
 }
 
 void PlayerLogic::StartUp() {
-  if (!host_.ClaimSingleInstance()) {
+  const bool preview = Mode == StartMode::Preview;
+  if (!preview && !host_.ClaimSingleInstance()) {
     host_.EndProcess();
     return;
   }
@@ -48,20 +49,22 @@ void PlayerLogic::StartUp() {
       found = LoadPackage(executable);
     } catch (const std::exception&) {
       // The archive is there but does not hold a slideshow that can be shown.
-      host_.ReportDamagedPackage();
+      if (!preview) host_.ReportDamagedPackage();
       host_.EndProcess();
       return;
     }
-    if (!found) {
+    // A screensaver cannot wait for a password.
+    if (!found || (Looping() && !passtext.empty())) {
       host_.EndProcess();
       return;
     }
-    WriteMusicFile();
+    if (Looping()) r = "1";
+    if (!preview) WriteMusicFile();
 
     if (!passtext.empty()) {
       host_.LayoutPasswordPrompt();
     } else {
-      host_.LayoutFullScreenShow();
+      preview ? host_.LayoutPreview() : host_.LayoutFullScreenShow();
       StartShow();
     }
   } catch (const std::exception&) {
@@ -189,6 +192,15 @@ int PlayerLogic::ShowFrom(int index) {
   return index;
 }
 
+int PlayerLogic::ShowInLoop(int index) {
+  // The pictures come first in the package; past them, or past the last one
+  // that can be decoded, the loop starts again. When none can be decoded the
+  // next step tries them all again.
+  const int shown = index < Archive.Count() ? ShowFrom(index) : index;
+  if (shown < Archive.Count() && IsPictureItem(shown)) return shown;
+  return index > 0 ? ShowFrom(0) : shown;
+}
+
 void PlayerLogic::StartMusic() {
   if (MusicOff || !host_.MusicFileExists()) return;
   try {
@@ -230,10 +242,15 @@ void PlayerLogic::Tick() {
     auto interval = ParseDecimal(FromUtf8(Memo1));
     if (!interval) throw std::invalid_argument("the interval is not a number");
     host_.SetSlideTimerInterval(static_cast<std::uint32_t>(*interval));
-    if (SlideIndex >= Archive.Count()) return;
-    if (IsPictureItem(SlideIndex)) {
-      SlideIndex = ShowFrom(SlideIndex);
+    if (Looping()) {
+      SlideIndex = ShowInLoop(SlideIndex);
       host_.ProcessMessages();
+    } else {
+      if (SlideIndex >= Archive.Count()) return;
+      if (IsPictureItem(SlideIndex)) {
+        SlideIndex = ShowFrom(SlideIndex);
+        host_.ProcessMessages();
+      }
     }
     MusicCheck();
   } catch (const std::exception&) {

@@ -36,6 +36,7 @@
 #include "crypto/PackageKey.h"
 #include "package/QuellorArchiver.h"
 #include "package/SlideshowPackage.h"
+#include "player/Screensaver.h"
 
 namespace lmv {
 
@@ -50,6 +51,7 @@ class PlayerHost {
 
   // Start-up.
   // Claims the named event "LPV"; false when another slideshow holds it.
+  // Not asked for a screensaver's preview.
   virtual bool ClaimSingleInstance() = 0;
   // Ends the process at once, without a message.
   virtual void EndProcess() = 0;
@@ -61,6 +63,8 @@ class PlayerHost {
   // The small password window of the prompt, or the black full-screen show.
   virtual void LayoutPasswordPrompt() = 0;
   virtual void LayoutFullScreenShow() = 0;
+  // The show small inside the window a screensaver's preview was given.
+  virtual void LayoutPreview() = 0;
   // Tells the user in a message box that the slideshow file is damaged and
   // cannot be shown, and what to do; returns once the box is closed.
   virtual void ReportDamagedPackage() = 0;
@@ -100,6 +104,13 @@ class PlayerLogic {
   // picture at all) is reported to the user and the process ends. Music that
   // cannot be written leaves the show without music. Any other error stops
   // the set-up where it happens, and the window stays as far as it had come.
+  //
+  // As a screensaver (Mode) the show runs in timer mode at the package's
+  // interval, whatever its mode (a click ends a screensaver), and starts
+  // again from the first picture after the last. A slideshow with a
+  // password ends at once: no one is there to type it. The preview claims
+  // no single-instance event (the settings dialog starts and ends previews
+  // often), writes no music and ends silently on a damaged package.
   void StartUp();
   // Clean-up when the window closes or is destroyed: deletes the music file
   // and its folder. The media player must have let go of the file first.
@@ -127,6 +138,9 @@ class PlayerLogic {
   std::string SlideExtension;
   Path MusicFile;  // empty when the package has no music
 
+  // How the program was started: Show, Screensaver or Preview.
+  StartMode Mode = StartMode::Show;
+
   bool ClickMode = false;
   std::int32_t ClickIndex = 0;
   std::int32_t SlideIndex = 0;
@@ -141,7 +155,8 @@ class PlayerLogic {
   // stop it.
   void StartShow();
   // One tick of the slide timer (timer mode): the next slide, or the end of
-  // the show; failures end the tick silently.
+  // the show (a screensaver's first picture again); failures end the tick
+  // silently.
   void Tick();
   // One click on the picture (click mode): the next slide, or the end of the
   // show; failures end the click silently.
@@ -173,6 +188,10 @@ class PlayerLogic {
   // that can be decoded when it cannot; returns the position the step ends
   // at: the picture shown, or the first item after the pictures that failed.
   int ShowFrom(int index);
+  // A screensaver's step to item `index`: ShowFrom, and from the first
+  // picture again when no picture is left to show after `index`.
+  int ShowInLoop(int index);
+  bool Looping() const { return Mode != StartMode::Show; }
   void StartMusic();
 
   PlayerHost& host_;

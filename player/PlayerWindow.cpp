@@ -1,5 +1,7 @@
 #include "player/PlayerWindow.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <span>
 #include <stdexcept>
@@ -24,9 +26,17 @@ TColor ToTColor(COLORREF c) {
 
 constexpr COLORREF kBlack = 0x000000;
 
+// EnumDisplayMonitors: the area of each monitor but the primary one.
+BOOL CALLBACK AddOtherMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM found) {
+  MONITORINFO info{sizeof info};
+  if (GetMonitorInfoW(monitor, &info) && !(info.dwFlags & MONITORINFOF_PRIMARY))
+    reinterpret_cast<std::vector<RECT>*>(found)->push_back(info.rcMonitor);
+  return TRUE;
+}
+
 }  // namespace
 
-PlayerWindow::PlayerWindow(Path executable) : executable_(std::move(executable)) {
+PlayerWindow::PlayerWindow(Path executable, StartRequest start) : executable_(std::move(executable)) {
   Create({.caption = kCaption,
           .clientWidth = 286,
           .clientHeight = 45,
@@ -57,15 +67,24 @@ PlayerWindow::PlayerWindow(Path executable) : executable_(std::move(executable))
   onClose = [this] { ReleaseMusic(); };
   onDestroy = [this] { StopTimersAndMusic(); };
 
+  logic_.Mode = start.mode;
+  if (start.mode == StartMode::Screensaver) {
+    win::Application::Instance().onMessage = [this](const MSG& msg) { return EndOnInput(msg); };
+  } else if (start.mode == StartMode::Preview) {
+    previewParent_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(start.window));
+  }
   logic_.StartUp();
 }
 
 PlayerWindow::~PlayerWindow() {
+  if (logic_.Mode == StartMode::Screensaver) win::Application::Instance().onMessage = nullptr;
   // Destroyed here, while the members still exist, so that StopTimersAndMusic runs.
   Destroy();
 }
 
 LRESULT PlayerWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  // Another program has come to the front: the user is back.
+  if (msg == WM_ACTIVATEAPP && !wp && logic_.Mode == StartMode::Screensaver) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
   LRESULT result = Form::HandleMessage(msg, wp, lp);
   // The system gives the focus to the window itself when it is activated;
   // the password prompt wants it in the entry.
@@ -145,6 +164,45 @@ void PlayerWindow::HideCursorOnce() {
 
 void PlayerWindow::FillScreen() { SetBoundsPx(0, 0, win::ScreenWidth(), win::ScreenHeight()); }
 
+void PlayerWindow::CoverOtherMonitors() {
+  // The show runs on the primary monitor only: one transition at a time at
+  // full speed, rather than one per monitor sharing the processor.
+  std::vector<RECT> others;
+  EnumDisplayMonitors(nullptr, nullptr, &AddOtherMonitor, reinterpret_cast<LPARAM>(&others));
+  for (const RECT& r : others) {
+    auto cover = std::make_unique<win::Form>(win::Form::CreateArgs{
+        .caption = L"LumiverPlayer", .border = win::BorderStyle::None, .stayOnTop = true, .color = kBlack});
+    SetWindowPos(cover->hwnd(), HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    covers_.push_back(std::move(cover));
+  }
+}
+
+bool PlayerWindow::EndOnInput(const MSG& msg) {
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      break;
+    case WM_MOUSEMOVE: {
+      // On the screen, whichever of the windows the mouse is over.
+      POINT at{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+      ClientToScreen(msg.hwnd, &at);
+      if (!mouse_.MovedTo(at.x, at.y)) return false;
+      break;
+    }
+    default:
+      return false;
+  }
+  Close();
+  return true;
+}
+
 // --- PlayerHost -----------------------------------------------------------------
 
 bool PlayerWindow::ClaimSingleInstance() {
@@ -154,8 +212,9 @@ bool PlayerWindow::ClaimSingleInstance() {
 
 void PlayerWindow::EndProcess() { ExitProcess(0); }
 
-Path PlayerWindow::OwnExecutable() {
-  if (!executable_.empty()) return executable_;
+Path PlayerWindow::OwnExecutable() { return executable_.empty() ? OwnFileName() : executable_; }
+
+Path PlayerWindow::OwnFileName() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -210,6 +269,29 @@ void PlayerWindow::LayoutFullScreenShow() {
   SetWindowPos(hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   HideCursorOnce();
   FillScreen();
+  if (logic_.Mode == StartMode::Screensaver) {
+    CoverOtherMonitors();
+    // Where the mouse rests now: the move Windows reports when the window
+    // appears under it is no move of the user's.
+    POINT at;
+    if (GetCursorPos(&at)) mouse_.MovedTo(at.x, at.y);
+  }
+  quorvex.Show();
+}
+
+void PlayerWindow::LayoutPreview() {
+  SetWindowColor(kBlack);
+  // A child of the given window, filling its client area.
+  SetWindowLongPtrW(hwnd(), GWL_STYLE, WS_CHILD | WS_CLIPCHILDREN);
+  SetWindowLongPtrW(hwnd(), GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+  if (!SetParent(hwnd(), previewParent_)) {
+    EndProcess();
+    return;
+  }
+  RECT area{};
+  GetClientRect(previewParent_, &area);
+  SetWindowPos(hwnd(), nullptr, 0, 0, area.right, area.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  // The system destroys the window with its parent, which ends the program.
   quorvex.Show();
 }
 

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "player/PlayerLogic.h"
+#include "player/Screensaver.h"
 #include "player/SlideSource.h"
 #include "win/Controls.h"
 #include "win/Form.h"
@@ -31,11 +33,15 @@ class PlayerWindow : public win::Form, private PlayerHost {
   static constexpr const wchar_t* kCaption = L"LumiverPlayer";
 
   // Creates the window and runs the start-up. The package is read from
-  // `executable`; empty means the running program's own file.
-  explicit PlayerWindow(Path executable = {});
+  // `executable`; empty means the running program's own file. `start` says
+  // whether it is the slideshow program, a screensaver or the preview of one
+  // (in the window `start.window`, which must exist).
+  explicit PlayerWindow(Path executable = {}, StartRequest start = {});
   ~PlayerWindow() override;
 
   PlayerLogic& Logic() { return logic_; }
+  // The running program's own file.
+  static Path OwnFileName();
 
   // Controls and components, in their declaration order.
   win::MediaPlayer mp;
@@ -60,10 +66,17 @@ class PlayerWindow : public win::Form, private PlayerHost {
   // When the window is destroyed: the timers stop and the music goes.
   void StopTimersAndMusic();
 
-  // The steps of the two layouts.
+  // The steps of the layouts.
   void SetWindowColor(COLORREF color);
   void HideCursorOnce();
   void FillScreen();
+  // A screensaver covers the monitors besides the primary one, where the
+  // show runs, with black windows.
+  void CoverOtherMonitors();
+  // A screensaver ends on any key, a mouse button or wheel, and a mouse
+  // move beyond MouseWatch's slack, on any of its windows; true when `msg`
+  // ended it (it then goes no further).
+  bool EndOnInput(const MSG& msg);
 
   // PlayerHost
   bool ClaimSingleInstance() override;
@@ -73,6 +86,7 @@ class PlayerWindow : public win::Form, private PlayerHost {
   void SetTransitionStep(int step) override;
   void LayoutPasswordPrompt() override;
   void LayoutFullScreenShow() override;
+  void LayoutPreview() override;
   void ReportDamagedPackage() override;
   void ShowSlide(int index) override;
   void ProcessMessages() override;
@@ -91,6 +105,11 @@ class PlayerWindow : public win::Form, private PlayerHost {
   Path musicFolder_;
   std::unique_ptr<win::NamedEvent> instance_;
   bool cursorHidden_ = false;
+  // The screensaver's black windows on the other monitors, and its mouse.
+  std::vector<std::unique_ptr<win::Form>> covers_;
+  MouseWatch mouse_;
+  // The preview's parent window.
+  HWND previewParent_ = nullptr;
 };
 
 }  // namespace lmv

@@ -14,6 +14,9 @@ constexpr TextEntry<PlayerText> kRussian[] = {
     {WrongPassword, L"Пароль введен неверно!"},
     {DamagedSlideshow,
      L"Файл слайдшоу повреждён и не может быть показан. Попросите автора собрать слайдшоу заново."},
+    {ScreensaverSettings,
+     L"У этой заставки нет своих настроек: картинки, музыка и интервал задаются в программе Лумивер. Откройте там "
+     L"проект слайдшоу, измените его и создайте заставку заново (Операции → Создать заставку)."},
 };
 
 constexpr TextEntry<PlayerText> kEnglish[] = {
@@ -22,6 +25,9 @@ constexpr TextEntry<PlayerText> kEnglish[] = {
     {WrongPassword, L"The password is incorrect."},
     {DamagedSlideshow,
      L"The slideshow file is damaged and cannot be shown. Ask its author to create the slideshow again."},
+    {ScreensaverSettings,
+     L"This screensaver has no settings of its own: its pictures, music and interval are set in Lumiver. Open the "
+     L"slideshow's project there, change it and create the screensaver again (Slideshow → Create Screensaver)."},
 };
 
 static_assert(ListsEveryText(kRussian) && ListsEveryText(kEnglish), "every PlayerText needs a text in both tables");

@@ -1,5 +1,5 @@
 // Every text the player shows, in Russian and in English
-// (common/TextTable.h): the password prompt and the player's two messages.
+// (common/TextTable.h): the password prompt and the player's messages.
 //
 // To add a text: its name before Count below, and its text in both tables of
 // player/Texts.cpp, in the same place as here; the build stops when a table
@@ -15,6 +15,7 @@ enum class PlayerText {
   Accept,            // its button
   WrongPassword,     // the message after a wrong entry
   DamagedSlideshow,  // the message before the player ends on a damaged file
+  ScreensaverSettings,  // what a screensaver says when Windows asks for its settings
   Count
 };
 

@@ -426,8 +426,10 @@ std::vector<wchar_t> EnvironmentWithTemp(const std::wstring& temp) {
 
 }  // namespace
 
-Process::Process(const fs::path& exe, const fs::path& temp, const fs::path& workingDir) {
+Process::Process(const fs::path& exe, const fs::path& temp, const fs::path& workingDir,
+                 const std::wstring& arguments) {
   std::wstring command = L"\"" + exe.wstring() + L"\"";
+  if (!arguments.empty()) command += L" " + arguments;
   std::vector<wchar_t> environment;
   if (!temp.empty()) environment = EnvironmentWithTemp(temp.wstring());
   const fs::path dir = !workingDir.empty() ? workingDir : !temp.empty() ? temp : exe.parent_path();

@@ -100,8 +100,10 @@ void EndCrashDebuggers();
 
 class Process {
  public:
-  // `temp`, when given, becomes the process's temporary-files folder (TMP and TEMP).
-  explicit Process(const fs::path& exe, const fs::path& temp = {}, const fs::path& workingDir = {});
+  // `temp`, when given, becomes the process's temporary-files folder (TMP and TEMP);
+  // `arguments` follow the program's quoted name on its command line.
+  explicit Process(const fs::path& exe, const fs::path& temp = {}, const fs::path& workingDir = {},
+                   const std::wstring& arguments = {});
   ~Process();  // ends the process if it still runs
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;

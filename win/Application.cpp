@@ -63,6 +63,13 @@ Form* FormOf(HWND hwnd) {
 }  // namespace
 
 void Application::ProcessOne(MSG& msg) {
+  if (onMessage) {
+    try {
+      if (onMessage(msg)) return;
+    } catch (...) {
+      HandleException(std::current_exception());
+    }
+  }
   Form* form = FormOf(msg.hwnd);
   if (form && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && form->KeyPreview() &&
       form->onKeyDown) {

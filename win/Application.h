@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ class Application {
   void ProcessMessages();
   // Waits for one message and handles it; false once the loop must end.
   bool HandleMessage();
+  // Sees every message the loops take, before anything else does; true
+  // keeps it from going further (a screensaver ends on any input).
+  std::function<bool(const MSG& msg)> onMessage;
   void Terminate() { PostQuitMessage(0); }
   bool Terminated() const { return terminated_; }
 

@@ -82,6 +82,22 @@ std::string Noise(std::size_t size, unsigned seed) {
   return out;
 }
 
+// The save dialog of a build of the player, with its title, filter and
+// extension; the other options are those of every such build.
+void ExpectBuildDialog(const ScriptedPrompts::Call& call, const std::wstring& title, const std::wstring& filter,
+                       const wchar_t* defaultExt) {
+  EXPECT_EQ(call.kind, ScriptedPrompts::Kind::SaveFile);
+  EXPECT_EQ(call.options.title, title);
+  EXPECT_EQ(call.options.filter, filter);
+  EXPECT_EQ(call.options.defaultExt, defaultExt);
+  EXPECT_TRUE(call.options.hideReadOnly);
+  EXPECT_TRUE(call.options.pathMustExist);
+  EXPECT_TRUE(call.options.noDereferenceLinks);
+  EXPECT_TRUE(call.options.resizable);
+  EXPECT_FALSE(call.options.overwritePrompt);
+  EXPECT_FALSE(call.options.multiSelect);
+}
+
 class BuildWindow : public ::testing::Test {
  protected:
   BuildWindow() : dir_(L"build"), temp_(L"build-temp") {
@@ -90,11 +106,12 @@ class BuildWindow : public ::testing::Test {
   }
   MainWindow& m() { return k_.m(); }
 
-  // Runs the build command through the menu with the dialog answered.
-  void Build(ScriptedPrompts& prompts, const std::wstring& target) {
+  // Runs a build command ("Создать слайдшоу" unless another is given)
+  // through the menu with the dialog answered.
+  void Build(ScriptedPrompts& prompts, const std::wstring& target, win::MenuItem* command = nullptr) {
     prompts.AnswerSaveFile(target);
     prompts.AnswerMessageBox(IDOK);
-    Command(m(), m().MakeEXE1);
+    Command(m(), command ? command : m().MakeEXE1);
   }
 
   // Sets the password through the options dialog, as the user does.
@@ -129,17 +146,8 @@ TEST_F(BuildWindow, OnePictureWithDefaultSettings) {
   ScriptedPrompts prompts;
   Build(prompts, target);
   ASSERT_EQ(prompts.Calls().size(), 2u);
-  const auto& dialog = prompts.Calls()[0];
-  EXPECT_EQ(dialog.kind, ScriptedPrompts::Kind::SaveFile);
-  EXPECT_EQ(dialog.options.title, InLanguage(L"Укажите имя создаваемой презентации", L"Name the New Slideshow"));
-  EXPECT_EQ(dialog.options.filter, InLanguage(L"Слайдшоу(*.exe)|*.exe", L"Slideshow (*.exe)|*.exe"));
-  EXPECT_EQ(dialog.options.defaultExt, L"*.exe");
-  EXPECT_TRUE(dialog.options.hideReadOnly);
-  EXPECT_TRUE(dialog.options.pathMustExist);
-  EXPECT_TRUE(dialog.options.noDereferenceLinks);
-  EXPECT_TRUE(dialog.options.resizable);
-  EXPECT_FALSE(dialog.options.overwritePrompt);
-  EXPECT_FALSE(dialog.options.multiSelect);
+  ExpectBuildDialog(prompts.Calls()[0], InLanguage(L"Укажите имя создаваемой презентации", L"Name the New Slideshow"),
+                    InLanguage(L"Слайдшоу(*.exe)|*.exe", L"Slideshow (*.exe)|*.exe"), L"*.exe");
   const auto& done = prompts.Calls()[1];
   EXPECT_EQ(done.text, InLanguage(L"Слайдшоу успешно создано!", L"The slideshow was created successfully."));
   EXPECT_EQ(done.caption, InLanguage(L"Лумивер", L"Lumiver"));
@@ -431,6 +439,80 @@ TEST_F(BuildWindow, AFailedBuildLeavesNoFileAndKeepsTheOlderSlideshow) {
     EXPECT_TRUE(Listing(temp_.path()).empty());
     EXPECT_EQ(m().Archive.Count(), 0);
   }
+}
+
+// "Создать заставку": the slideshow program, player and package byte for
+// byte, under a name ending in .scr chosen in a dialog of its own.
+TEST_F(BuildWindow, AScreensaverIsTheSlideshowProgramSavedAsScr) {
+  WriteBmp(dir_ / L"a.bmp", 24, 16, 1);
+  WriteText(dir_ / L"song.wav", "RIFF....WAVE");
+  m().ListBox1.Add(dir_ / L"a.bmp");
+  m().music = dir_ / L"song.wav";
+  const std::wstring scr = dir_ / L"Лето.scr", exe = dir_ / L"Лето.exe";
+  ScriptedPrompts prompts;
+  Build(prompts, scr, m().MakeScr1);
+  ASSERT_EQ(prompts.Calls().size(), 2u);
+  ExpectBuildDialog(prompts.Calls()[0], InLanguage(L"Укажите имя создаваемой заставки", L"Name the New Screensaver"),
+                    InLanguage(L"Заставка (*.scr)|*.scr", L"Screensaver (*.scr)|*.scr"), L"*.scr");
+  const auto& done = prompts.Calls()[1];
+  EXPECT_EQ(done.text.rfind(InLanguage(L"Заставка успешно создана!", L"The screensaver was created successfully."), 0),
+            0u)
+      << ToUtf8(done.text);
+  EXPECT_EQ(done.caption, InLanguage(L"Лумивер", L"Lumiver"));
+  EXPECT_EQ(done.flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+
+  Build(prompts, exe);
+  const std::string player = Bytes(kPlayer), screensaver = Bytes(scr);
+  EXPECT_TRUE(screensaver.compare(0, player.size(), player) == 0) << "the player's bytes come first, unchanged";
+  EXPECT_EQ(Package(scr).size(), 6u);
+  EXPECT_TRUE(screensaver == Bytes(exe)) << "the same player and package as the slideshow program";
+  // Each dialog remembers its own name.
+  EXPECT_EQ(m().SD_SCR.fileName, scr);
+  EXPECT_EQ(m().SD_EXE.fileName, exe);
+  EXPECT_TRUE(Listing(temp_.path()).empty());
+}
+
+// A screensaver cannot ask for a password: a slideshow with one is refused
+// before any dialog, and nothing is written; without it the build goes on.
+// A build that fails says that the screensaver was not built.
+TEST_F(BuildWindow, AScreensaverWithAPasswordIsRefusedBeforeTheDialog) {
+  // The messages are checked word for word in Russian.
+  ScopedLanguage russian(Language::Russian);
+  ScriptedPrompts none;
+  none.AnswerMessageBox(IDOK);
+  Command(m(), m().MakeScr1);
+  ASSERT_EQ(none.Calls().size(), 1u) << "no dialog";
+  EXPECT_EQ(none.Calls()[0].text, L"Пожалуйста выберите картинки!");
+
+  WriteJpeg(dir_ / L"a.jpg", 16, 16);
+  m().ListBox1.Add(dir_ / L"a.jpg");
+  SetPassword(L"Secret");
+  ASSERT_FALSE(m().passtext.empty());
+  ScriptedPrompts refused;
+  refused.AnswerMessageBox(IDOK);
+  Command(m(), m().MakeScr1);
+  ASSERT_EQ(refused.Calls().size(), 1u) << "no dialog and no password prompt";
+  const auto& box = refused.Calls()[0];
+  EXPECT_EQ(box.kind, ScriptedPrompts::Kind::MessageBox);
+  EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(box.text.rfind(L"Заставку с паролем создать нельзя", 0), 0u) << ToUtf8(box.text);
+  EXPECT_NE(box.text.find(L"Уберите пароль в настройках слайдшоу"), std::wstring::npos) << "what to do";
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::wstring>{L"a.jpg"});
+
+  const std::wstring missing = dir_ / L"no\\show.scr";
+  SetPassword(L"");
+  ASSERT_TRUE(m().passtext.empty());
+  ScriptedPrompts failed;
+  Build(failed, missing, m().MakeScr1);
+  ASSERT_EQ(failed.Calls().size(), 2u);
+  EXPECT_EQ(failed.Calls()[1].flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+  const std::wstring says = L"Заставка не создана. Не удалось записать файл «" + missing + L"»: папка не найдена.";
+  EXPECT_EQ(failed.Calls()[1].text.rfind(says, 0), 0u) << ToUtf8(failed.Calls()[1].text);
+
+  ScriptedPrompts built;
+  Build(built, dir_ / L"show.scr", m().MakeScr1);
+  EXPECT_EQ(Listing(dir_.path()), (std::vector<std::wstring>{L"a.jpg", L"show.scr"}));
+  EXPECT_EQ(Package(dir_ / L"show.scr").back(), (Item{"passtext.txt", ""}));
 }
 
 }  // namespace

@@ -184,10 +184,10 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
     // The music through "Музыка" (Ctrl+M): "Включить", then the button that
     // opens the system's dialog beside the (read-only) name field.
     PressKeys(main, {VK_CONTROL, 'M'});
-    HWND musicTab = maker.WaitForTitled(L"LmvForm", L"Настройки слайдшоу");
+    HWND musicTab = maker.WaitForTitled(L"LmvForm", Tr(MakerText::OptionsTitle));
     ASSERT_NE(musicTab, nullptr) << "no options dialog";
-    HWND group = ChildWithText(musicTab, L"Музыкальное сопровождение");
-    HWND enable = ChildWithText(musicTab, L"Включить");
+    HWND group = ChildWithText(musicTab, Tr(MakerText::MusicGroup));
+    HWND enable = ChildWithText(musicTab, Tr(MakerText::MusicOn));
     ASSERT_NE(group, nullptr);
     ASSERT_NE(enable, nullptr);
     SendMessageW(enable, BM_CLICK, 0, 0);
@@ -201,12 +201,12 @@ TEST(MakerEndToEnd, BuildAProtectedTimedShowAndWatchIt) {
       return choose && musicName;
     }, 10000)) << "no button to choose the music file";
     PostClick(choose);
-    HWND open = maker.WaitForTitled(L"#32770", L"Выберите музыкальный файл");
+    HWND open = maker.WaitForTitled(L"#32770", Tr(MakerText::MusicTitle));
     ASSERT_NE(open, nullptr) << "no music file dialog";
     ASSERT_TRUE(AnswerFileDialog(open, song.wstring()));
     ASSERT_TRUE(WaitFor([&] { return TextOf(musicName) == song.wstring(); }, 10000)) << "the music was not chosen";
     SaveWindowShot(musicTab, "maker-e2e-music.png");
-    HWND applyMusic = ChildWithText(musicTab, L"Применить");
+    HWND applyMusic = ChildWithText(musicTab, Tr(MakerText::Apply));
     ASSERT_NE(applyMusic, nullptr);
     PostMessageW(applyMusic, BM_CLICK, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(musicTab); }, 20000)) << "the options dialog stays open";

@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/Picture.h"
@@ -569,6 +572,210 @@ TEST_F(PlayerProgram, AShowBuiltNativelyOpensWithItsPassword) {
   EXPECT_EQ(ReadWholeFile(*music), ReadWholeFile(data / L"cross-tone.wav"));
   PostKey(form, VK_ESCAPE);
   ASSERT_TRUE(player.WaitForExit());
+}
+
+// --- (k) The same player as a screensaver ---------------------------------------
+
+// A show saved as an .scr, as the maker writes one: in click mode, the
+// maker's default, which the screensaver runs timed at its interval, and
+// with music.
+Package ScreensaverPackage() {
+  Package p;
+  p.pictures = {{"first.bmp", player_test::EncodeBmp(kFirst)}, {"second.bmp", player_test::EncodeBmp(kSecond)}};
+  p.music = player_test::Item{"song.wav", player_test::Wave(700)};
+  p.interval = "1000";
+  p.step = "25";
+  return p;
+}
+
+// A click of the left button where the mouse is, through the system's input.
+void ClickWhereTheMouseIs() {
+  INPUT in[2]{};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+class Screensaver : public PlayerProgram {
+ protected:
+  void SetUp() override { fs::create_directories(temp_); }
+  fs::path Scr(const Package& p) { return Slideshow(scratch_, L"Show.scr", p); }
+  const fs::path temp_ = scratch_.path() / L"temp";
+};
+
+// "/s" in any spelling: full screen, the pictures in a loop at the package's
+// interval, until a key, a click, a real mouse move or another program
+// coming to the front; a tremor of the mouse does not end it. Whichever way it ends, the music goes with its folder.
+TEST_F(Screensaver, RunsInALoopUntilAKeyAClickOrARealMouseMove) {
+  const POINT rest{200, 150};
+  HWND front = nullptr;  // the other program's window
+  struct Ending {
+    const char* what;
+    const wchar_t* argument;
+    std::function<void(HWND form)> end;
+  } endings[] = {
+      {"a key", L"/s", [](HWND form) { driver::PressKeys(form, {VK_SHIFT}); }},
+      {"a click", L"/S", [](HWND) { ClickWhereTheMouseIs(); }},
+      {"a mouse move", L"-s", [&](HWND) { SetCursorPos(rest.x + 40, rest.y); }},
+      {"another program coming to the front", L"/s",
+       [&](HWND form) {
+         SetForegroundWindow(form);
+         WaitFor([&] { return GetForegroundWindow() == form; }, 5000);
+         front = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                 nullptr);
+         SetForegroundWindow(front);
+       }},
+  };
+  const fs::path show = Scr(ScreensaverPackage());
+  auto run = [&](const Ending& e) {
+    SetCursorPos(rest.x, rest.y);
+    Process player(show, temp_, show.parent_path(), e.argument);
+    HWND form = WaitForMainWindow(player, IsFullScreen);
+    ASSERT_NE(form, nullptr) << "no full-screen window";
+    EXPECT_TRUE(GetWindowLongPtrW(form, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    ASSERT_TRUE(ScreenShows(kFirst, "player-scr-1.png"));
+    ASSERT_TRUE(MusicIn(temp_).has_value()) << "the screensaver plays the show's music";
+    // A tremor: two pixels aside.
+    SetCursorPos(rest.x + 2, rest.y - 2);
+    // The timer moves on in a click show, and after the last picture the
+    // first comes again.
+    ASSERT_TRUE(ScreenShows(kSecond, "player-scr-2.png"));
+    ASSERT_TRUE(ScreenShows(kFirst, "player-scr-loop.png"));
+    ASSERT_TRUE(player.Running()) << "ended by a tremor of the mouse";
+    e.end(form);
+    ASSERT_TRUE(player.WaitForExit()) << "still running after " << e.what;
+    EXPECT_EQ(player.ExitCode(), 0u);
+    EXPECT_TRUE(fs::is_empty(temp_)) << "the music file or its folder is left behind";
+  };
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.what);
+    run(e);
+  }
+  if (front) DestroyWindow(front);
+}
+
+TEST_F(Screensaver, ASecondOneEndsAtOnceWhileOneRuns) {
+  const fs::path show = Scr(ScreensaverPackage());
+  Process first(show, temp_, show.parent_path(), L"/s");
+  HWND form = WaitForMainWindow(first, IsFullScreen);
+  ASSERT_NE(form, nullptr);
+  {
+    Process second(show, temp_, show.parent_path(), L"/s");
+    ASSERT_TRUE(second.WaitForExit()) << "the second screensaver still runs";
+    EXPECT_EQ(second.ExitCode(), 0u);
+  }
+  EXPECT_TRUE(first.Running());
+  PostKey(form, 'A');
+  ASSERT_TRUE(first.WaitForExit());
+}
+
+// The test's thread owns the windows it hands the player (a preview's
+// parent, a message's owner): it serves their messages while it waits.
+bool WaitServing(const std::function<bool()>& done) {
+  return WaitFor([&] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    return done();
+  });
+}
+
+// "/p <window>": the show inside the window, filling it, without music,
+// until the window goes. (Wine does not show what a window of another
+// process draws inside one of this process, so the pictures drawn are read
+// back in PlayerWindowTest, where the preview's window is this process's.)
+TEST_F(Screensaver, APreviewLivesInsideTheGivenWindowUntilItGoes) {
+  const fs::path show = Scr(ScreensaverPackage());
+  for (const wchar_t* form : {L"/p ", L"/P:"}) {
+    SCOPED_TRACE(PathToUtf8(fs::path(form)));
+    // The size of the preview on the screensaver's settings dialog.
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 60, 80, 152, 112,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    const std::wstring argument = form + std::to_wstring(reinterpret_cast<std::uintptr_t>(parent));
+    Process player(show, temp_, show.parent_path(), argument);
+    HWND child = nullptr, view = nullptr;
+    ASSERT_TRUE(WaitServing([&] {
+      child = FindWindowExW(parent, nullptr, L"LmvForm", nullptr);
+      view = child ? SlideView(child) : nullptr;
+      return view && IsWindowVisible(child) && IsWindowVisible(view);
+    })) << "no show of the player inside the given window";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(child, &pid);
+    EXPECT_EQ(pid, player.pid());
+    EXPECT_EQ(GetWindowLongPtrW(child, GWL_STYLE) & (WS_CHILD | WS_POPUP | WS_CAPTION), WS_CHILD);
+    for (HWND h : {child, view}) {
+      RECT client;
+      GetClientRect(h, &client);
+      EXPECT_EQ(client.right, 152);
+      EXPECT_EQ(client.bottom, 112);
+    }
+    EXPECT_TRUE(driver::TopLevelWindowsOf(player.pid()).empty()) << "a window of its own";
+    EXPECT_TRUE(fs::is_empty(temp_)) << "the preview writes music";
+    EXPECT_TRUE(player.Running());
+    DestroyWindow(parent);
+    ASSERT_TRUE(WaitServing([&] { return !player.Running(); })) << "the preview outlives its window";
+    EXPECT_EQ(player.ExitCode(), 0u);
+  }
+}
+
+// "/c", an .scr without arguments (Windows' "configure"), and anything a
+// screensaver is not given: the settings are made in the maker, which the
+// message says; nothing is shown or written. An .exe without arguments
+// plays, as the slideshow always did.
+TEST_F(Screensaver, ConfiguringSaysWhereTheSettingsAreMadeAndWritesNothing) {
+  const std::wstring kSettingsText =
+      SystemLanguage() == Language::Russian
+          ? L"У этой заставки нет своих настроек: картинки, музыка и интервал задаются в программе Лумивер. Откройте "
+            L"там проект слайдшоу, измените его и создайте заставку заново (Операции → Создать заставку)."
+          : L"This screensaver has no settings of its own: its pictures, music and interval are set in Lumiver. Open "
+            L"the slideshow's project there, change it and create the screensaver again (Slideshow → Create "
+            L"Screensaver).";
+  const Package p = ScreensaverPackage();
+  const fs::path scr = Scr(p);
+  HWND owner = CreateWindowExW(0, L"STATIC", L"Экран", WS_POPUP | WS_VISIBLE, 10, 10, 100, 50, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  const std::wstring ownerNumber = std::to_wstring(reinterpret_cast<std::uintptr_t>(owner));
+  struct Case {
+    std::wstring argument;
+    HWND owner;
+  } cases[] = {{L"", nullptr}, {L"/c", nullptr}, {L"-C", nullptr}, {L"/c:" + ownerNumber, owner}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(PathToUtf8(fs::path(c.argument)));
+    Process player(scr, temp_, scr.parent_path(), c.argument);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitServing([&] {
+      for (HWND h : player.Dialogs())
+        if (TextOf(h) == L"LumiverPlayer" && ChildWithText(h, kSettingsText)) box = h;
+      return box != nullptr;
+    })) << "no message; the player " << (player.Running() ? "runs" : "has ended");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), c.owner) << "the message stands over the settings dialog, if any";
+    for (HWND h : driver::TopLevelWindowsOf(player.pid())) EXPECT_NE(ClassOf(h), L"LmvForm") << "a window is shown";
+    EXPECT_TRUE(fs::is_empty(temp_)) << "something is written";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitServing([&] { return !player.Running(); }));
+    EXPECT_EQ(player.ExitCode(), 0u);
+  }
+  DestroyWindow(owner);
+
+  // Nothing to do: a password change (there is none) and a preview without
+  // a window end at once, without a window or a message.
+  for (const wchar_t* argument : {L"/a", L"/p", L"/p 0", L"/p:window"}) {
+    SCOPED_TRACE(PathToUtf8(fs::path(argument)));
+    Process player(scr, temp_, scr.parent_path(), argument);
+    ASSERT_TRUE(player.WaitForExit());
+    EXPECT_EQ(player.ExitCode(), 0u);
+    EXPECT_TRUE(fs::is_empty(temp_));
+  }
+
+  const fs::path exe = Slideshow(scratch_, L"Show.exe", p);
+  Process program(exe, temp_, exe.parent_path());
+  HWND form = WaitForMainWindow(program, IsFullScreen);
+  ASSERT_NE(form, nullptr) << "the .exe without arguments does not play";
+  EXPECT_TRUE(ScreenShows(kFirst, "player-scr-exe.png"));
+  PostKey(form, VK_ESCAPE);
+  ASSERT_TRUE(program.WaitForExit());
 }
 
 }  // namespace

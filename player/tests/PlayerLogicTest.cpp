@@ -45,6 +45,7 @@ class FakeHost : public PlayerHost {
   void SetTransitionStep(int s) override { step = s; }
   void LayoutPasswordPrompt() override { log.push_back("prompt"); }
   void LayoutFullScreenShow() override { log.push_back("fullscreen"); }
+  void LayoutPreview() override { log.push_back("preview"); }
   void ReportDamagedPackage() override { log.push_back("damaged"); }
 
   void ShowSlide(int index) override {
@@ -64,7 +65,12 @@ class FakeHost : public PlayerHost {
     musicAtEnd = false;
   }
   int musicStarts = 0;
-  bool MusicFileExists() override { return musicExists; }
+  // With a logic, whether the music file it wrote is there, as the window answers.
+  const PlayerLogic* musicFileOf = nullptr;
+  bool MusicFileExists() override {
+    if (musicFileOf) return !musicFileOf->MusicFile.empty() && std::filesystem::exists(musicFileOf->MusicFile);
+    return musicExists;
+  }
   bool MusicAtEnd() override { return musicAtEnd; }
 };
 
@@ -396,6 +402,124 @@ TEST(PlayerStartup, APlayerWithoutAPackageEndsAtOnce) {
   Startup s;
   s.logic.StartUp();
   EXPECT_EQ(s.host.log, std::vector<std::string>{"end"});
+}
+
+// --- The screensaver and its preview.
+
+// A screensaver runs until the user comes back: after the last picture that
+// can be shown comes the first again, one picture a tick, the music and the
+// settings entries taking no step, and the window never closes by itself.
+TEST(ScreensaverSequencing, AfterTheLastPictureTheFirstComesAgain) {
+  struct Case {
+    const char* what;
+    int pictures;
+    std::set<int> broken;
+    bool music;
+    std::vector<int> cycle;  // what one round of ticks shows
+  } cases[] = {
+      {"three pictures", 3, {}, false, {0, 1, 2}},
+      {"three pictures and music", 3, {}, true, {0, 1, 2}},
+      {"one picture", 1, {}, true, {0}},
+      {"the first broken", 3, {0}, false, {1, 2}},
+      {"the last broken", 3, {2}, true, {0, 1}},
+      {"the last two broken", 4, {2, 3}, false, {0, 1}},
+      {"one in the middle broken", 3, {1}, false, {0, 2}},
+  };
+  for (StartMode mode : {StartMode::Screensaver, StartMode::Preview}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (mode == StartMode::Preview ? ", preview" : ""));
+      Show s(c.pictures, c.music, "1");
+      s.logic.Mode = mode;
+      s.host.broken = c.broken;
+      s.logic.StartShow();
+      s.logic.Tick();  // the first tick shows the first picture again
+      s.host.shown.clear();
+      const std::size_t rounds = 3;
+      for (std::size_t i = 0; i < rounds * c.cycle.size(); ++i) s.logic.Tick();
+      std::vector<int> expected;
+      // The first picture was shown already: the rounds start after it.
+      for (std::size_t i = 0; i < rounds * c.cycle.size(); ++i) expected.push_back(c.cycle[(i + 1) % c.cycle.size()]);
+      EXPECT_EQ(s.host.shown, expected);
+      EXPECT_FALSE(s.host.closed);
+    }
+  }
+}
+
+TEST(ScreensaverSequencing, PicturesThatAllFailLeaveTheScreenBlackWithoutEnding) {
+  Show s(3, true, "1");
+  s.logic.Mode = StartMode::Screensaver;
+  s.host.broken = {0, 1, 2};
+  s.logic.StartShow();
+  for (int i = 0; i < 40; ++i) s.logic.Tick();
+  EXPECT_TRUE(s.host.shown.empty());
+  EXPECT_FALSE(s.host.closed);
+}
+
+// Each package below runs as a slideshow program, a screensaver and a preview.
+TEST(ScreensaverStartup, EachStartModeLaysOutAndStartsItsShow) {
+  struct Case {
+    const char* what;
+    std::string mode;
+    bool music;
+    bool password;
+    bool secondInstance;
+    std::vector<std::string> show, screensaver, preview;
+  } cases[] = {
+      {"a click show", "0", false, false, false,
+       {"fullscreen", "show 0", "musictimer"}, {"fullscreen", "show 0", "timer1"}, {"preview", "show 0", "timer1"}},
+      {"a click show with music", "0", true, false, false,
+       {"fullscreen", "show 0", "musictimer", "music"},
+       {"fullscreen", "music", "show 0", "timer1"},
+       {"preview", "show 0", "timer1"}},
+      {"a timed show with music", "1", true, false, false,
+       {"fullscreen", "music", "show 0", "timer1"},
+       {"fullscreen", "music", "show 0", "timer1"},
+       {"preview", "show 0", "timer1"}},
+      {"a show with a password", "1", true, true, false, {"prompt"}, {"end"}, {"end"}},
+      {"a show while another runs", "1", false, false, true, {"end"}, {"end"}, {"preview", "show 0", "timer1"}},
+  };
+  for (const Case& c : cases) {
+    for (StartMode mode : {StartMode::Show, StartMode::Screensaver, StartMode::Preview}) {
+      SCOPED_TRACE(std::string(c.what) + " as " +
+                   (mode == StartMode::Show ? "show" : mode == StartMode::Screensaver ? "screensaver" : "preview"));
+      Startup s;
+      TQLAFile a;
+      a.AddItem("a.jpg", "JPEG");
+      a.AddItem("b.jpg", "JPEG");
+      if (c.music) a.AddItem("song.wav", "RIFF....WAVE");
+      a.AddItem("interval.txt", "2500");
+      a.AddItem("regim.txt", c.mode);
+      a.AddItem("timeeffect.txt", "5");
+      a.AddItem("passtext.txt", c.password ? MakePasswordRecord(u"Secret", 1000) : "");
+      s.Append(a);
+      s.logic.Mode = mode;
+      s.host.secondInstance = c.secondInstance;
+      s.host.musicFileOf = &s.logic;
+      s.logic.StartUp();
+      EXPECT_EQ(s.host.log,
+                mode == StartMode::Show ? c.show : mode == StartMode::Screensaver ? c.screensaver : c.preview);
+      const bool musicWritten = !s.logic.MusicFile.empty();
+      EXPECT_EQ(musicWritten, c.music && s.host.log != std::vector<std::string>{"end"} && mode != StartMode::Preview)
+          << "the preview writes no music";
+      if (mode != StartMode::Show && !s.host.ended) {
+        s.logic.Tick();
+        EXPECT_EQ(s.host.interval, 2500u) << "the package's interval";
+      }
+      s.logic.DeleteMusicFile();
+    }
+  }
+}
+
+TEST(ScreensaverStartup, OnlyThePreviewEndsSilentlyOnADamagedPackage) {
+  for (StartMode mode : {StartMode::Screensaver, StartMode::Preview}) {
+    Startup s;
+    testing::WriteBytes(s.host.exe, SlideshowBytes({{"a.jpg", ""}, {"i", "soon"}, {"r", "1"}, {"t", "5"}, {"p", ""}}));
+    s.logic.Mode = mode;
+    s.logic.StartUp();
+    const std::vector<std::string> expected =
+        mode == StartMode::Preview ? std::vector<std::string>{"end"} : std::vector<std::string>{"damaged", "end"};
+    EXPECT_EQ(s.host.log, expected);
+  }
 }
 
 // --- Sealed pictures and music (a slideshow with a password).

@@ -24,6 +24,7 @@
 #include "player/Texts.h"
 #include "player/tests/PlayerTestFiles.h"
 #include "win/Application.h"
+#include "testsupport/ProcessDriver.h"
 #include "testsupport/ScriptedPrompts.h"
 #include "win/Prompt.h"
 #include "win/tests/TestUtil.h"
@@ -62,7 +63,8 @@ class PlayerWindowTest : public ::testing::Test {
   }
 
   // `change`, when given, alters the slideshow file's bytes first.
-  PlayerWindow& Start(const Package& package, const std::function<void(std::string&)>& change = nullptr) {
+  PlayerWindow& Start(const Package& package, const std::function<void(std::string&)>& change = nullptr,
+                      StartRequest start = {}) {
     const auto file = dir_ / "show.exe";
     testing::WriteBytes(file, "MZ the player would be here" + std::string(200, '\0'));
     package.AppendTo(file);
@@ -72,7 +74,7 @@ class PlayerWindowTest : public ::testing::Test {
       testing::WriteBytes(file, bytes);
     }
     const int cursorBefore = CursorCount();
-    form_ = std::make_unique<PlayerWindow>(file);
+    form_ = std::make_unique<PlayerWindow>(file, start);
     cursorHides_ = cursorBefore - CursorCount();
     win::Application::Instance().SetMainForm(form_.get());
     form_->Show();
@@ -161,6 +163,58 @@ TEST_F(PlayerWindowTest, WithoutPasswordTheWindowFillsTheScreenInBlackAndShowsTh
   EXPECT_EQ(shown.left, (client.right - kFirst.Width()) / 2) << "centred, natural size";
   EXPECT_EQ(shown.top, (client.bottom - kFirst.Height()) / 2);
   EXPECT_EQ(shown.Width(), kFirst.Width());
+}
+
+// The client area of a window as the screen shows it, its children included.
+Bitmap OnScreen(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const Bitmap screen = driver::Screenshot();
+  Bitmap out(client.right, client.bottom);
+  for (int y = 0; y < out.Height(); ++y)
+    for (int x = 0; x < out.Width(); ++x) out.SetPixel(x, y, screen.PixelAt(origin.x + x, origin.y + y));
+  return out;
+}
+
+// A screensaver's preview: the show, timed at its interval and in a loop,
+// drawn inside another program's window (here one of the test's), filling
+// it, without music or a hidden cursor, until that window goes.
+TEST_F(PlayerWindowTest, APreviewDrawsTheShowInsideTheGivenWindowUntilItGoes) {
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 60, 80, 152, 112, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  Package p;
+  p.pictures = TwoPictures();
+  p.music = player_test::Item{"song.wav", player_test::Wave(400)};
+  p.interval = "400";
+  p.step = "50";
+  PlayerWindow& form = Start(p, nullptr, {StartMode::Preview, reinterpret_cast<std::uintptr_t>(parent)});
+  EXPECT_EQ(GetParent(form.hwnd()), parent);
+  EXPECT_TRUE(GetWindowLongPtrW(form.hwnd(), GWL_STYLE) & WS_CHILD);
+  for (const RECT& client : {form.ClientRectPx(), form.quorvex.ClientRectPx()}) {
+    EXPECT_EQ(client.right, 152);
+    EXPECT_EQ(client.bottom, 112);
+  }
+  EXPECT_EQ(cursorHides_, 0) << "the cursor belongs to the settings dialog";
+  EXPECT_TRUE(form.Logic().MusicFile.empty()) << "no music";
+  // Click mode in the package; the preview moves on by itself, and after
+  // the last picture comes the first again.
+  int n = 0;
+  for (const Bitmap* picture : {&kFirst, &kSecond, &kFirst}) {
+    SCOPED_TRACE(++n);
+    std::string difference;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          difference = driver::CentredOnBlack(OnScreen(parent), *picture);
+          return difference.empty();
+        },
+        20000))
+        << difference;
+  }
+  DestroyWindow(parent);
+  EXPECT_TRUE(Closed()) << "the preview outlives its window";
 }
 
 TEST_F(PlayerWindowTest, EachPictureKindIsShownWhateverTheCaseOfItsExtension) {

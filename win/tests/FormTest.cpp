@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TestUtil.h"
+#include "win/Application.h"
 #include "win/Controls.h"
 #include "win/Menu.h"
 #include "win/Shell.h"
@@ -225,6 +229,34 @@ TEST(Forms, ClosingTheMainFormEndsTheLoop) {
   EXPECT_EQ(form->hwnd(), nullptr);
   delete form;
   EXPECT_EQ(Application::Instance().MainForm(), nullptr);
+}
+
+// The application's message hook sees posted input before the key preview
+// and the window do, and what it keeps goes no further.
+TEST(Forms, TheMessageHookSeesInputFirstAndKeepsWhatItTakes) {
+  auto* form = new Form({.caption = L"Main", .clientWidth = 100, .clientHeight = 100, .keyPreview = true});
+  std::vector<std::string> seen;
+  form->onKeyDown = [&](int& key, Shift) { seen.push_back("preview " + std::to_string(key)); };
+  form->onClick = [&] { seen.push_back("click"); };
+  Application& app = Application::Instance();
+  app.onMessage = [&](const MSG& msg) {
+    if (msg.message == WM_KEYDOWN) seen.push_back("hook " + std::to_string(msg.wParam));
+    if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP) seen.push_back("hook button");
+    if (msg.message == WM_KEYDOWN && msg.wParam == 'K') return true;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) form->Close();
+    return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE;
+  };
+  PostMessageW(form->hwnd(), WM_KEYDOWN, 'K', 1);
+  PostMessageW(form->hwnd(), WM_KEYDOWN, 'L', 1);
+  PostMessageW(form->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(form->hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  PostMessageW(form->hwnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_EQ(app.Run(*form), 0);
+  app.onMessage = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::string>{"hook 75", "hook 76", "preview 76", "hook button", "hook button", "click",
+                                            "hook 27"}));
+  EXPECT_EQ(form->hwnd(), nullptr) << "closed by the hook";
+  delete form;
 }
 
 // A close the form refuses leaves it open, the main form too; the end of
