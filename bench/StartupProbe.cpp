@@ -220,10 +220,8 @@ class ProbePlayer : public PlayerHost {
   void CloseWindow() override {}
   void EnableSlideTimer() override {}
   void SetSlideTimerInterval(std::uint32_t) override {}
-  void EnableMusicTimer() override {}
   void StartMusic() override {}
   bool MusicFileExists() override { return !logic.MusicFile.empty() && std::filesystem::exists(logic.MusicFile); }
-  bool MusicAtEnd() override { return false; }
 
   bool passwordPrompt = false;
   bool damaged = false;

@@ -8,6 +8,7 @@
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "codec/Picture.h"
@@ -28,6 +29,11 @@ void CheckPictureSize(std::int64_t width, std::int64_t height);
 // have no such limit (arithmetic-coded JPEG, RLE bitmaps that skip pixels).
 void CheckPixelsForFileSize(std::int64_t width, std::int64_t height, std::size_t fileBytes,
                             std::int64_t pixelsPerByte, std::int64_t pixelsAlwaysAllowed = 0);
+
+// Puts `text` into a decoder's message buffer of `size` bytes (more than 0),
+// cut to fit and ended by a zero. The C libraries' error handlers fill these
+// buffers before they jump out; no printf is needed for it.
+void CopyMessage(char* to, std::size_t size, std::string_view text);
 
 // Up to `count` bytes from the start of `source`: fewer when the file is shorter.
 std::vector<std::uint8_t> ReadHead(ByteSource& source, std::size_t count);

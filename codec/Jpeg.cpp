@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -110,7 +111,7 @@ void OnMessage(j_common_ptr cinfo, int level) {
 void OnProgress(j_common_ptr cinfo) {
   if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
     JpegDecoder* d = OwnerOf(cinfo);
-    std::snprintf(d->message, sizeof d->message, "the JPEG picture has more than %d scans", kMaxScans);
+    CopyMessage(d->message, sizeof d->message, "the JPEG picture has more than " + std::to_string(kMaxScans) + " scans");
     Fail(d);
   }
 }
@@ -151,7 +152,7 @@ boolean FillFromSource(j_decompress_ptr cinfo) {
     failed = true;
   }
   if (failed) {
-    std::snprintf(r->owner->message, sizeof r->owner->message, "the file cannot be read");
+    CopyMessage(r->owner->message, sizeof r->owner->message, "the file cannot be read");
     Fail(r->owner);
   }
   if (got == 0) {

@@ -32,6 +32,12 @@ std::size_t MemoryByteSource::Read(std::uint64_t offset, std::span<std::uint8_t>
   return n;
 }
 
+void CopyMessage(char* to, std::size_t size, std::string_view text) {
+  const std::size_t n = std::min(text.size(), size - 1);
+  std::copy_n(text.data(), n, to);
+  to[n] = '\0';
+}
+
 std::vector<std::uint8_t> ReadHead(ByteSource& source, std::size_t count) {
   std::vector<std::uint8_t> head(count);
   head.resize(source.Read(0, head));

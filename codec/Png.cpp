@@ -67,7 +67,7 @@ PngDecoder* DecoderOf(png_structp png) { return static_cast<PngDecoder*>(png_get
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
   PngDecoder* d = DecoderOf(png);
-  std::snprintf(d->message, sizeof d->message, "%s", message ? message : "unknown error");
+  CopyMessage(d->message, sizeof d->message, message ? message : "unknown error");
   png_longjmp(png, 1);
 }
 

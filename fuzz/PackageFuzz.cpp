@@ -67,13 +67,11 @@ class FakeWindow : public lmv::PlayerHost {
   void CloseWindow() override { closed = true; }
   void EnableSlideTimer() override { slideTimer = true; }
   void SetSlideTimerInterval(std::uint32_t) override {}
-  void EnableMusicTimer() override {}
   void StartMusic() override {}
   bool MusicFileExists() override {
     std::error_code ec;
     return !logic.MusicFile.empty() && fs::exists(logic.MusicFile, ec);
   }
-  bool MusicAtEnd() override { return true; }
 
  private:
   fs::path file_;

@@ -725,24 +725,9 @@ void MainWindow::EnableTimer(bool enabled) { Timer1.SetEnabled(enabled); }
 
 bool MainWindow::HasMusic() { return !music.empty(); }
 
-void MainWindow::StartMusic() {
-  mp.SetFileName(music);
-  mp.Open();
-  try {
-    mp.Play();
-  } catch (...) {
-    // A device that cannot play is let go, so that the file is free.
-    try {
-      mp.Close();
-    } catch (...) {
-    }
-    throw;
-  }
-}
+void MainWindow::StartMusic() { mp.Play(music); }
 
 void MainWindow::StopMusic() { mp.Stop(); }
-
-bool MainWindow::MusicAtEnd() { return mp.Length() == mp.Position(); }
 
 void MainWindow::WarnNoPictures() {
   Tell(Tr(MakerText::NoPictures), MB_OK | MB_ICONWARNING);

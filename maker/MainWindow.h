@@ -29,7 +29,7 @@
 #include "package/QuellorArchiver.h"
 #include "win/Controls.h"
 #include "win/Form.h"
-#include "win/MediaPlayer.h"
+#include "win/MusicPlayer.h"
 #include "win/Menu.h"
 #include "win/NamedEvent.h"
 #include "win/Prompt.h"
@@ -191,7 +191,7 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   // The lines of a project being saved, and the answer of the update check.
   std::vector<std::wstring> save;
   std::wstring download;
-  win::MediaPlayer mp;
+  win::MusicPlayer mp;
   win::Timer Timer1{{.interval = 3000, .enabled = false}};
   win::Timer Timer2{{.interval = 1, .enabled = true}};
   // The file dialogs: projects and the build's target. savepr.fileName is the
@@ -280,7 +280,6 @@ class MainWindow : public win::Form, private PreviewHost, private UpdateCheckHos
   bool HasMusic() override;
   void StartMusic() override;
   void StopMusic() override;
-  bool MusicAtEnd() override;
   void WarnNoPictures() override;
   // PreviewLogic reads the mode at every step, as FollowDialogMode keeps it.
   PreviewLogic& Preview();

@@ -9,18 +9,8 @@ void PreviewLogic::StartMusicQuietly() {
     host_.StartMusic();
     musicPlaying_ = true;
   } catch (...) {
-    // Music that cannot be opened does not stop the preview, and is not
+    // Music that cannot be played does not stop the preview, and is not
     // tried again before the next start.
-  }
-}
-
-void PreviewLogic::CheckMusic() {
-  if (!musicPlaying_ || !host_.HasMusic()) return;
-  try {
-    if (host_.MusicAtEnd()) host_.StartMusic();
-  } catch (...) {
-    // The device or the file went away: the preview goes on silent.
-    StopMusicQuietly();
   }
 }
 
@@ -89,10 +79,7 @@ void PreviewLogic::Step() {
   } catch (...) {
   }
   PreviewIndex = ShowFrom(PreviewIndex + 1);
-  if (PreviewIndex < host_.ListCount()) {
-    CheckMusic();
-    return;
-  }
+  if (PreviewIndex < host_.ListCount()) return;
   PreviewIndex = host_.ListCount();
   host_.SetPlaying(false);
   host_.EnableTimer(false);

@@ -29,10 +29,10 @@ class PreviewHost {
   virtual void EnableTimer(bool enabled) = 0;  // `Timer1`
 
   virtual bool HasMusic() = 0;  // the `music` field is not empty
-  // The music's device; each may throw, and the preview goes on silent.
+  // The music player: StartMusic plays the music over and over, without a
+  // gap, until StopMusic. Each may throw, and the preview goes on silent.
   virtual void StartMusic() = 0;
   virtual void StopMusic() = 0;
-  virtual bool MusicAtEnd() = 0;  // length equals position
 
   virtual void WarnNoPictures() = 0;  // "Пожалуйста выберите картинки!"
 };
@@ -46,7 +46,8 @@ class PreviewLogic {
 
   // Nothing leaves these handlers. An entry that cannot be shown is passed
   // over for the next one that can, and the music is silent when it fails:
-  // one that cannot be opened is not tried again before the next start.
+  // one that cannot be played is not tried again before the next start. The
+  // music loops by itself; the steps leave it alone.
 
   // "Проиграть". In click mode the first entry that can be shown comes at
   // once; when none can, the preview does not start.
@@ -68,7 +69,6 @@ class PreviewLogic {
   // The same from the first entry, which loads whatever its extension.
   int ShowFirst();
   void StartMusicQuietly();
-  void CheckMusic();
   void StopMusicQuietly();
 
   PreviewHost& host_;

@@ -427,11 +427,10 @@ namespace lmv {
 
 Path TemporaryPathBeside(const Path& target) {
   static std::atomic<std::uint32_t> counter{0};
-  char suffix[48];
-  std::snprintf(suffix, sizeof suffix, ".%u-%u.tmp", static_cast<unsigned>(ProcessId()),
-                static_cast<unsigned>(counter++));
+  // std::to_string, as snprintf would bring MinGW's printf into the player.
   Path name = target.filename();
-  name += suffix;
+  name += "." + std::to_string(static_cast<unsigned>(ProcessId())) + "-" +
+          std::to_string(static_cast<unsigned>(counter++)) + ".tmp";
   return target.parent_path() / name;
 }
 

@@ -213,10 +213,7 @@ void PlayerLogic::StartMusic() {
 void PlayerLogic::StartShow() {
   if (r == "0") {
     ClickMode = true;
-    if (IsPictureName(SlideExtension)) {
-      ClickIndex = ShowFrom(0);
-      host_.EnableMusicTimer();
-    }
+    if (IsPictureName(SlideExtension)) ClickIndex = ShowFrom(0);
     StartMusic();
   }
   if (r == "1") {
@@ -252,7 +249,6 @@ void PlayerLogic::Tick() {
         host_.ProcessMessages();
       }
     }
-    MusicCheck();
   } catch (const std::exception&) {
     // A damaged setting or package ends this tick; the show goes on.
   }
@@ -290,15 +286,6 @@ bool PlayerLogic::KeyDown(int key) {
       return true;
     default:
       return false;
-  }
-}
-
-void PlayerLogic::MusicCheck() {
-  if (MusicOff) return;
-  try {
-    if (host_.MusicFileExists() && host_.MusicAtEnd()) StartMusic();
-  } catch (const std::exception&) {
-    // The status could not be read: tried again at the next check.
   }
 }
 

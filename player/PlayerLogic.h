@@ -80,17 +80,13 @@ class PlayerHost {
 
   virtual void EnableSlideTimer() = 0;                      // `Timer1`
   virtual void SetSlideTimerInterval(std::uint32_t ms) = 0;  // `Timer1`
-  virtual void EnableMusicTimer() = 0;                      // `music`
 
-  // The media player: set the file name, open, play. Throws when the music
-  // cannot be played: no device for its format, a damaged file, no sound
-  // card, or a device that reports a length of 0 (music that would end at
-  // once). The device is closed again when it throws.
+  // The music player: plays the music file from its start over and over,
+  // without a gap, until the window closes. Throws when the music cannot be
+  // played: a format nothing here reads, a damaged file, music of no
+  // length, no sound card; then nothing plays and the file is let go.
   virtual void StartMusic() = 0;
   virtual bool MusicFileExists() = 0;
-  // Whether the device is open and its position has reached its length;
-  // false when its status cannot be read.
-  virtual bool MusicAtEnd() = 0;
 };
 
 class PlayerLogic {
@@ -144,15 +140,14 @@ class PlayerLogic {
   bool ClickMode = false;
   std::int32_t ClickIndex = 0;
   std::int32_t SlideIndex = 0;
-  // Set once the music could not be started or restarted (the host's
-  // StartMusic threw): it stays off for the rest of the show instead of being
-  // opened again at every check.
+  // Set once the music could not be started (the host's StartMusic threw):
+  // the show goes on without it.
   bool MusicOff = false;
 
   // Shows the first picture that can be decoded (item 0, or the first after
   // it) and starts click or timer sequencing, by the text of `r`; then or
-  // before, by the mode, the music. Neither music nor pictures that fail
-  // stop it.
+  // before, by the mode, the music, which loops by itself from then on in
+  // both modes. Neither music nor pictures that fail stop it.
   void StartShow();
   // One tick of the slide timer (timer mode): the next slide, or the end of
   // the show (a screensaver's first picture again); failures end the tick
@@ -166,8 +161,6 @@ class PlayerLogic {
   // like a click. Virtual-key codes. Returns whether the key was used, so
   // that the window keeps it from the focused control.
   bool KeyDown(int key);
-  // Restarts the music once it has reached its end; a failure turns it off.
-  void MusicCheck();
 
  private:
   // Reads the package from the player's file and checks that it holds a

@@ -59,7 +59,6 @@ PlayerWindow::PlayerWindow(Path executable, StartRequest start) : executable_(st
   Button1.Create(&GroupBox1, {.text = Tr(PlayerText::Accept), .bounds = {224, 13, 57, 25}, .defaultButton = true});
   Button1.onClick = [this] { AcceptPassword(); };
 
-  music.onTimer = [this] { logic_.MusicCheck(); };
   Timer1.onTimer = [this] { logic_.Tick(); };
   onKeyDown = [this](int& key, win::Shift) {
     if (logic_.KeyDown(key)) key = 0;
@@ -96,18 +95,13 @@ LRESULT PlayerWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 // --- Events and the password -----------------------------------------------
 
 void PlayerWindow::StopTimersAndMusic() {
-  // The timers belong to the window and end with it.
-  music.SetEnabled(false);
+  // The timer belongs to the window and ends with it.
   Timer1.SetEnabled(false);
   ReleaseMusic();
 }
 
 void PlayerWindow::ReleaseMusic() {
-  try {
-    mp.Close();
-  } catch (const std::exception&) {
-    // The device is forgotten all the same; the file is deleted if it can be.
-  }
+  mp.Stop();
   logic_.DeleteMusicFile();
 }
 
@@ -319,35 +313,10 @@ void PlayerWindow::EnableSlideTimer() { Timer1.SetEnabled(true); }
 
 void PlayerWindow::SetSlideTimerInterval(std::uint32_t ms) { Timer1.SetInterval(ms); }
 
-void PlayerWindow::EnableMusicTimer() { music.SetEnabled(true); }
-
-void PlayerWindow::StartMusic() {
-  try {
-    mp.SetFileName(logic_.MusicFile.wstring());
-    mp.Open();
-    // Music of no length would read as ended at once, at every check.
-    if (mp.Length() == 0) throw win::MciError("the music has no length", 0);
-    mp.Play();
-  } catch (...) {
-    try {
-      mp.Close();
-    } catch (const std::exception&) {
-      // The device is forgotten all the same.
-    }
-    throw;
-  }
-}
+void PlayerWindow::StartMusic() { mp.Play(logic_.MusicFile.wstring()); }
 
 bool PlayerWindow::MusicFileExists() {
   return !logic_.MusicFile.empty() && GetFileAttributesW(logic_.MusicFile.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool PlayerWindow::MusicAtEnd() {
-  try {
-    return mp.IsOpen() && mp.Length() == mp.Position();
-  } catch (const win::MciError&) {
-    return false;
-  }
 }
 
 }  // namespace lmv

@@ -16,7 +16,7 @@
 #include "player/SlideSource.h"
 #include "win/Controls.h"
 #include "win/Form.h"
-#include "win/MediaPlayer.h"
+#include "win/MusicPlayer.h"
 #include "win/NamedEvent.h"
 #include "win/Timer.h"
 
@@ -44,8 +44,7 @@ class PlayerWindow : public win::Form, private PlayerHost {
   static Path OwnFileName();
 
   // Controls and components, in their declaration order.
-  win::MediaPlayer mp;
-  win::Timer music{{.interval = 1, .enabled = false}};
+  win::MusicPlayer mp;
   win::Timer Timer1{{.interval = 1, .enabled = false}};
   win::SlideViewControl quorvex;
   win::GroupBox GroupBox1;
@@ -61,9 +60,9 @@ class PlayerWindow : public win::Form, private PlayerHost {
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
-  // Lets go of the music device, then deletes the music file and its folder.
+  // Stops the music, then deletes the music file and its folder.
   void ReleaseMusic();
-  // When the window is destroyed: the timers stop and the music goes.
+  // When the window is destroyed: the slide timer stops and the music goes.
   void StopTimersAndMusic();
 
   // The steps of the layouts.
@@ -93,10 +92,8 @@ class PlayerWindow : public win::Form, private PlayerHost {
   void CloseWindow() override;
   void EnableSlideTimer() override;
   void SetSlideTimerInterval(std::uint32_t ms) override;
-  void EnableMusicTimer() override;
   void StartMusic() override;
   bool MusicFileExists() override;
-  bool MusicAtEnd() override;
 
   PlayerLogic logic_{*this};
   // Declared after the logic that owns the package, so that it ends first.

@@ -30,6 +30,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   nsis zip unzip python3 locales
   chromium
+  ffmpeg  # encodes the test music (MP3, ADPCM, WMA)
 )
 mingw_targets=(x86_64-w64-mingw32 i686-w64-mingw32)
 # wine32 and the i386 X libraries it opens; GnuTLS carries wine's CNG ciphers

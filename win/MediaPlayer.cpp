@@ -2,6 +2,8 @@
 
 #include <mmsystem.h>
 
+#include <vector>
+
 #include "win/Text.h"
 #include "win/Timer.h"
 
@@ -16,7 +18,26 @@ void Check(MCIERROR err) {
   throw MciError(ToUtf8(text), err);
 }
 
+// The players that play in a loop.
+std::vector<MediaPlayer*>& Looping() {
+  static std::vector<MediaPlayer*> players;
+  return players;
+}
+
 }  // namespace
+
+void DispatchMciNotify(WPARAM wp, LPARAM lp) {
+  if (wp != MCI_NOTIFY_SUCCESSFUL) return;  // stopped, or played over by another command
+  for (MediaPlayer* player : Looping()) {
+    if (player->device_ != static_cast<unsigned>(lp)) continue;
+    try {
+      player->PlayFrom(MCI_FROM);
+    } catch (const MciError&) {
+      // The device went away: the music ends.
+    }
+    return;
+  }
+}
 
 MediaPlayer::~MediaPlayer() {
   try {
@@ -33,11 +54,20 @@ void MediaPlayer::Open() {
   device_ = p.wDeviceID;
 }
 
-void MediaPlayer::Play() {
+void MediaPlayer::Play() { PlayFrom(0); }
+
+void MediaPlayer::PlayLooping() {
+  PlayFrom(0);
+  if (!looping_) Looping().push_back(this);
+  looping_ = true;
+}
+
+void MediaPlayer::PlayFrom(DWORD flags) {
   if (!device_) throw MciError("No MCI device open", 0);
   MCI_PLAY_PARMS p{};
   p.dwCallback = reinterpret_cast<DWORD_PTR>(HiddenMessageWindow());
-  Check(mciSendCommandW(device_, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&p)));
+  p.dwFrom = 0;
+  Check(mciSendCommandW(device_, MCI_PLAY, MCI_NOTIFY | flags, reinterpret_cast<DWORD_PTR>(&p)));
 }
 
 void MediaPlayer::Stop() {
@@ -48,6 +78,8 @@ void MediaPlayer::Stop() {
 
 void MediaPlayer::Close() {
   if (!device_) return;
+  if (looping_) std::erase(Looping(), this);
+  looping_ = false;
   MCI_GENERIC_PARMS p{};
   MCIERROR err = mciSendCommandW(device_, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&p));
   device_ = 0;

@@ -1,5 +1,5 @@
-// The music player: one MCI device opened by file name, the device chosen by
-// the system from the file's extension.
+// One MCI device opened by file name, the device chosen by the system from
+// the file's extension: the music player's last resort (win/MusicPlayer.h).
 #pragma once
 
 #include <windows.h>
@@ -33,6 +33,10 @@ class MediaPlayer {
   void Open();
   // Starts playback and returns at once (completion is notified, not awaited).
   void Play();
+  // Starts playback and plays from the start again each time the device
+  // reports the end (through the thread's hidden message window, so the
+  // thread must run a message loop).
+  void PlayLooping();
   void Stop();
   // Closes the device so that the file can be deleted; nothing when none is open.
   void Close();
@@ -43,8 +47,15 @@ class MediaPlayer {
 
  private:
   unsigned long Status(unsigned long item) const;
+  void PlayFrom(DWORD flags);
+  friend void DispatchMciNotify(WPARAM, LPARAM);
   unsigned device_ = 0;
+  bool looping_ = false;
   std::wstring fileName_;
 };
+
+// MM_MCINOTIFY to the hidden message window (win/Timer.h): a looping
+// player whose device reports its end starts again.
+void DispatchMciNotify(WPARAM wp, LPARAM lp);
 
 }  // namespace lmv::win

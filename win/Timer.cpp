@@ -1,7 +1,10 @@
 #include "win/Timer.h"
 
+#include <mmsystem.h>
+
 #include <map>
 
+#include "win/MediaPlayer.h"
 #include "win/Window.h"
 
 namespace lmv::win {
@@ -34,6 +37,10 @@ class TimerWindow : public Window {
     if (msg == WM_TIMER) {
       auto it = Timers().find(wp);
       if (it != Timers().end() && it->second->running_ && it->second->onTimer) it->second->onTimer();
+      return 0;
+    }
+    if (msg == MM_MCINOTIFY) {
+      DispatchMciNotify(wp, lp);
       return 0;
     }
     return Window::HandleMessage(msg, wp, lp);

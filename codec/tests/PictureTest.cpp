@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
+#include "codec/DecodeSupport.h"
 #include "codec/Picture.h"
 #include "codec/tests/TestPictures.h"
 
@@ -37,6 +41,28 @@ TEST(PictureKindOfName, ExtensionFromTheLastFullStopWithoutLatinCase) {
       {"photo.\xD1\x80ng", PictureKind::None},
   };
   for (const Case& c : cases) EXPECT_EQ(PictureKindOfName(c.name), c.kind) << '"' << c.name << '"';
+}
+
+TEST(CopyMessage, CutsToTheBufferAndEndsWithAZero) {
+  struct Case {
+    const char* text;
+    std::size_t size;
+    const char* expected;
+  } cases[] = {
+      {"the file cannot be read", 64, "the file cannot be read"},
+      {"12345678", 9, "12345678"},  // exactly fits with its zero
+      {"123456789", 9, "12345678"},
+      {"abc", 1, ""},
+      {"", 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " into " + std::to_string(c.size));
+    char buffer[80];
+    std::memset(buffer, '#', sizeof buffer);
+    CopyMessage(buffer, c.size, c.text);
+    EXPECT_STREQ(buffer, c.expected);
+    EXPECT_EQ(buffer[c.size], '#') << "nothing is written past the buffer";
+  }
 }
 
 TEST(DecodePicture, DecodesByKindAndRefusesTheWrongKind) {

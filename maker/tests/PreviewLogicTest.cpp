@@ -17,11 +17,10 @@ class FakePreview : public PreviewHost {
   std::vector<int> shown;
   // Entries that cannot be shown; 0 also fails as the first slide.
   std::set<int> broken;
-  bool playing = false, timer = false, music = false, musicAtEnd = false;
+  bool playing = false, timer = false, music = false;
   bool warned = false;
-  // The music's operations as they were asked for ("start", "at-end",
-  // "stop"), and those that fail: by name, and "restart" for every start
-  // after the first.
+  // The music's operations as they were asked for ("start", "stop"), and
+  // those that fail.
   std::vector<std::string> musicLog;
   std::set<std::string> failing;
 
@@ -39,22 +38,14 @@ class FakePreview : public PreviewHost {
   void SetPlaying(bool p) override { playing = p; }
   void EnableTimer(bool e) override { timer = e; }
   bool HasMusic() override { return music; }
-  void StartMusic() override {
-    const bool again = std::count(musicLog.begin(), musicLog.end(), "start") > 0;
-    Music("start");
-    if (again && failing.count("restart")) throw std::runtime_error("cannot open the device");
-  }
+  void StartMusic() override { Music("start"); }
   void StopMusic() override { Music("stop"); }
-  bool MusicAtEnd() override {
-    Music("at-end");
-    return musicAtEnd;
-  }
   void WarnNoPictures() override { warned = true; }
 
  private:
   void Music(const std::string& what) {
     musicLog.push_back(what);
-    if (failing.count(what)) throw std::runtime_error("No MCI device open");
+    if (failing.count(what)) throw std::runtime_error("the music cannot be played");
   }
 };
 
@@ -164,24 +155,22 @@ TEST(Preview, EntriesThatCannotBeShownArePassedOver) {
   }
 }
 
-// Whatever the music's device does, nothing leaves the handlers and the
+// Whatever the music player does, nothing leaves the handlers and the
 // pictures go on; music that failed is not tried again before the next start.
+// The music loops by itself: the steps leave it alone.
 TEST(Preview, MusicFailuresAreSilent) {
   using Log = std::vector<std::string>;
   struct Case {
     const char* what;
     std::set<std::string> failing;
-    // The preview run to its end over two checks of the music, which is at
-    // its end at each (two pictures in timer mode, three in click mode,
-    // whose first comes with play).
+    // The preview run to its end (two pictures in timer mode, three in
+    // click mode, whose first comes with play).
     Log log;
   } cases[] = {
-      {"nothing fails", {}, {"start", "at-end", "start", "at-end", "start", "stop"}},
-      {"it cannot be opened", {"start"}, {"start"}},
-      {"its status cannot be read", {"at-end"}, {"start", "at-end", "stop"}},
-      {"it cannot be opened again", {"restart"}, {"start", "at-end", "start", "stop"}},
-      {"it cannot be stopped", {"stop"}, {"start", "at-end", "start", "at-end", "start", "stop"}},
-      {"nothing works", {"start", "at-end", "stop"}, {"start"}},
+      {"nothing fails", {}, {"start", "stop"}},
+      {"it cannot be played", {"start"}, {"start"}},
+      {"it cannot be stopped", {"stop"}, {"start", "stop"}},
+      {"nothing works", {"start", "stop"}, {"start"}},
   };
   for (const bool click : {false, true}) {
     for (const Case& c : cases) {
@@ -189,7 +178,6 @@ TEST(Preview, MusicFailuresAreSilent) {
       FakePreview host;
       host.count = click ? 3 : 2;
       host.music = true;
-      host.musicAtEnd = true;
       host.failing = c.failing;
       PreviewLogic p(host);
       p.ClickMode = click;
@@ -225,9 +213,8 @@ TEST(Preview, MusicStartsAgainAtTheNextPlay) {
   host.failing.clear();
   p.StopPlaying();
   p.Play();
-  host.musicAtEnd = true;
   p.Tick();
-  EXPECT_EQ(host.musicLog, (std::vector<std::string>{"start", "start", "at-end", "start"}));
+  EXPECT_EQ(host.musicLog, (std::vector<std::string>{"start", "start"}));
 }
 
 }  // namespace

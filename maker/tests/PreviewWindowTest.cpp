@@ -1,14 +1,22 @@
 // The preview through the real main window: play and stop with their
-// buttons and menu items, the steps of timer and click mode, the music, the
-// failures the standard error box reports, and the full-screen toggle.
+// buttons and menu items, the steps of timer and click mode, the music (its
+// sound captured through ALSA's file plug-in, set by lmv_capture_sound, and
+// measured), the failures the standard error box reports, and the
+// full-screen toggle.
 #include "maker/tests/MakerTestUtil.h"
 
 #include "maker/Texts.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
 #include "common/Text.h"
 #include "testsupport/ScriptedPrompts.h"
+#include "testsupport/SoundCapture.h"
 #include "win/Prompt.h"
 #include "win/Shell.h"
 #include "win/tests/TestUtil.h"
@@ -19,6 +27,10 @@ namespace {
 using win::ScriptedPrompts;
 using win::test::Pump;
 using win::test::WaitUntil;
+
+// Wine plays through ALSA, whose file plug-in captures the sound: set before
+// any test opens a sound device.
+const bool kThroughAlsa = (capture::UseAlsa(), true);
 
 // Three pictures of different sizes, so that the preview's picture tells which is shown.
 struct Pictures {
@@ -269,13 +281,69 @@ TEST(PreviewWindow, MusicPlaysWithThePreviewAndStopsWithIt) {
   m.Timer1.SetInterval(600000);
   ScriptedPrompts prompts;
   m.Play();
-  EXPECT_TRUE(m.mp.IsOpen());
+  EXPECT_TRUE(m.mp.IsPlaying());
   EXPECT_EQ(m.mp.FileName(), dir / L"tune.wav");
   m.PreviewTick();
+  EXPECT_TRUE(m.mp.IsPlaying());
   m.PreviewTick();
   EXPECT_FALSE(Playing(m));
+  EXPECT_FALSE(m.mp.IsPlaying()) << "the music ends with the preview";
   EXPECT_TRUE(prompts.Calls().empty()) << "stopping music that plays reports nothing";
   m.Stop();
+  EXPECT_TRUE(prompts.Calls().empty());
+}
+
+// The preview plays the music as the slideshow does: over and over without a
+// gap, in both modes, whatever the steps do meanwhile; what the sound card
+// was given is measured (capture::GaplessLoopFaults).
+TEST(PreviewWindow, TheMusicLoopsWithoutAGapInBothModes) {
+  const std::filesystem::path captured = capture::CaptureFile();
+  if (captured.empty()) GTEST_SKIP() << "no sound capture set up (ctest sets it)";
+  const std::filesystem::path mp3 = capture::Fixture("tone.mp3");
+  ASSERT_FALSE(mp3.empty()) << "the test music was not made (no ffmpeg when the tests were built)";
+  TempFolder dir(L"preview-loop");
+  Pictures pics(dir);
+  WriteText(dir / L"loop.wav",
+            capture::ToneWave(44100, 2, capture::kToneHz, capture::kToneFrames, capture::kToneAmplitude));
+  std::ifstream in(mp3, std::ios::binary);
+  WriteText(dir / L"loop.mp3", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  struct Music {
+    const wchar_t* name;
+    float tone;  // how far it may differ from the tone it was made of
+  } musics[] = {{L"loop.wav", 0.001f}, {L"loop.mp3", 0.05f}};
+  Maker k;
+  MainWindow& m = k.m();
+  for (int i = 0; i < 30; ++i) m.ListBox1.Add(pics.paths[i % 3]);
+  ScriptedPrompts prompts;
+  for (const Music& music : musics) {
+    for (int mode : {0, 1}) {
+      SCOPED_TRACE(ToUtf8(music.name) + (mode ? ", timer mode" : ", click mode"));
+      SetMode(k, mode);
+      m.music = dir / music.name;
+      m.Timer1.SetInterval(150);
+      std::filesystem::remove(captured);
+      m.Play();
+      ASSERT_TRUE(m.mp.IsPlaying());
+      // A few pictures go by while the music plays.
+      if (mode == 1) {
+        EXPECT_TRUE(WaitUntil([&] { return m.PreviewIndex() >= 3; }, 20000));
+      } else {
+        for (int i = 0; i < 3; ++i) {
+          ASSERT_TRUE(k.WaitPreviewIdle());
+          ClickWindow(m.SlideView1.hwnd());
+        }
+      }
+      EXPECT_TRUE(WaitUntil([&] { return m.mp.Restarts() >= 4; }, 30000)) << "restarts: " << m.mp.Restarts();
+      EXPECT_TRUE(Playing(m)) << "the preview still plays";
+      m.Stop();
+      EXPECT_FALSE(m.mp.IsPlaying());
+      const std::optional<capture::Sound> sound = capture::ReadCapture(captured);
+      ASSERT_TRUE(sound.has_value()) << "nothing captured";
+      const capture::LoopReport r =
+          capture::MeasureLoops(*sound, capture::ToneFrames(sound->rate), capture::kToneHz, capture::kToneAmplitude);
+      EXPECT_EQ(capture::GaplessLoopFaults(r, sound->rate, 0, music.tone), "") << r;
+    }
+  }
   EXPECT_TRUE(prompts.Calls().empty());
 }
 
@@ -298,7 +366,7 @@ TEST(PreviewWindow, MusicThatCannotBeOpenedIsSilent) {
     m.Timer1.SetInterval(600000);
     m.Play();
     EXPECT_TRUE(Playing(m));
-    EXPECT_FALSE(m.mp.IsOpen());
+    EXPECT_FALSE(m.mp.IsPlaying());
     m.Stop();
     EXPECT_FALSE(Playing(m));
 

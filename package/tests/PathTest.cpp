@@ -60,6 +60,31 @@ TEST(Path, TakesNarrowTextAsUtf8AndWideTextWhateverTheLocale) {
   EXPECT_EQ(PathToUtf8(name), "Лето.jpg.1-2.tmp");
 }
 
+// The temporary file of a replacing write: beside its target, named after it,
+// "<target name>.<process>-<counter>.tmp", and another at every call.
+TEST(TemporaryPathBeside, NamesAnotherFileBesideTheTargetAtEveryCall) {
+  const Path target = Path(std::string("Фото")) / Path(std::string("Лето.exe"));
+  const Path first = TemporaryPathBeside(target);
+  const Path second = TemporaryPathBeside(target);
+  EXPECT_NE(first, second);
+  for (const Path& temporary : {first, second}) {
+    SCOPED_TRACE(PathToUtf8(temporary));
+    EXPECT_EQ(temporary.parent_path(), target.parent_path());
+    const std::string name = PathToUtf8(temporary.filename());
+    const std::string prefix = "Лето.exe.", suffix = ".tmp";
+    ASSERT_GT(name.size(), prefix.size() + suffix.size());
+    EXPECT_EQ(name.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(name.substr(name.size() - suffix.size()), suffix);
+    const std::string numbers = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = numbers.find('-');
+    ASSERT_NE(dash, std::string::npos);
+    EXPECT_GT(dash, 0u) << "the process";
+    EXPECT_LT(dash + 1, numbers.size()) << "the counter";
+    EXPECT_EQ(numbers.find_first_not_of("0123456789-"), std::string::npos);
+    EXPECT_EQ(numbers.find('-', dash + 1), std::string::npos);
+  }
+}
+
 TEST(Path, MixesWithTheStandardPath) {
   const fs::path folder = Path(L"Фото");
   const Path name(L"Лето.jpg");

@@ -28,6 +28,7 @@
 #include "package/FileIO.h"
 #include "player/Texts.h"
 #include "testsupport/ProcessDriver.h"
+#include "testsupport/SoundCapture.h"
 #include "win/Text.h"
 #include "win/tests/LanguageTestUtil.h"
 
@@ -299,12 +300,70 @@ TEST_F(PlayerProgram, TheMusicFileExistsOnlyWhileTheShowRuns) {
   EXPECT_TRUE(fs::is_empty(temp)) << "nothing left behind";
 }
 
+// (f) Music, continued: the program's own sound, as the sound card was given it
+// (captured through ALSA's file plug-in, set by lmv_capture_sound): an MP3
+// file in a timed show and a wave file in a show of clicks loop without a gap
+// while the pictures go by.
+TEST_F(PlayerProgram, TheMusicLoopsWithoutAGap) {
+  const fs::path captured = capture::CaptureFile();
+  if (captured.empty()) GTEST_SKIP() << "no sound capture set up (ctest sets it)";
+  const fs::path mp3 = capture::Fixture("tone.mp3");
+  ASSERT_FALSE(mp3.empty()) << "the test music was not made (no ffmpeg when the tests were built)";
+  capture::UseAlsa();
+  struct Case {
+    const char* what;
+    player_test::Item music;
+    const char* mode;
+    float tone;  // how far the music may differ from the tone it was made of
+  } cases[] = {
+      {"MP3, timed", {"song.mp3", ReadWholeFile(mp3)}, "1", 0.05f},
+      {"wave, clicks",
+       {"song.wav", capture::ToneWave(44100, 2, capture::kToneHz, capture::kToneFrames, capture::kToneAmplitude)},
+       "0", 0.001f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Package p;
+    for (int i = 0; i < 12; ++i)
+      p.pictures.push_back({"p" + std::to_string(i) + ".bmp", player_test::EncodeBmp(i % 2 ? kSecond : kFirst)});
+    p.music = c.music;
+    p.mode = c.mode;
+    p.interval = "300";
+    p.step = "50";
+    fs::remove(captured);
+    const fs::path show = Slideshow(scratch_, L"music-loop.exe", p);
+    Process player(show);
+    HWND form = WaitForMainWindow(player, IsFullScreen);
+    ASSERT_NE(form, nullptr);
+    // Four loops and a half captured, while the pictures go by.
+    const std::size_t enough = capture::kToneFrames * 9 / 2;
+    bool captured4 = false;
+    for (int step = 0; step < 100 && !captured4; ++step) {
+      if (std::string(c.mode) == "0") PostClick(SlideView(form));
+      captured4 = WaitFor(
+          [&] {
+            const std::optional<capture::Sound> sound = capture::ReadCapture(captured);
+            return sound && sound->left.size() >= enough;
+          },
+          300);
+    }
+    EXPECT_TRUE(captured4) << "less than four loops captured";
+    PostKey(form, VK_ESCAPE);
+    ASSERT_TRUE(player.WaitForExit());
+    const std::optional<capture::Sound> sound = capture::ReadCapture(captured);
+    ASSERT_TRUE(sound.has_value()) << "nothing captured";
+    const capture::LoopReport r =
+        capture::MeasureLoops(*sound, capture::ToneFrames(sound->rate), capture::kToneHz, capture::kToneAmplitude);
+    EXPECT_EQ(capture::GaplessLoopFaults(r, sound->rate, 0, c.tone), "") << r;
+  }
+}
+
 // (g) Music that cannot be played and pictures that cannot be decoded: every
 // picture that can be shown is shown, in both modes, and nothing is said.
 
 // An MPEG-1 Layer III stream of silence: frames of 128 kbit/s at 44.1 kHz,
-// mono, whose side information and main data are all zero. Wine plays MP3
-// only with GStreamer's MPEG audio plugins, which a test machine may lack.
+// mono, whose side information and main data are all zero. It plays (the
+// player decodes it through ACM), and the show goes on with it as without.
 std::string SilentMp3(int frames) {
   std::string frame(417, '\0');
   frame[0] = '\xFF', frame[1] = '\xFB', frame[2] = '\x90', frame[3] = '\xC0';

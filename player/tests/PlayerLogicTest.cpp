@@ -29,7 +29,7 @@ class FakeHost : public PlayerHost {
   std::vector<int> shown;
   std::set<int> broken;  // items whose decoding fails
   bool closed = false;
-  bool musicExists = false, musicAtEnd = false, musicFails = false;
+  bool musicExists = false, musicFails = false;
   bool secondInstance = false, ended = false;
   int step = -1;
   std::uint32_t interval = 1;
@@ -57,12 +57,10 @@ class FakeHost : public PlayerHost {
   void CloseWindow() override { closed = true, log.push_back("close"); }
   void EnableSlideTimer() override { log.push_back("timer1"); }
   void SetSlideTimerInterval(std::uint32_t ms) override { interval = ms; }
-  void EnableMusicTimer() override { log.push_back("musictimer"); }
   void StartMusic() override {
     log.push_back("music");
     ++musicStarts;
     if (musicFails) throw std::runtime_error("no device");
-    musicAtEnd = false;
   }
   int musicStarts = 0;
   // With a logic, whether the music file it wrote is there, as the window answers.
@@ -71,7 +69,6 @@ class FakeHost : public PlayerHost {
     if (musicFileOf) return !musicFileOf->MusicFile.empty() && std::filesystem::exists(musicFileOf->MusicFile);
     return musicExists;
   }
-  bool MusicAtEnd() override { return musicAtEnd; }
 };
 
 // A package of `pictures` pictures, optional music and the four settings.
@@ -108,7 +105,7 @@ TEST(PlayerSequencing, TheFirstTickShowsTheFirstSlideAgainAndSetsTheRealInterval
 TEST(PlayerSequencing, MusicStartsAfterTheFirstSlideInClickModeAndBeforeItInTimerMode) {
   Show click(1, true, "0");
   click.logic.StartShow();
-  EXPECT_EQ(click.host.log, (std::vector<std::string>{"show 0", "musictimer", "music"}));
+  EXPECT_EQ(click.host.log, (std::vector<std::string>{"show 0", "music"}));
   Show timer(1, true, "1");
   timer.logic.StartShow();
   EXPECT_EQ(timer.host.log, (std::vector<std::string>{"music", "show 0", "timer1"}));
@@ -131,23 +128,8 @@ TEST(PlayerSequencing, MusicThatCannotPlayNeitherStopsNorHoldsUpTheShow) {
       s.logic.Click();
     }
     EXPECT_EQ(s.host.shown.back(), 1) << "the show goes on";
-    // A device that failed reads as ended at every check; it is not opened again.
-    s.host.musicAtEnd = true;
-    for (int i = 0; i < 50; ++i) s.logic.MusicCheck();
-    EXPECT_EQ(s.host.musicStarts, 1);
+    EXPECT_EQ(s.host.musicStarts, 1) << "music that failed is not tried again";
   }
-}
-
-TEST(PlayerSequencing, MusicThatFailsToStartAgainStaysOff) {
-  Show s(1, true, "0");
-  s.logic.StartShow();
-  EXPECT_FALSE(s.logic.MusicOff);
-  s.host.musicAtEnd = true;
-  s.host.musicFails = true;
-  EXPECT_NO_THROW(s.logic.MusicCheck());
-  EXPECT_TRUE(s.logic.MusicOff);
-  for (int i = 0; i < 50; ++i) s.logic.MusicCheck();
-  EXPECT_EQ(s.host.musicStarts, 2);
 }
 
 TEST(PlayerSequencing, AnyOtherModeShowsNothing) {
@@ -233,18 +215,19 @@ TEST(PlayerSequencing, AShowWhosePicturesAllFailShowsNothingAndStillEnds) {
   }
 }
 
-TEST(PlayerSequencing, TheMusicRestartsOnceItHasReachedItsEnd) {
-  Show s(1, true, "1");
-  s.logic.StartShow();
-  s.host.log.clear();
-  s.logic.Tick();
-  EXPECT_EQ(s.host.log, std::vector<std::string>{"show 0"});
-  s.host.musicAtEnd = true;
-  s.logic.Tick();
-  EXPECT_EQ(s.host.log.back(), "music");
-  s.host.musicFails = true;
-  s.host.musicAtEnd = true;
-  EXPECT_NO_THROW(s.logic.MusicCheck());
+// The music player loops the music by itself: no step of either mode starts
+// it again (a timed show used to restart it at its ticks, up to an interval
+// after its end).
+TEST(PlayerSequencing, TheMusicStartsOnceAndLoopsByItself) {
+  for (const char* mode : {"0", "1"}) {
+    SCOPED_TRACE(mode);
+    Show s(3, true, mode);
+    s.logic.StartShow();
+    for (int i = 0; i < 12 && !s.host.closed; ++i) std::string(mode) == "0" ? s.logic.Click() : s.logic.Tick();
+    EXPECT_TRUE(s.host.closed) << "the show ran to its end";
+    EXPECT_EQ(s.host.musicStarts, 1);
+    EXPECT_EQ(std::count(s.host.log.begin(), s.host.log.end(), "music"), 1);
+  }
 }
 
 TEST(PlayerSequencing, KeysAdvanceInClickModeAndEscCloses) {
@@ -466,9 +449,9 @@ TEST(ScreensaverStartup, EachStartModeLaysOutAndStartsItsShow) {
     std::vector<std::string> show, screensaver, preview;
   } cases[] = {
       {"a click show", "0", false, false, false,
-       {"fullscreen", "show 0", "musictimer"}, {"fullscreen", "show 0", "timer1"}, {"preview", "show 0", "timer1"}},
+       {"fullscreen", "show 0"}, {"fullscreen", "show 0", "timer1"}, {"preview", "show 0", "timer1"}},
       {"a click show with music", "0", true, false, false,
-       {"fullscreen", "show 0", "musictimer", "music"},
+       {"fullscreen", "show 0", "music"},
        {"fullscreen", "music", "show 0", "timer1"},
        {"preview", "show 0", "timer1"}},
       {"a timed show with music", "1", true, false, false,
@@ -637,7 +620,7 @@ TEST(PlayerUnlock, SealedMusicWithoutAPasswordRecordIsNeverWritten) {
   Startup s;
   AppendSealedShow(s, key, "");
   s.logic.StartUp();
-  EXPECT_EQ(s.host.log, (std::vector<std::string>{"fullscreen", "show 0", "musictimer"}))
+  EXPECT_EQ(s.host.log, (std::vector<std::string>{"fullscreen", "show 0"}))
       << "the show starts without a prompt and without music";
   EXPECT_TRUE(s.logic.MusicFile.empty());
   EXPECT_FALSE(std::filesystem::exists(s.host.musicFolder));

@@ -1,6 +1,7 @@
 // The player's window in this process: start-up from a slideshow file of the
-// test's, the two layouts, the password gate, showing slides and the music
-// file. Message boxes are answered by ScriptedPrompts.
+// test's, the two layouts, the password gate, showing slides and the music,
+// whose sound is captured (ALSA's file plug-in, set by lmv_capture_sound)
+// and measured. Message boxes are answered by ScriptedPrompts.
 #include "player/PlayerWindow.h"
 #include "engine/raster/Downscale.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,9 +25,10 @@
 #include "package/tests/TestFiles.h"
 #include "player/Texts.h"
 #include "player/tests/PlayerTestFiles.h"
-#include "win/Application.h"
 #include "testsupport/ProcessDriver.h"
 #include "testsupport/ScriptedPrompts.h"
+#include "testsupport/SoundCapture.h"
+#include "win/Application.h"
 #include "win/Prompt.h"
 #include "win/tests/TestUtil.h"
 #include "win/tests/LanguageTestUtil.h"
@@ -51,6 +54,7 @@ std::vector<player_test::Item> TwoPictures() {
 // program does: the window is the main form and is shown after its start-up.
 class PlayerWindowTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { capture::UseAlsa(); }
   void SetUp() override { win::Application::Instance().SetTitle(L"LumiverPlayer"); }
 
   void TearDown() override {
@@ -513,47 +517,66 @@ TEST_F(PlayerWindowTest, TheMusicFileLivesInAFolderOfItsOwnUntilTheWindowCloses)
     EXPECT_EQ(folder.parent_path(), (std::filesystem::path(temp) / "x").parent_path())
         << "under the temporary-files folder";
     EXPECT_EQ(testing::ReadBytes(music), p.music->bytes);
-    EXPECT_TRUE(form.mp.IsOpen()) << "the music has started";
+    EXPECT_TRUE(form.mp.IsPlaying()) << "the music has started";
     EXPECT_EQ(form.mp.FileName(), music.wstring());
-    EXPECT_EQ(form.music.Enabled(), std::string(c.mode) == "0") << "the music timer runs in the click show only";
 
     form.Close();
     ASSERT_TRUE(Closed());
-    EXPECT_FALSE(form.mp.IsOpen()) << "the device let go of the file";
+    EXPECT_FALSE(form.mp.IsPlaying()) << "the player let go of the file";
     EXPECT_FALSE(std::filesystem::exists(music));
     EXPECT_FALSE(std::filesystem::exists(folder));
     TearDown();
   }
 }
 
-TEST_F(PlayerWindowTest, TheMusicStartsAgainFromTheBeginningAfterItsEnd) {
-  // Click show: the music timer checks every millisecond; timed show: each
-  // slide tick checks once (enough pictures that the show outlasts the music).
-  for (const char* mode : {"0", "1"}) {
-    SCOPED_TRACE(mode);
-    Package p;
-    for (int i = 0; i < 6; ++i)
-      p.pictures.push_back({"p" + std::to_string(i) + ".bmp", player_test::EncodeBmp(kFirst)});
-    p.music = player_test::Item{"loop.wav", player_test::Wave(3000)};
-    p.mode = mode;
-    p.interval = "500";
-    PlayerWindow& form = Start(p);
-    ASSERT_TRUE(form.mp.IsOpen());
-    const unsigned long length = form.mp.Length();
-    unsigned long highest = 0;
-    auto position = [&] { return form.mp.IsOpen() ? form.mp.Position() : 0; };
-    if (!WaitUntil([&] { return position() > 0; }, 2000) && !std::getenv("ALSA_CONFIG_PATH")) {
-      GTEST_SKIP() << "playback does not advance without a sound device";
+// The music loops by itself, without a gap, in both modes: the timed show's
+// ticks leave it alone (it used to start again only at a tick after its end).
+// What the sound card was given is measured (capture::GaplessLoopFaults).
+TEST_F(PlayerWindowTest, TheMusicLoopsWithoutAGapInBothModes) {
+  const std::filesystem::path captured = capture::CaptureFile();
+  if (captured.empty()) GTEST_SKIP() << "no sound capture set up (ctest sets it)";
+  const std::filesystem::path mp3 = capture::Fixture("tone.mp3");
+  ASSERT_FALSE(mp3.empty()) << "the test music was not made (no ffmpeg when the tests were built)";
+  struct Music {
+    const char* what;
+    player_test::Item item;
+    float tone;  // how far it may differ from the tone it was made of
+  } musics[] = {
+      {"wave", {"loop.wav", capture::ToneWave(44100, 2, capture::kToneHz, capture::kToneFrames, capture::kToneAmplitude)},
+       0.001f},
+      {"MP3", {"loop.mp3", testing::ReadBytes(mp3)}, 0.05f},
+  };
+  for (const Music& m : musics) {
+    for (const char* mode : {"0", "1"}) {
+      SCOPED_TRACE(std::string(m.what) + ", mode " + mode);
+      Package p;
+      for (int i = 0; i < 20; ++i)
+        p.pictures.push_back({"p" + std::to_string(i) + ".bmp", player_test::EncodeBmp(i % 2 ? kFirst : kSecond)});
+      p.music = m.item;
+      p.mode = mode;
+      p.interval = "200";
+      std::filesystem::remove(captured);
+      PlayerWindow& form = Start(p);
+      ASSERT_TRUE(form.mp.IsPlaying());
+      // A few slides go by while the music plays, by the timer or by clicks.
+      if (std::string(mode) == "1") {
+        EXPECT_TRUE(WaitUntil([&] { return form.Logic().SlideIndex >= 4; }, 20000));
+      } else {
+        for (int i = 0; i < 3; ++i) {
+          ASSERT_TRUE(TransitionDone(form));
+          form.Logic().Click();
+        }
+      }
+      EXPECT_TRUE(WaitUntil([&] { return form.mp.Restarts() >= 4; }, 30000)) << "restarts: " << form.mp.Restarts();
+      form.Close();
+      ASSERT_TRUE(Closed());
+      const std::optional<capture::Sound> sound = capture::ReadCapture(captured);
+      ASSERT_TRUE(sound.has_value()) << "nothing captured";
+      const capture::LoopReport r =
+          capture::MeasureLoops(*sound, capture::ToneFrames(sound->rate), capture::kToneHz, capture::kToneAmplitude);
+      EXPECT_EQ(capture::GaplessLoopFaults(r, sound->rate, 0, m.tone), "") << r;
+      TearDown();
     }
-    ASSERT_TRUE(WaitUntil([&] {
-      highest = std::max(highest, position());
-      return highest >= length / 2;
-    }));
-    EXPECT_TRUE(WaitUntil([&] { return form.mp.IsOpen() && position() + length / 4 < highest; }, 20000))
-        << "the music did not start again";
-    form.Close();
-    EXPECT_FALSE(std::filesystem::exists(form.Logic().MusicFile));
-    TearDown();
   }
 }
 
@@ -562,9 +585,17 @@ TEST_F(PlayerWindowTest, ASlideshowWithoutMusicWritesNoFile) {
   p.pictures = TwoPictures();
   PlayerWindow& form = Start(p);
   EXPECT_TRUE(form.Logic().MusicFile.empty());
-  EXPECT_FALSE(form.mp.IsOpen());
+  EXPECT_FALSE(form.mp.IsPlaying());
   form.Close();
   EXPECT_TRUE(Closed());
+}
+
+// The tags and the first frame's header of the test MP3, and nothing after.
+std::string CutMp3() {
+  const std::filesystem::path mp3 = capture::Fixture("tone.mp3");
+  if (mp3.empty()) return "ID3";
+  const std::string bytes = testing::ReadBytes(mp3);
+  return bytes.substr(0, bytes.find("\xFF\xFB") + 4);
 }
 
 TEST_F(PlayerWindowTest, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
@@ -575,7 +606,10 @@ TEST_F(PlayerWindowTest, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
       {"not a wave file", {"broken.wav", "RIFF but not a wave file at all"}},
       {"a wave file of no length", {"empty.wav", player_test::Wave(0)}},
       {"garbage named .mp3", {"song.mp3", player_test::Garbage(4000, 3)}},
+      {"garbage named .wma", {"song.wma", player_test::Garbage(6000, 5)}},
+      {"an MP3 file cut off after its first frame header", {"cut.mp3", CutMp3()}},
   };
+  const std::filesystem::path captured = capture::CaptureFile();
   for (const Music& m : musics) {
     for (const char* mode : {"0", "1"}) {
       for (bool password : {false, true}) {
@@ -588,6 +622,7 @@ TEST_F(PlayerWindowTest, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
         p.interval = "300";
         p.step = "50";
         if (password) p.password = PasswordRecord(u"Secret");
+        if (!captured.empty()) std::filesystem::remove(captured);
         PlayerWindow& form = Start(p);
         if (password) {
           form.passedit.SetText(L"Secret");
@@ -596,15 +631,19 @@ TEST_F(PlayerWindowTest, MusicThatCannotPlayLeavesTheShowRunningWithoutIt) {
           cursorHides_ += cursorBefore - CursorCount();
         }
         EXPECT_TRUE(form.Logic().MusicOff);
-        EXPECT_FALSE(form.mp.IsOpen()) << "the device is closed, not opened again and again";
+        EXPECT_FALSE(form.mp.IsPlaying());
         ASSERT_TRUE(TransitionDone(form));
         EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst);
         if (std::string(mode) == "0") form.Logic().Click();
         EXPECT_TRUE(WaitUntil([&] { return form.quorvex.view().ScreenBitmap() == kSecond; }, 20000))
             << "the show goes on";
-        EXPECT_FALSE(form.mp.IsOpen());
+        EXPECT_FALSE(form.mp.IsPlaying());
         EXPECT_TRUE(prompts.Calls().empty());
         TearDown();
+        if (!captured.empty()) {
+          const std::optional<capture::Sound> sound = capture::ReadCapture(captured);
+          EXPECT_TRUE(!sound || capture::Audible(sound->left, 0.01f).size() == 0) << "a sound was played";
+        }
       }
     }
   }
@@ -683,7 +722,7 @@ TEST_F(PlayerWindowTest, SealedPicturesAndMusicOpenOnlyWithTheRightPassword) {
   ASSERT_NE(form.Logic().Key(), nullptr);
   ASSERT_FALSE(form.Logic().MusicFile.empty());
   EXPECT_EQ(testing::ReadBytes(form.Logic().MusicFile), wave) << "the music as it was before it was sealed";
-  EXPECT_TRUE(form.mp.IsOpen()) << "the music has started";
+  EXPECT_TRUE(form.mp.IsPlaying()) << "the music has started";
   ASSERT_TRUE(TransitionDone(form));
   EXPECT_EQ(form.quorvex.view().ScreenBitmap(), kFirst) << "the picture as it was before it was sealed";
   form.Logic().Click();

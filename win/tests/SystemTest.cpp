@@ -1,11 +1,13 @@
-// The single-instance guard and the music player.
+// The single-instance guard and the MCI player, the music player's last resort.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,26 @@ std::wstring TempPath(const std::wstring& name) {
   return std::wstring(dir) + name;
 }
 
+// A wave file of `ms` milliseconds in the temporary-files folder, deleted
+// (if it still can be) when it goes.
+struct TempWave {
+  TempWave(const wchar_t* name, int ms)
+      : path(WriteWave(TempPath(name + std::to_wstring(GetCurrentProcessId()) + L".wav"), ms)) {}
+  ~TempWave() { DeleteFileW(path.c_str()); }
+  std::wstring path;
+};
+
+// Opens `path` in `mp`; the reason when there is no MCI device for wave files here.
+std::optional<std::string> OpenWave(MediaPlayer& mp, const std::wstring& path) {
+  mp.SetFileName(path);
+  try {
+    mp.Open();
+    return std::nullopt;
+  } catch (const MciError& e) {
+    return std::string("no MCI device for wave files here: ") + e.what();
+  }
+}
+
 TEST(MediaPlayer, NotOpenAndMissingFilesAreErrors) {
   MediaPlayer mp;
   EXPECT_FALSE(mp.IsOpen());
@@ -108,19 +130,11 @@ TEST(MediaPlayer, NotOpenAndMissingFilesAreErrors) {
 }
 
 TEST(MediaPlayer, PlaysToTheEndAndLetsGoOfTheFile) {
-  std::wstring path = WriteWave(TempPath(L"lmv-media-" + std::to_wstring(GetCurrentProcessId()) + L".wav"), 2000);
-  struct Remove {
-    std::wstring path;
-    ~Remove() { DeleteFileW(path.c_str()); }
-  } remove{path};
+  TempWave wave(L"lmv-media-", 2000);
+  const std::wstring& path = wave.path;
   {
     MediaPlayer mp;
-    mp.SetFileName(path);
-    try {
-      mp.Open();
-    } catch (const MciError& e) {
-      GTEST_SKIP() << "no MCI device for wave files here: " << e.what();
-    }
+    if (const auto why = OpenWave(mp, path)) GTEST_SKIP() << *why;
     EXPECT_TRUE(mp.IsOpen());
     unsigned long length = mp.Length();
     EXPECT_NEAR(static_cast<double>(length), 2000.0, 20.0);  // milliseconds
@@ -141,6 +155,34 @@ TEST(MediaPlayer, PlaysToTheEndAndLetsGoOfTheFile) {
     mp.Stop();
     mp.Close();
     EXPECT_FALSE(mp.IsOpen());
+  }
+  EXPECT_TRUE(DeleteFileW(path.c_str())) << "the device still holds the file";
+}
+
+// The last resort of the music player: the device reports each end, and the
+// file plays again from its start.
+TEST(MediaPlayer, PlaysInALoopUntilClosed) {
+  TempWave wave(L"lmv-loop-", 300);
+  const std::wstring& path = wave.path;
+  {
+    MediaPlayer mp;
+    if (const auto why = OpenWave(mp, path)) GTEST_SKIP() << *why;
+    const unsigned long length = mp.Length();
+    mp.PlayLooping();
+    unsigned long highest = 0;
+    const bool advanced = test::WaitUntil(
+        [&] {
+          highest = std::max(highest, mp.Position());
+          return highest >= length / 2;
+        },
+        5000);
+    if (!advanced && !std::getenv("LMV_NULL_AUDIO")) GTEST_SKIP() << "playback does not advance without a sound device";
+    ASSERT_TRUE(advanced);
+    EXPECT_TRUE(test::WaitUntil([&] { return mp.Position() + length / 4 < highest; }, 5000))
+        << "it did not start again after its end";
+    EXPECT_TRUE(test::WaitUntil([&] { return mp.Position() >= length / 2; }, 5000)) << "and it plays on";
+    mp.Close();
+    test::Pump();  // the notification of the closed device finds no player
   }
   EXPECT_TRUE(DeleteFileW(path.c_str())) << "the device still holds the file";
 }
