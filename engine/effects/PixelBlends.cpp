@@ -39,6 +39,7 @@
 #include "engine/raster/Blit.h"
 #include "engine/raster/Cpu.h"
 #include "engine/raster/MulDiv.h"
+#include "engine/raster/PixelCopy.h"
 #include "engine/raster/Random.h"
 
 namespace lmv {
@@ -309,7 +310,7 @@ void RandomBarsHorizontal(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y
   if (w <= 0 || h <= 0) return;
   ScopedRandSeed seed(P.Identity());
   for (int y = h - 1; y >= 0; --y)
-    if (Random(100) < Progress) std::memcpy(S.ScanLine(y), P.ScanLine(y), static_cast<std::size_t>(w) * sizeof(Pixel));
+    if (Random(100) < Progress) CopyPixels(S.ScanLine(y), P.ScanLine(y), static_cast<std::size_t>(w));
 }
 
 // d := s where `take` is all ones, d where it is 0.

@@ -14,6 +14,7 @@
 #include "engine/effects/Families.h"
 #include "engine/effects/OverOldFrame.h"
 #include "engine/raster/Blit.h"
+#include "engine/raster/PixelCopy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,7 +68,7 @@ void ExpandInFromSidesOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, i
     Pixel* row = S.ScanLine(y);
     const Pixel* picture = P.ScanLine(y);
     left.Copy(row, picture);
-    std::memcpy(row + band, O.ScanLine(y) + band, static_cast<std::size_t>(W - 2 * band) * sizeof(Pixel));
+    CopyPixels(row + band, O.ScanLine(y) + band, static_cast<std::size_t>(W - 2 * band));
     right.Copy(row, picture);
   }
 }

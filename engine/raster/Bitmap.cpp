@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "PixelCopy.h"
+
 namespace lmv {
 namespace {
 
@@ -41,13 +43,13 @@ Bitmap::Bitmap(const Bitmap& other) : identity_(NextIdentity()) {
   pixels_ = Allocate(other.width_, other.height_);
   width_ = other.width_;
   height_ = other.height_;
-  if (pixels_) std::memcpy(pixels_.get(), other.pixels_.get(), PixelCount() * sizeof(Pixel));
+  if (pixels_) CopyPixels(pixels_.get(), other.pixels_.get(), PixelCount());
 }
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
   if (this != &other) {
     auto p = Allocate(other.width_, other.height_);
-    if (p) std::memcpy(p.get(), other.pixels_.get(), other.PixelCount() * sizeof(Pixel));
+    if (p) CopyPixels(p.get(), other.pixels_.get(), other.PixelCount());
     pixels_ = std::move(p);
     width_ = other.width_;
     height_ = other.height_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Cpu.h"
+#include "PixelCopy.h"
 
 namespace lmv {
 namespace {
@@ -217,7 +218,117 @@ void PickBackward(Pixel* to, const Pixel* s, int width, const int* xtab, int n) 
   for (--i; i >= 0; --i) to[i] = s[xtab[i]];
 }
 
+// The web build picks four columns (one vector) at a time, with the bytes of
+// each group of four worked out once for all rows: the group's columns lie
+// within a window of one or two vectors (eight source columns) from
+// groupStart_[g], and groupBytes_ holds, for each byte of the group's vector,
+// the byte of the window it comes from. Picking a group is then a load and a
+// byte shuffle (swizzle) per window, where the plain loop costs a load of the
+// column and a dependent load per pixel. That pays for stretches and for
+// squeezes by up to about two; squeezed further, three or four windows a
+// group were slower in Chromium than the plain loop, so every group of a
+// stretch that spreads four columns over eight or more goes one pixel at a
+// time, as does a group whose window would reach past the row's end.
+#if defined(LMV_HAVE_WASM_SIMD)
+constexpr int kGroup = 4;
+constexpr int kMostWindows = 2;
+
+// Groups first .. last - 1 (of four columns each, counted from Source()'s
+// start), left to right or right to left; `to` is the row at column 0.
+template <int Windows>
+void PickGroups(Pixel* to, const Pixel* s, const int* start, const std::uint8_t* bytes, const int* source,
+                std::size_t first, std::size_t last, bool rightToLeft) {
+  auto group = [&](std::size_t g) {
+    Pixel* d = to + g * kGroup;
+    if (start[g] < 0) {
+      const int* x = source + g * kGroup;
+      const Pixel p0 = s[x[0]], p1 = s[x[1]], p2 = s[x[2]], p3 = s[x[3]];
+      d[0] = p0, d[1] = p1, d[2] = p2, d[3] = p3;
+      return;
+    }
+    const Pixel* window = s + start[g];
+    v128_t at = wasm_v128_load(bytes + g * 16);
+    v128_t picked = wasm_i8x16_swizzle(wasm_v128_load(window), at);
+    // Each further window: the bytes counted from its start. Those of
+    // earlier windows wrap to 240 and more, those of later ones stay 16 and
+    // more, and the shuffle gives 0 for both.
+    for (int w = 1; w < Windows; ++w) {
+      at = wasm_i8x16_sub(at, wasm_i8x16_splat(16));
+      picked = wasm_v128_or(picked, wasm_i8x16_swizzle(wasm_v128_load(window + w * kGroup), at));
+    }
+    wasm_v128_store(d, picked);
+  };
+  if (rightToLeft) {
+    for (std::size_t g = last; g > first; --g) group(g - 1);
+  } else {
+    for (std::size_t g = first; g < last; ++g) group(g);
+  }
+}
+#endif
+
 }  // namespace
+
+ColumnPicks::ColumnPicks(std::vector<int> source, int srcWidth) : source_(std::move(source)), srcWidth_(srcWidth) {
+#if defined(LMV_HAVE_WASM_SIMD)
+  const std::size_t groups = source_.size() / kGroup;
+  int span = 0;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const auto [lo, hi] = std::minmax_element(source_.begin() + g * kGroup, source_.begin() + (g + 1) * kGroup);
+    span = std::max(span, *hi - *lo);
+  }
+  if (groups == 0 || span >= kMostWindows * kGroup) return;
+  windows_ = span / kGroup + 1;
+  groupStart_.resize(groups);
+  groupBytes_.resize(groups * 16);
+  for (std::size_t g = 0; g < groups; ++g) {
+    const int* x = source_.data() + g * kGroup;
+    const int lo = *std::min_element(x, x + kGroup);
+    if (lo + windows_ * kGroup > srcWidth_) {
+      groupStart_[g] = -1;
+      continue;
+    }
+    groupStart_[g] = lo;
+    for (int k = 0; k < kGroup; ++k)
+      for (int b = 0; b < 4; ++b) groupBytes_[g * 16 + k * 4 + b] = static_cast<std::uint8_t>((x[k] - lo) * 4 + b);
+  }
+#endif
+}
+
+void ColumnPicks::Pick(Pixel* to, const Pixel* s, std::size_t first, std::size_t n, bool rightToLeft) const {
+  const int* x = source_.data() + first;
+#if defined(LMV_HAVE_WASM_SIMD)
+  // Pixel by pixel up to the first whole group and from the last one on.
+  const std::size_t g0 = (first + kGroup - 1) / kGroup, g1 = (first + n) / kGroup;
+  if (windows_ > 0 && g0 < g1) {
+    const std::size_t head = g0 * kGroup - first, tail = first + n - g1 * kGroup;
+    Pixel* row = to - first;  // column 0 of Source()
+    auto groups = [&] {
+      const int* start = groupStart_.data();
+      const std::uint8_t* bytes = groupBytes_.data();
+      if (windows_ == 1)
+        PickGroups<1>(row, s, start, bytes, source_.data(), g0, g1, rightToLeft);
+      else
+        PickGroups<kMostWindows>(row, s, start, bytes, source_.data(), g0, g1, rightToLeft);
+    };
+    Pixel* after = row + g1 * kGroup;
+    const int* afterSource = source_.data() + g1 * kGroup;
+    if (rightToLeft) {
+      for (std::size_t i = tail; i > 0; --i) after[i - 1] = s[afterSource[i - 1]];
+      groups();
+      for (std::size_t i = head; i > 0; --i) to[i - 1] = s[x[i - 1]];
+    } else {
+      for (std::size_t i = 0; i < head; ++i) to[i] = s[x[i]];
+      groups();
+      for (std::size_t i = 0; i < tail; ++i) after[i] = s[afterSource[i]];
+    }
+    return;
+  }
+#endif
+  if (rightToLeft)
+    PickBackward(to, s, srcWidth_, x, static_cast<int>(n));
+  else
+    PickForward(to, s, srcWidth_, x, static_cast<int>(n));
+}
 
 void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, const Region* clip) {
   if (w == 0 || h == 0 || dst.IsEmpty() || src.IsEmpty()) return;
@@ -244,16 +355,16 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
   // Rows that are whole in both bitmaps lie back to back in memory: a band of
   // them is one block.
   const bool wholeRows = shiftX == 0 && src.Width() == dst.Width();
-  const std::size_t rowBytes = static_cast<std::size_t>(dst.Width()) * sizeof(Pixel);
+  const std::size_t rowPixels = static_cast<std::size_t>(dst.Width());
   ForEachBandIn(clip, area.rect(), bottomUp, [&](int top, int bottom, const Region::Span* runs, std::size_t count) {
     if (wholeRows && count == 1 && runs[0].left == 0 && runs[0].right == dst.Width()) {
       // The band's bottom row comes first in memory.
       Pixel* d = dst.ScanLine(bottom - 1);
       const Pixel* s = src.ScanLine(bottom - 1 - shiftY);
       if (same)
-        std::memmove(d, s, rowBytes * static_cast<std::size_t>(bottom - top));
+        MovePixels(d, s, rowPixels * static_cast<std::size_t>(bottom - top));
       else
-        std::memcpy(d, s, rowBytes * static_cast<std::size_t>(bottom - top));
+        CopyPixels(d, s, rowPixels * static_cast<std::size_t>(bottom - top));
       return;
     }
     for (int i = 0; i < bottom - top; ++i) {
@@ -262,11 +373,11 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
       const Pixel* srow = src.ScanLine(y - shiftY);
       for (std::size_t k = 0; k < count; ++k) {
         const Region::Span& r = runs[rightToLeft ? count - 1 - k : k];
-        const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * sizeof(Pixel);
+        const std::size_t n = static_cast<std::size_t>(r.right - r.left);
         if (same)
-          std::memmove(drow + r.left, srow + (r.left - shiftX), bytes);
+          MovePixels(drow + r.left, srow + (r.left - shiftX), n);
         else
-          std::memcpy(drow + r.left, srow + (r.left - shiftX), bytes);
+          CopyPixels(drow + r.left, srow + (r.left - shiftX), n);
       }
     }
   });
@@ -330,6 +441,8 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
   bool wholeRuns = true;
   for (std::size_t k = 1; k < xs.size() && wholeRuns; ++k) wholeRuns = xs[k] == xs[k - 1] + 1;
   const Rect area{left, top, left + static_cast<int>(xs.size()), top + static_cast<int>(ys.size())};
+  ColumnPicks picks;
+  if (!wholeRuns) picks = ColumnPicks(std::move(xs), from->Width());
   ForEachBandIn(clip, area, bottomUp, [&](int bandTop, int bandBottom, const Region::Span* runs, std::size_t count) {
     // The rows of a band share their runs, so a row that takes the same
     // source row as the one written just before it is a copy of that row.
@@ -341,22 +454,17 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
       if (previous >= 0 && ys[static_cast<std::size_t>(previous - top)] == sourceRow) {
         const Pixel* done = dst.ScanLine(previous);
         for (std::size_t k = 0; k < count; ++k)
-          std::memcpy(d + runs[k].left, done + runs[k].left,
-                      static_cast<std::size_t>(runs[k].right - runs[k].left) * sizeof(Pixel));
+          CopyPixels(d + runs[k].left, done + runs[k].left, static_cast<std::size_t>(runs[k].right - runs[k].left));
       } else {
         const Pixel* s = from->ScanLine(sourceRow);
         for (std::size_t k = 0; k < count; ++k) {
           const Region::Span& r = runs[rightToLeft ? count - 1 - k : k];
-          const int* xtab = xs.data() + (r.left - left);
-          const int n = r.right - r.left;
+          const std::size_t n = static_cast<std::size_t>(r.right - r.left);
           Pixel* to = d + r.left;
-          if (wholeRuns) {
-            std::memmove(to, s + *xtab, static_cast<std::size_t>(n) * sizeof(Pixel));
-          } else if (rightToLeft) {
-            PickBackward(to, s, from->Width(), xtab, n);
-          } else {
-            PickForward(to, s, from->Width(), xtab, n);
-          }
+          if (wholeRuns)
+            MovePixels(to, s + xs[static_cast<std::size_t>(r.left - left)], n);
+          else
+            picks.Pick(to, s, static_cast<std::size_t>(r.left - left), n, rightToLeft);
         }
       }
       previous = y;
@@ -374,15 +482,15 @@ void CopyEither(Bitmap& dst, const Bitmap& inside, const Bitmap& outside, const 
   auto outsideRows = [&](int top, int bottom) {
     if (top >= bottom) return;
     if (wholeRows) {
-      std::memcpy(dst.ScanLine(bottom - 1), outside.ScanLine(bottom - 1),
-                  static_cast<std::size_t>(w) * static_cast<std::size_t>(bottom - top) * sizeof(Pixel));
+      CopyPixels(dst.ScanLine(bottom - 1), outside.ScanLine(bottom - 1),
+                 static_cast<std::size_t>(w) * static_cast<std::size_t>(bottom - top));
       return;
     }
     for (int y = top; y < bottom; ++y)
-      std::memcpy(dst.ScanLine(y), outside.ScanLine(y), static_cast<std::size_t>(w) * sizeof(Pixel));
+      CopyPixels(dst.ScanLine(y), outside.ScanLine(y), static_cast<std::size_t>(w));
   };
   auto copy = [](Pixel* d, const Pixel* s, int from, int to) {
-    if (from < to) std::memcpy(d + from, s + from, static_cast<std::size_t>(to - from) * sizeof(Pixel));
+    if (from < to) CopyPixels(d + from, s + from, static_cast<std::size_t>(to - from));
   };
   int done = 0;  // rows above this one are drawn
   const std::size_t n = mask.BandCount();
@@ -410,25 +518,23 @@ void CopyEither(Bitmap& dst, const Bitmap& inside, const Bitmap& outside, const 
   outsideRows(done, h);
 }
 
-RowStretch::RowStretch(int dx, int dw, int sx, int sw, int dstWidth, int srcWidth) : srcWidth_(srcWidth) {
+RowStretch::RowStretch(int dx, int dw, int sx, int sw, int dstWidth, int srcWidth) {
   if (dw == 0 || sw == 0 || dstWidth <= 0 || srcWidth <= 0) return;
   AxisMap m = MapAxis(dx, dw, sx, sw, false, dstWidth, srcWidth);
   first_ = m.first;
-  source_ = std::move(m.source);
   whole_ = true;
-  for (std::size_t k = 1; k < source_.size() && whole_; ++k) whole_ = source_[k] == source_[k - 1] + 1;
+  for (std::size_t k = 1; k < m.source.size() && whole_; ++k) whole_ = m.source[k] == m.source[k - 1] + 1;
+  columns_ = ColumnPicks(std::move(m.source), srcWidth);
 }
 
 void RowStretch::Copy(Pixel* dstRow, const Pixel* srcRow) const {
-  if (source_.empty()) return;
+  const std::vector<int>& source = columns_.Source();
+  if (source.empty()) return;
   Pixel* to = dstRow + first_;
-  const int n = static_cast<int>(source_.size());
   if (whole_)
-    std::memcpy(to, srcRow + source_.front(), static_cast<std::size_t>(n) * sizeof(Pixel));
-  else if (source_.front() > source_.back())
-    PickBackward(to, srcRow, srcWidth_, source_.data(), n);
+    CopyPixels(to, srcRow + source.front(), source.size());
   else
-    PickForward(to, srcRow, srcWidth_, source_.data(), n);
+    columns_.Pick(to, srcRow, 0, source.size(), source.front() > source.back());
 }
 
 void FillRect(Bitmap& dst, const Rect& r, Pixel p, const Region* clip) {

@@ -14,6 +14,8 @@
 //     rectangles: the source is read as it was before the copy.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Bitmap.h"
@@ -55,6 +57,30 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
 // have the same size (otherwise only the part all three share is drawn).
 void CopyEither(Bitmap& dst, const Bitmap& inside, const Bitmap& outside, const Region& mask);
 
+// The source column of each destination column of a stretch, and how to pick
+// them, worked out once for all the rows the stretch draws.
+class ColumnPicks {
+ public:
+  ColumnPicks() = default;
+  // `source` is monotonic (a stretch's columns are), every column inside a
+  // source row srcWidth pixels wide.
+  ColumnPicks(std::vector<int> source, int srcWidth);
+
+  const std::vector<int>& Source() const { return source_; }
+  // to[k] := s[Source()[first + k]] for 0 <= k < n, the pixels taken left to
+  // right or right to left (within one row, the order in which no pixel is
+  // written before it is read).
+  void Pick(Pixel* to, const Pixel* s, std::size_t first, std::size_t n, bool rightToLeft) const;
+
+ private:
+  std::vector<int> source_;
+  int srcWidth_ = 0;
+  // The web build's groups of four columns (see Blit.cpp); none elsewhere.
+  int windows_ = 0;
+  std::vector<int> groupStart_;
+  std::vector<std::uint8_t> groupBytes_;
+};
+
 // The columns of a stretch that scales only across, worked out once for many
 // rows: Copy(dstRow, srcRow) draws on that row what
 // StretchCopy(dst, dx, y, dw, 1, src, sx, y', sw, 1) draws, for a destination
@@ -67,10 +93,9 @@ class RowStretch {
   void Copy(Pixel* dstRow, const Pixel* srcRow) const;
 
  private:
-  int first_ = 0;            // first destination column drawn
-  std::vector<int> source_;  // the source column of each column drawn
-  int srcWidth_ = 0;
-  bool whole_ = false;  // the columns are taken one to one
+  int first_ = 0;        // first destination column drawn
+  ColumnPicks columns_;  // the source column of each column drawn
+  bool whole_ = false;   // the columns are taken one to one
 };
 
 // Fills the part of r inside dst (and inside clip, when given) with p.

@@ -3,7 +3,11 @@
 // each frame timed three ways: the composition alone and the conversion to
 // canvas pixels (both inside the module), and the whole frame as the page
 // puts it on screen (composition, conversion, putImageData into a canvas of
-// that size).
+// that size). Then progress 1..99 `rounds` times more, composed only, each
+// pass with the time the page's thread spent on the processor around it
+// (Chromium's ThreadTime), the least of the passes kept: on a machine shared
+// with other work that leaves out the time the thread waited for a core,
+// which the clock counts.
 //
 //   node effects-bench.mjs build/web/web/lumiver-bench.js [rounds [effects]] > web.json
 //
@@ -52,6 +56,10 @@ try {
     window.context = document.getElementById('screen').getContext('2d', { alpha: false });
     return window.crossOriginIsolated;
   }, width, height);
+  const devtools = await tab.target().createCDPSession();
+  await devtools.send('Performance.enable', { timeDomain: 'threadTicks' });
+  const threadSeconds = async () =>
+    (await devtools.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
 
   const effects = {};
   for (const style of styles) {
@@ -84,6 +92,15 @@ try {
         whole_median_ms: at(whole, 0.5), whole_p90_ms: at(whole, 0.9),
       };
     }, style, rounds, width, height);
+    let threadMs = Infinity;
+    for (let r = 0; r < rounds; ++r) {
+      const before = await threadSeconds();
+      await tab.evaluate((style) => {
+        for (let progress = 1; progress <= 99; ++progress) window.bench._bench_compose(style, progress);
+      }, style);
+      threadMs = Math.min(threadMs, (await threadSeconds() - before) * 1000 / 99);
+    }
+    effects[style].compose_thread_mean_ms = threadMs;
     process.stderr.write(`\reffect ${style}`);
   }
   process.stderr.write('\n');

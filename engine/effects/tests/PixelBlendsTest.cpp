@@ -343,6 +343,12 @@ TEST(SeededEffects, LeaveTheGeneratorWhereItWas) {
 }
 
 TEST(SeededEffects, LeaveTheGeneratorWhereItWasWhenDrawingFails) {
+#if defined(__EMSCRIPTEN__)
+  // The web build compiles the engine without unwinding (emscripten's
+  // default): an exception passes through the effects without running their
+  // destructors, so nothing puts the generator's seed back.
+  GTEST_SKIP() << "no unwinding through the engine in the web build";
+#endif
   // Let each allocation in turn fail, until a frame draws without one.
   for (int style : {169, 170, 171, 172, 128}) {
     const Bitmap picture = Noise(130, 70, 5), old = Noise(130, 70, 6);

@@ -176,10 +176,11 @@ TEST(StretchCopy, WithinOneBitmapAgreesWithThePerPixelRule) {
 
 TEST(StretchCopy, WideRowsAgreeWithThePerPixelRule) {
   // Rows long enough for the copy to take its pixels in groups: stretched and
-  // squeezed by less than two, by two to four (groups from a wider window)
-  // and by more, mirrored, ending at the last columns of the source, partly
-  // outside it, clipped, and in place (the sideways push-and-squeeze and
-  // zooms of the effects).
+  // squeezed by less than two, by two to four (groups from a wider window),
+  // by four to six (four neighbours sixteen columns apart or more) and by
+  // more, mirrored, ending at the last columns of the source,
+  // partly outside it, clipped, and in place (the sideways push-and-squeeze
+  // and zooms of the effects).
   struct Case {
     int dx, dw, sx, sw;
   } cases[] = {
@@ -188,6 +189,7 @@ TEST(StretchCopy, WideRowsAgreeWithThePerPixelRule) {
       {0, 150, 160, -80}, {149, -150, 0, 80}, {0, 200, -20, 140}, {30, 170, 0, 200}, {0, 170, 30, 200},
       {0, 67, 0, 200},    {0, 51, 0, 199},    {0, 50, 0, 200},   {0, 41, 0, 200},   {3, 77, 0, 181},
       {179, -67, 0, 200}, {0, 67, 199, -200}, {-30, 90, 0, 200}, {120, 60, 0, 200}, {0, 59, 140, 60},
+      {0, 35, 0, 200},    {0, 33, 0, 199},    {0, 25, 0, 200},   {34, -35, 0, 200}, {7, 36, 3, 197},
   };
   const Region clip = Region::Ellipse(Rect{-10, -3, 190, 9}) ^ Region(Rect{40, 0, 47, 6});
   for (const Case& c : cases) {
