@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/raster/Blit.h"
 #include "engine/raster/Cpu.h"
 #include "engine/raster/MulDiv.h"
+#include "engine/raster/PixelCopy.h"
 #include "engine/raster/Random.h"
 
 namespace lmv {
@@ -200,10 +202,11 @@ class Turn {
         // pixels can be worked out at once in 32-bit lanes.
         narrow_(uLow_ >= INT32_MIN && uHigh_ <= INT32_MAX && vLow_ >= INT32_MIN && vHigh_ <= INT32_MAX &&
                 static_cast<long long>(Source.Width()) * Source.Height() <= INT32_MAX),
-        pixels_(static_cast<std::uint32_t>(narrow_ ? Source.PixelCount() : 0)) {
-    // The row kFetchAheadRows further on in the order TurnBetween takes the
-    // rows in (see RowsBottomUp).
-    const long long ahead = RowsBottomUp() ? kFetchAheadRows : -kFetchAheadRows;
+        pixels_(static_cast<std::uint32_t>(narrow_ ? Source.PixelCount() : 0)),
+        fetchEvery_(FetchEvery(s_)) {
+    // The row twice the fetch period further on in the order TurnBetween
+    // takes the rows in (see RowsBottomUp).
+    const long long ahead = (RowsBottomUp() ? 2 : -2) * static_cast<long long>(fetchEvery_);
     aheadU_ = -ahead * s_;
     aheadV_ = ahead * c_;
   }
@@ -216,10 +219,11 @@ class Turn {
   struct Row {
     long long first, last;
     long long U0, V0;  // at x = 0
+    int fetchPhase;    // y modulo the fetch period
   };
   Row RowAt(int y, int w) const {
     const long long dy = static_cast<long long>(y) + 1 - cy_;
-    Row r{0, w - 1LL, (1LL - cx_) * c_ - dy * s_, (1LL - cx_) * s_ + dy * c_};
+    Row r{0, w - 1LL, (1LL - cx_) * c_ - dy * s_, (1LL - cx_) * s_ + dy * c_, y % fetchEvery_};
     ClampLinear(r.U0, c_, uLow_, uHigh_, r.first, r.last);
     ClampLinear(r.V0, s_, vLow_, vHigh_, r.first, r.last);
     return r;
@@ -239,6 +243,9 @@ class Turn {
 #if defined(LMV_HAVE_AVX2)
     if (narrow_ && HasAvx2()) first = DrawEights(row, r, first, last);
 #endif
+#if defined(LMV_HAVE_WASM_SIMD)
+    if (narrow_) first = DrawFours(row, r, first, last);
+#endif
     Draw(row, r, first, last);
   }
   // Between two bitmaps the order of the rows is free. Source rows counted
@@ -250,6 +257,25 @@ class Turn {
   bool RowsBottomUp() const { return (s_ < 0) == (c_ >= 0); }
 
  private:
+  // While a row is drawn, the source pixels of a row further on are fetched
+  // into the cache at the same columns: at a slant the source of a row lies
+  // across many source rows, which the processor cannot foresee. Each group
+  // of eight columns does so on one row in every `fetchEvery_`, on the row
+  // twice that many ahead. On any source row, the pixels read by one column
+  // of Dest lie 1 / |s| apart from one row of Dest to the next; with
+  // `fetchEvery_` at most 16 |s| two fetched ones lie at most 16 pixels
+  // apart, the length of a cache line, so each pixel read between them lies
+  // in the line of one of them. Near no turn at all each row reads new source
+  // rows and is fetched itself. At most every 4 rows: fetching further ahead
+  // lets the first lines go from the cache before they are read. (Every 8 |s|
+  // rows was slower at small turns, and at most every 5 or 8 rows slower at
+  // steep ones.)
+  static constexpr long long kFetchPerSlant = 16;
+  static constexpr int kMaxFetchEvery = 4;
+  static int FetchEvery(long long s) {
+    return static_cast<int>(std::clamp<long long>(kFetchPerSlant * (s < 0 ? -s : s) / 65536, 1, kMaxFetchEvery));
+  }
+
 #if defined(LMV_HAVE_AVX2)
   // Draws columns first, first + 1, ... in groups of eight for as long as a
   // whole group fits before last, and returns the first column not drawn.
@@ -265,26 +291,72 @@ class Turn {
     __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.V0 + first * s_)), _mm256_mullo_epi32(lane, s));
     const __m256i aheadU = _mm256_set1_epi32(static_cast<int>(aheadU_));
     const __m256i aheadV = _mm256_set1_epi32(static_cast<int>(aheadV_));
+    // Where each lane's pixel lies within its cache line, counted from the
+    // start of Source's pixels.
+    const __m256i lineStart = _mm256_set1_epi32(static_cast<int>((reinterpret_cast<std::uintptr_t>(bottom_) / 4) % 16));
+    // The lane before each lane (the first stands for itself).
+    const __m256i before = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
     const int* base = reinterpret_cast<const int*>(bottom_);
     long long x = first;
+    // Groups of eight columns are counted from column 0, so each one fetches
+    // on the same rows whichever tile or run it is drawn in.
+    int group = static_cast<int>((first / 8 + r.fetchPhase) % fetchEvery_);
     for (; x + 7 <= last; x += 8) {
       // An arithmetic shift floors negative values, as in Draw.
       const __m256i v = _mm256_add_epi32(_mm256_srai_epi32(V, 16), cy);
       const __m256i u = _mm256_add_epi32(_mm256_srai_epi32(U, 16), cx);
       const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(v, wd), u);
-      // The same columns of the row ahead, a few pixels from the run at most.
-      // Indices past Source's pixels (negative ones too, as unsigned numbers)
-      // are skipped; one that wraps into a neighbouring row fetches a pixel
-      // that is not needed, which does no harm.
-      const __m256i va = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(V, aheadV), 16), cy);
-      const __m256i ua = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(U, aheadU), 16), cx);
-      alignas(32) std::uint32_t at[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(va, wd), ua));
-      for (std::uint32_t i : at)
-        if (i < pixels_) __builtin_prefetch(bottom_ + i);
+      if (group == 0) {
+        // The same columns of the row ahead, a few pixels from the run at
+        // most, once for each cache line. Indices past Source's pixels
+        // (negative ones too, as unsigned numbers) are skipped; one that wraps
+        // into a neighbouring row fetches a pixel that is not needed, which
+        // does no harm.
+        const __m256i va = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(V, aheadV), 16), cy);
+        const __m256i ua = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(U, aheadU), 16), cx);
+        const __m256i ahead = _mm256_add_epi32(_mm256_mullo_epi32(va, wd), ua);
+        const __m256i line = _mm256_srli_epi32(_mm256_add_epi32(ahead, lineStart), 4);
+        const __m256i same = _mm256_cmpeq_epi32(line, _mm256_permutevar8x32_epi32(line, before));
+        unsigned lanes = (~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) & 0xFF) | 1;
+        alignas(32) std::uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), ahead);
+        for (; lanes != 0; lanes &= lanes - 1) {
+          const std::uint32_t i = at[__builtin_ctz(lanes)];
+          if (i < pixels_) __builtin_prefetch(bottom_ + i);
+        }
+      }
+      if (++group == fetchEvery_) group = 0;
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_i32gather_epi32(base, index, 4));
       U = _mm256_add_epi32(U, c8);
       V = _mm256_add_epi32(V, s8);
+    }
+    return x;
+  }
+#endif
+#if defined(LMV_HAVE_WASM_SIMD)
+  // The web build's counterpart: the source index of four pixels at a time
+  // in 32-bit lanes, the pixels then read one by one (WebAssembly has no
+  // gather) into one vector. Same bounds as DrawEights.
+  long long DrawFours(Pixel* row, const Row& r, long long first, long long last) const {
+    if (last - first + 1 < 4) return first;
+    const v128_t lane = wasm_i32x4_make(0, 1, 2, 3);
+    const v128_t c4 = wasm_i32x4_splat(static_cast<int>(4 * c_)), s4 = wasm_i32x4_splat(static_cast<int>(4 * s_));
+    const v128_t cx = wasm_i32x4_splat(cx_), cy = wasm_i32x4_splat(cy_), wd = wasm_i32x4_splat(wd_);
+    v128_t U = wasm_i32x4_add(wasm_i32x4_splat(static_cast<int>(r.U0 + first * c_)),
+                              wasm_i32x4_mul(lane, wasm_i32x4_splat(static_cast<int>(c_))));
+    v128_t V = wasm_i32x4_add(wasm_i32x4_splat(static_cast<int>(r.V0 + first * s_)),
+                              wasm_i32x4_mul(lane, wasm_i32x4_splat(static_cast<int>(s_))));
+    long long x = first;
+    for (; x + 3 <= last; x += 4) {
+      // An arithmetic shift floors negative values, as in Draw.
+      const v128_t v = wasm_i32x4_add(wasm_i32x4_shr(V, 16), cy);
+      const v128_t u = wasm_i32x4_add(wasm_i32x4_shr(U, 16), cx);
+      const v128_t index = wasm_i32x4_add(wasm_i32x4_mul(v, wd), u);
+      const Pixel p0 = bottom_[wasm_u32x4_extract_lane(index, 0)], p1 = bottom_[wasm_u32x4_extract_lane(index, 1)],
+                  p2 = bottom_[wasm_u32x4_extract_lane(index, 2)], p3 = bottom_[wasm_u32x4_extract_lane(index, 3)];
+      wasm_v128_store(row + x, wasm_u32x4_make(p0, p1, p2, p3));
+      U = wasm_i32x4_add(U, c4);
+      V = wasm_i32x4_add(V, s4);
     }
     return x;
   }
@@ -296,23 +368,24 @@ class Turn {
   long long uLow_, uHigh_, vLow_, vHigh_;
   bool narrow_;
   std::uint32_t pixels_;  // of Source, when narrow_
-  // While a row is drawn, the source pixels of a row a few further on are
-  // fetched at the same columns: at a slant the source of a row lies across
-  // many source rows, which the processor cannot foresee, and the rows just
-  // after it read mostly the same places, so by then they are in the cache.
-  // U and V move by these from a row to that one.
-  static constexpr int kFetchAheadRows = 4;
-  long long aheadU_, aheadV_;
+  int fetchEvery_;
+  long long aheadU_, aheadV_;  // from a row to the one whose source it fetches
 };
 
-// Draws the turn from one bitmap into another. The rows go in bands of
+// Draws the turn from one bitmap into another; with Under (as large as Dest)
+// every pixel outside the turned picture takes Under's pixel, in the same
+// pass, so that each pixel of Dest is written once. The rows go in bands of
 // kBandRows, each band in tiles kTileColumns wide: a tile reads a compact
 // patch of Source, which stays in the cache while the tile's rows use it,
 // where whole rows at a slant read each source row once per row of Dest and
-// find little of it cached. Taller, narrower tiles were slower: they break
-// up the writing of Dest's rows.
-void TurnBetween(Bitmap& Dest, const Turn& turn) {
-  constexpr int kBandRows = 16, kTileColumns = 512;
+// find little of it cached. Narrower tiles were slower: they break up the
+// writing of Dest's rows. Bands of 16 rows were slower than 128: the first
+// rows of a band take their source from cache lines fetched while the band
+// before was drawn, long before, which the cache has often let go by then.
+// Under's pixels beside each row's run are copied for the whole band first,
+// in long runs.
+void TurnBetween(Bitmap& Dest, const Turn& turn, const Bitmap* Under) {
+  constexpr int kBandRows = 128, kTileColumns = 512;
   const int h = Dest.Height(), w = Dest.Width();
   std::vector<Turn::Row> rows(h);
   for (int y = 0; y < h; ++y) rows[y] = turn.RowAt(y, w);
@@ -320,14 +393,24 @@ void TurnBetween(Bitmap& Dest, const Turn& turn) {
   const int bands = (h + kBandRows - 1) / kBandRows;
   for (int b = 0; b < bands; ++b) {
     const int y0 = (bottomUp ? b : bands - 1 - b) * kBandRows, y1 = std::min(h, y0 + kBandRows);
+    if (Under) {
+      for (int y = y0; y < y1; ++y) {
+        const Turn::Row& r = rows[y];
+        // Columns [0, left) and [right, w) lie outside the run.
+        const long long left = r.first <= r.last ? r.first : w, right = r.first <= r.last ? r.last + 1 : w;
+        Pixel* row = Dest.ScanLine(h - 1 - y);
+        const Pixel* under = Under->ScanLine(h - 1 - y);
+        CopyPixels(row, under, static_cast<std::size_t>(left));
+        CopyPixels(row + right, under + right, static_cast<std::size_t>(w - right));
+      }
+    }
     for (int x0 = 0; x0 < w; x0 += kTileColumns) {
       const long long x1 = std::min(w, x0 + kTileColumns) - 1;
       for (int k = y0; k < y1; ++k) {
         const int y = bottomUp ? k : y0 + y1 - 1 - k;
         const Turn::Row& r = rows[y];
-        Pixel* row = Dest.ScanLine(h - 1 - y);
         const long long first = std::max<long long>(r.first, x0), last = std::min(r.last, x1);
-        if (first <= last) turn.DrawInto(row, r, first, last);
+        if (first <= last) turn.DrawInto(Dest.ScanLine(h - 1 - y), r, first, last);
       }
     }
   }
@@ -348,8 +431,26 @@ void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long doubl
       turn.Draw(Dest.ScanLine(h - 1 - y), r, r.first, r.last);
     }
   } else {
-    TurnBetween(Dest, turn);
+    TurnBetween(Dest, turn, nullptr);
   }
+}
+
+void RotateBitmapOver(Bitmap& Dest, const Bitmap& Under, const Bitmap& Source, int CX, int CY, long double Angle) {
+  const int h = Dest.Height(), w = Dest.Width();
+  if (w <= 0 || h <= 0) return;
+  if (&Dest == &Source) {
+    const Bitmap source = Source;
+    RotateBitmapOver(Dest, Under, source, CX, CY, Angle);
+    return;
+  }
+  // In one pass where Under fits Dest and is another bitmap; otherwise as its
+  // two steps.
+  if (Source.IsEmpty() || &Dest == &Under || Under.Width() != w || Under.Height() != h) {
+    if (&Dest != &Under) BlockCopy(Dest, 0, 0, w, h, Under, 0, 0);
+    RotateBitmap(Dest, Source, CX, CY, Angle);
+    return;
+  }
+  TurnBetween(Dest, Turn(Source, CX, CY, Angle), &Under);
 }
 
 void RotatePoints(std::span<Point> Points, int High, int CX, int CY, long double Angle) {

@@ -30,6 +30,9 @@ void BlendRect(Bitmap& Screen, const Bitmap& Picture, int Percent, int Left, int
 // Dest receives Source turned by Angle about (CX, CY); CY and the rows count
 // from the bottom. Pixels whose source falls outside Source keep their value.
 void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long double Angle);
+// The same over Under: Dest receives Under (copied to its top left corner)
+// with Source turned over it, in one pass where Under is as large as Dest.
+void RotateBitmapOver(Bitmap& Dest, const Bitmap& Under, const Bitmap& Source, int CX, int CY, long double Angle);
 // Turns Points[0..High] in place by Angle about (CX, CY), rounding halves to even.
 void RotatePoints(std::span<Point> Points, int High, int CX, int CY, long double Angle);
 

@@ -28,125 +28,150 @@ namespace {
 
 constexpr long double kPi = 3.1415926535897932385L;
 
+// Each effect is its mask: the new picture shows inside it and the old frame
+// outside. The turning shapes take their direction from the new picture.
+using MaskProc = Region (*)(const Bitmap& P, int W, int H, int X, int Y, int Progress);
+
 // 58 "Curved Reveal from left": a rectangle with corners rounded by quarter
 // ellipses 2W wide and high (each limited to the rectangle's size). With a
 // picture wider than high its inner end is a half ellipse: a convex front,
 // the middle row leading, the tip on the middle row at x = 2X.
-void CurvedRevealFromLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int, int) {
-  CopyThrough(S, P, W, H, Region::RoundRect({-2 * W, 0, 2 * X, H + 1}, 2 * W, 2 * W));
+Region CurvedRevealFromLeft(const Bitmap&, int W, int H, int X, int, int) {
+  return Region::RoundRect({-2 * W, 0, 2 * X, H + 1}, 2 * W, 2 * W);
 }
 // 59 "Curved Reveal from right": the tip on the middle row at x = W - 2X.
-void CurvedRevealFromRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int, int) {
-  CopyThrough(S, P, W, H, Region::RoundRect({W - 2 * X, 0, 3 * W, H + 1}, 2 * W, 2 * W));
+Region CurvedRevealFromRight(const Bitmap&, int W, int H, int X, int, int) {
+  return Region::RoundRect({W - 2 * X, 0, 3 * W, H + 1}, 2 * W, 2 * W);
 }
 // 69 "Curved Reveal from top": a half ellipse the full width wide, its middle
 // leading its ends by H, the tip at 2Y.
-void CurvedRevealFromTop(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, int) {
-  CopyThrough(S, P, W, H, Region::RoundRect({0, -2 * H, W + 1, 2 * Y}, 2 * H, 2 * H));
+Region CurvedRevealFromTop(const Bitmap&, int W, int H, int, int Y, int) {
+  return Region::RoundRect({0, -2 * H, W + 1, 2 * Y}, 2 * H, 2 * H);
 }
 // 70 "Curved Reveal from bottom"
-void CurvedRevealFromBottom(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, int) {
-  CopyThrough(S, P, W, H, Region::RoundRect({0, H - 2 * Y, W + 1, 3 * H}, 2 * H, 2 * H));
+Region CurvedRevealFromBottom(const Bitmap&, int W, int H, int, int Y, int) {
+  return Region::RoundRect({0, H - 2 * Y, W + 1, 3 * H}, 2 * H, 2 * H);
 }
 // 80 "Curved reveal from top left": an ellipse 2W x 2H whose bottom-right
 // quarter sweeps across the picture.
-void CurvedRevealFromTopLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyThrough(S, P, W, H, Region::RoundRect({-W, -H, 3 * X / 2, 3 * Y / 2}, 2 * W, 2 * H));
+Region CurvedRevealFromTopLeft(const Bitmap&, int W, int H, int X, int Y, int) {
+  return Region::RoundRect({-W, -H, 3 * X / 2, 3 * Y / 2}, 2 * W, 2 * H);
 }
 // 81 "Curved reveal from top right"
-void CurvedRevealFromTopRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyThrough(S, P, W, H, Region::RoundRect({W - 3 * X / 2, -H, 2 * W, 3 * Y / 2}, 2 * W, 2 * H));
+Region CurvedRevealFromTopRight(const Bitmap&, int W, int H, int X, int Y, int) {
+  return Region::RoundRect({W - 3 * X / 2, -H, 2 * W, 3 * Y / 2}, 2 * W, 2 * H);
 }
 // 82 "Curved reveal from bottom left"
-void CurvedRevealFromBottomLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyThrough(S, P, W, H, Region::RoundRect({-W, H - 3 * Y / 2, 3 * X / 2, 2 * H}, 2 * W, 2 * H));
+Region CurvedRevealFromBottomLeft(const Bitmap&, int W, int H, int X, int Y, int) {
+  return Region::RoundRect({-W, H - 3 * Y / 2, 3 * X / 2, 2 * H}, 2 * W, 2 * H);
 }
 // 83 "Curved reveal from bottom right"
-void CurvedRevealFromBottomRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyThrough(S, P, W, H, Region::RoundRect({W - 3 * X / 2, H - 3 * Y / 2, 2 * W, 2 * H}, 2 * W, 2 * H));
+Region CurvedRevealFromBottomRight(const Bitmap&, int W, int H, int X, int Y, int) {
+  return Region::RoundRect({W - 3 * X / 2, H - 3 * Y / 2, 2 * W, 2 * H}, 2 * W, 2 * H);
 }
 // 84 "Elliptic reveal out from centre": 2X by 2Y about the centre.
-void EllipticRevealOut(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region EllipticRevealOut(const Bitmap&, int W, int H, int X, int Y, int) {
   const int hw = W / 2, hh = H / 2;
-  CopyThrough(S, P, W, H, Region::RoundRect({hw - X, hh - Y, hw + X, hh + Y}, 9 * X / 5, 9 * Y / 5));
+  return Region::RoundRect({hw - X, hh - Y, hw + X, hh + Y}, 9 * X / 5, 9 * Y / 5);
 }
 // 85 "Elliptic reveal in to centre": the picture outside a shape of the same
 // kind, 2(2hw - X) by 2(2hh - Y) about the centre.
-void EllipticRevealIn(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region EllipticRevealIn(const Bitmap&, int W, int H, int X, int Y, int) {
   const int hw = W / 2, hh = H / 2;
   const Region shape =
       Region::RoundRect({X - hw, Y - hh, 3 * hw - X, 3 * hh - Y}, 9 * (W - X) / 5, 9 * (H - Y) / 5);
-  CopyThrough(S, P, W, H, Region(Rect{0, 0, W, H}) ^ shape);
+  return Region(Rect{0, 0, W, H}) ^ shape;
 }
 
 // The sweeps: the centre and Progress points on the circle through the
 // corners, from straight up, 3.6 degrees apart in the direction `sign`
 // (+1 clockwise on screen, y growing downwards).
-void Sweep(Bitmap& S, const Bitmap& P, int W, int H, int Progress, int sign) {
+Region Sweep(int W, int H, int Progress, int sign) {
   const int hw = W / 2, hh = H / 2;
   const int radius = static_cast<int>(std::ceil(std::hypot(static_cast<long double>(hw), static_cast<long double>(hh))));
   const long double end = sign * Progress * kPi / 50 - kPi / 2;
-  CopyThrough(S, P, W, H, CreateSectorRegion(hw, hh, radius, -kPi / 2, end, Progress));
+  return CreateSectorRegion(hw, hh, radius, -kPi / 2, end, Progress);
 }
 // 144 "Sweep clockwise"
-void SweepClockwise(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
-  Sweep(S, P, W, H, Progress, +1);
-}
+Region SweepClockwise(const Bitmap&, int W, int H, int, int, int Progress) { return Sweep(W, H, Progress, +1); }
 // 145 "Sweep anticlockwise"
-void SweepAnticlockwise(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
-  Sweep(S, P, W, H, Progress, -1);
-}
+Region SweepAnticlockwise(const Bitmap&, int W, int H, int, int, int Progress) { return Sweep(W, H, Progress, -1); }
 
 // The turning shapes: the points turned by Progress * 3.6 degrees about
 // (cx, cy), clockwise when the new picture's identity is even and
 // anticlockwise when it is odd, so that the direction is fixed for one
 // transition and changes from one to the next.
-void TurnAndCopy(Bitmap& S, const Bitmap& P, int W, int H, int Progress, std::span<Point> points, int cx, int cy) {
+Region Turned(const Bitmap& P, int Progress, std::span<Point> points, int cx, int cy) {
   long double angle = Progress * kPi / 50;
   if (P.Identity() & 1) angle = -angle;
   RotatePoints(points, static_cast<int>(points.size()) - 1, cx, cy, angle);
-  CopyThrough(S, P, W, H, Region::Polygon(points));
+  return Region::Polygon(points);
 }
 // The X by Y rectangle (halves rounded down) about the centre.
-void TurningRectangle(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress, int cx, int cy) {
+Region TurningRectangle(const Bitmap& P, int W, int H, int X, int Y, int Progress, int cx, int cy) {
   const int hw = W / 2, hh = H / 2, hx = X / 2, hy = Y / 2;
   Point points[] = {{hw - hx, hh - hy}, {hw + hx, hh - hy}, {hw + hx, hh + hy}, {hw - hx, hh + hy}};
-  TurnAndCopy(S, P, W, H, Progress, points, cx, cy);
+  return Turned(P, Progress, points, cx, cy);
 }
 // 150 "Rotational rectangle in center"
-void RotationalRectangle(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
-  TurningRectangle(S, P, W, H, X, Y, Progress, W / 2, H / 2);
+Region RotationalRectangle(const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  return TurningRectangle(P, W, H, X, Y, Progress, W / 2, H / 2);
 }
 // 152 "Spiral rectangle": the rectangle about the centre turns about (X, Y),
 // a point that travels from the top-left corner to the bottom-right.
-void SpiralRectangle(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
-  TurningRectangle(S, P, W, H, X, Y, Progress, X, Y);
+Region SpiralRectangle(const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  return TurningRectangle(P, W, H, X, Y, Progress, X, Y);
 }
 // 151 "Rotational star in center": four points 2X and 2Y from the centre,
 // the notches between them at the corners of the rectangle of 150.
-void RotationalStar(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+Region RotationalStar(const Bitmap& P, int W, int H, int X, int Y, int Progress) {
   const int hw = W / 2, hh = H / 2, hx = X / 2, hy = Y / 2;
   Point points[] = {{hw - 2 * X, hh}, {hw - hx, hh - hy}, {hw, hh - 2 * Y}, {hw + hx, hh - hy},
                     {hw + 2 * X, hh}, {hw + hx, hh + hy}, {hw, hh + 2 * Y}, {hw - hx, hh + hy}};
-  TurnAndCopy(S, P, W, H, Progress, points, hw, hh);
+  return Turned(P, Progress, points, hw, hh);
+}
+
+// A reveal drawn over Screen, or in one pass from the old frame (the new
+// picture inside the mask, the old frame outside), which reads and writes
+// each pixel of the frame once. One procedure draws every mask, kept out of
+// line so that the players carry it once rather than in thirty procedures.
+[[gnu::noinline]] void DrawReveal(MaskProc mask, Bitmap& S, const Bitmap* O, const Bitmap& P, int W, int H, int X,
+                                  int Y, int Progress) {
+  const Region m = mask(P, W, H, X, Y, Progress);
+  if (O)
+    CopyEither(S, P, *O, m);
+  else
+    CopyThrough(S, P, W, H, m);
+}
+template <MaskProc Mask>
+void Reveal(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  DrawReveal(Mask, S, nullptr, P, W, H, X, Y, Progress);
+}
+template <MaskProc Mask>
+void RevealOverOldFrame(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  DrawReveal(Mask, S, &O, P, W, H, X, Y, Progress);
+}
+template <MaskProc Mask>
+constexpr TEffectRow RevealRow(int number) {
+  return {number, Reveal<Mask>, RevealOverOldFrame<Mask>};
 }
 
 constexpr TEffectRow kCurvedReveals[] = {
-    {58, CurvedRevealFromLeft},
-    {59, CurvedRevealFromRight},
-    {69, CurvedRevealFromTop},
-    {70, CurvedRevealFromBottom},
-    {80, CurvedRevealFromTopLeft},
-    {81, CurvedRevealFromTopRight},
-    {82, CurvedRevealFromBottomLeft},
-    {83, CurvedRevealFromBottomRight},
-    {84, EllipticRevealOut},
-    {85, EllipticRevealIn},
-    {144, SweepClockwise},
-    {145, SweepAnticlockwise},
-    {150, RotationalRectangle},
-    {151, RotationalStar},
-    {152, SpiralRectangle},
+    RevealRow<CurvedRevealFromLeft>(58),
+    RevealRow<CurvedRevealFromRight>(59),
+    RevealRow<CurvedRevealFromTop>(69),
+    RevealRow<CurvedRevealFromBottom>(70),
+    RevealRow<CurvedRevealFromTopLeft>(80),
+    RevealRow<CurvedRevealFromTopRight>(81),
+    RevealRow<CurvedRevealFromBottomLeft>(82),
+    RevealRow<CurvedRevealFromBottomRight>(83),
+    RevealRow<EllipticRevealOut>(84),
+    RevealRow<EllipticRevealIn>(85),
+    RevealRow<SweepClockwise>(144),
+    RevealRow<SweepAnticlockwise>(145),
+    RevealRow<RotationalRectangle>(150),
+    RevealRow<RotationalStar>(151),
+    RevealRow<SpiralRectangle>(152),
 };
 
 }  // namespace

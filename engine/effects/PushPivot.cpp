@@ -80,25 +80,42 @@ void PushFromOldFrame(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H,
 constexpr long double kPi = 3.1415926535897932385L;
 long double QuarterTurnsLeft(int Progress) { return (100 - Progress) * kPi / 200; }
 
+// A pivot's turn: its corner and angle.
+struct PivotTurn {
+  int CX, CY;
+  long double Angle;
+};
+using PivotProc = PivotTurn (*)(int W, int H, int Progress);
+
 // 120 "Pivot from top left": about the bottom-left corner, turned
 // counter-clockwise, swinging in clockwise through the top left.
-void PivotFromTopLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
-  RotateBitmap(S, P, -1, -1, QuarterTurnsLeft(Progress));
-}
+PivotTurn PivotFromTopLeft(int W, int H, int Progress) { return {-1, -1, QuarterTurnsLeft(Progress)}; }
 // 121 "Pivot from bottom left": about the top-left corner, turned clockwise,
 // swinging in counter-clockwise through the bottom left.
-void PivotFromBottomLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
-  RotateBitmap(S, P, -1, H, -QuarterTurnsLeft(Progress));
-}
+PivotTurn PivotFromBottomLeft(int W, int H, int Progress) { return {-1, H, -QuarterTurnsLeft(Progress)}; }
 // 122 "Pivot from top right": about the bottom-right corner, turned clockwise,
 // swinging in counter-clockwise through the top right.
-void PivotFromTopRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
-  RotateBitmap(S, P, W, -1, -QuarterTurnsLeft(Progress));
-}
+PivotTurn PivotFromTopRight(int W, int H, int Progress) { return {W, -1, -QuarterTurnsLeft(Progress)}; }
 // 123 "Pivot from bottom right": about the top-right corner, turned
 // counter-clockwise, swinging in clockwise through the bottom right.
-void PivotFromBottomRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
-  RotateBitmap(S, P, W, H, QuarterTurnsLeft(Progress));
+PivotTurn PivotFromBottomRight(int W, int H, int Progress) { return {W, H, QuarterTurnsLeft(Progress)}; }
+
+// A pivot drawn over Screen, or straight over the old frame: the turned
+// picture and the old frame around it in one pass, which writes each pixel of
+// the frame once.
+template <PivotProc Pivot>
+void PivotWithinScreen(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  const PivotTurn t = Pivot(W, H, Progress);
+  RotateBitmap(S, P, t.CX, t.CY, t.Angle);
+}
+template <PivotProc Pivot>
+void PivotFromOldFrame(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  const PivotTurn t = Pivot(W, H, Progress);
+  RotateBitmapOver(S, O, P, t.CX, t.CY, t.Angle);
+}
+template <PivotProc Pivot>
+constexpr TEffectRow PivotRow(int number) {
+  return {number, PivotWithinScreen<Pivot>, PivotFromOldFrame<Pivot>};
 }
 
 // A push: drawn within Screen, or straight from the old frame.
@@ -108,10 +125,10 @@ constexpr TEffectRow PushRow(int number) {
 }
 
 constexpr TEffectRow kPushPivot[] = {
-    {120, PivotFromTopLeft},
-    {121, PivotFromBottomLeft},
-    {122, PivotFromTopRight},
-    {123, PivotFromBottomRight},
+    PivotRow<PivotFromTopLeft>(120),
+    PivotRow<PivotFromBottomLeft>(121),
+    PivotRow<PivotFromTopRight>(122),
+    PivotRow<PivotFromBottomRight>(123),
     PushRow<PushRight>(129),
     PushRow<PushLeft>(130),
     PushRow<PushAndSqueezeRight>(131),

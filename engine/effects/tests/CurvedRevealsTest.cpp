@@ -196,9 +196,10 @@ TEST(Sweeps, TheSectorSpansProgressLessOneSteps) {
     SCOPED_TRACE(progress);
     const double degrees = (progress - 1) * 3.6;
     for (auto [style, sign] : {std::pair{144, 1}, std::pair{145, -1}}) {
+      const int turn = sign;  // clang 14 (the web build's) captures no structured binding
       const ShapeComparison c =
           CompareWithClassifier(NewPixels(Frame(style, 800, 600, progress)), 800, 600,
-                                [&](double x, double y) { return InSector(x, y, degrees, sign); });
+                                [&](double x, double y) { return InSector(x, y, degrees, turn); });
       EXPECT_EQ(c.wrong, 0) << style;
     }
   }
