@@ -20,19 +20,33 @@ if [ ${#targets[@]} = 0 ]; then
   for exe in build/fuzz/fuzz/*_fuzz; do targets+=("$(basename "$exe" _fuzz)"); done
 fi
 mkdir -p build/fuzz/findings
-status=0
-for t in "${targets[@]}"; do
-  corpus=build/fuzz/corpus/$t
+# One target per core at a time: each fuzzer runs on one thread.
+run_target() { # run_target <target>
+  local t=$1 corpus=build/fuzz/corpus/$1 log=build/fuzz/findings/$1.log
   mkdir -p "$corpus"
   [ -d "fuzz/corpus/$t" ] && cp -n fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null
-  log=build/fuzz/findings/$t.log
   if "build/fuzz/fuzz/${t}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix="build/fuzz/findings/$t-" "$corpus" >"$log" 2>&1; then
     echo "fuzz $t: $(grep -E '^Done' "$log" | tail -1)"
   else
     echo "fuzz $t: FAILED, see $log"
     grep -E 'ERROR|SUMMARY' "$log" | head -5
-    status=1
+    return 1
   fi
+}
+jobs=$(nproc 2>/dev/null || echo 1)
+status=0
+running=0
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run_target "$t" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status

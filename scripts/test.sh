@@ -2,7 +2,8 @@
 # Runs every test: installs what is missing, builds the five configurations
 # (the web page with the engine as WebAssembly, native, native under
 # ASan+UBSan, win32 release programs, win64 programs and tests) and runs the
-# native tests (the web page's in Chromium among them), the sanitizer tests,
+# engine's tests built as WebAssembly (under node), the native tests (the web
+# page's in Chromium among them), the sanitizer tests,
 # the Windows tests under wine64 with a virtual X display, and the 32-bit
 # release under wine32 through qemu (scripts/test-win32.sh).
 set -uo pipefail
@@ -29,6 +30,7 @@ step "build native-asan" build native-asan
 step "build win32" build win32
 step "build win64" build win64
 
+step "test web (node)" ctest --preset web
 step "test native" ctest --preset native
 # The effect families' member-by-member comparisons run natively above; under
 # the sanitizers they are a long check (ctest --preset native-asan-long).

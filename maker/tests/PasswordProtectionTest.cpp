@@ -61,7 +61,9 @@ TEST(PasswordProtection, OnlyTheRightPasswordGivesAKey) {
     SCOPED_TRACE(c.what);
     const std::optional<PackageKey> key = KeyForPassword(c.record, c.entered, kRounds);
     ASSERT_EQ(key.has_value(), c.key);
-    if (key) EXPECT_EQ(KeyBytes(*key), PlayersKey(c.entered, *key));
+    if (key) {
+      EXPECT_EQ(KeyBytes(*key), PlayersKey(c.entered, *key));
+    }
   }
 }
 

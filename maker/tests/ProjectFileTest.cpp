@@ -211,7 +211,8 @@ std::string RandomBytes(std::size_t n, std::uint32_t seed) {
 }
 
 TEST(ProjectFile, FilesThatAreNotProjectsAreRejectedWhole) {
-  const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20) + "\r\n3000\r\n0\r\n5\r\n";
+  std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20);
+  png += "\r\n3000\r\n0\r\n5\r\n";
   const struct {
     const char* what;
     std::string bytes;

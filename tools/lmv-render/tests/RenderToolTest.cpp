@@ -63,8 +63,8 @@ std::string Bmp(int width, int height, int bits, const std::string& palette, con
 
 TEST(RenderToolBmp, ReadsTheUsualLayouts) {
   // 24 bits, bottom-up, rows padded to 4 bytes: 3 x 2.
-  const std::string rows24 = std::string("\x01\x02\x03" "\x04\x05\x06" "\x07\x08\x09" "\0\0\0", 12) +
-                             std::string("\x0a\x0b\x0c" "\x0d\x0e\x0f" "\x10\x11\x12" "\0\0\0", 12);
+  std::string rows24("\x01\x02\x03" "\x04\x05\x06" "\x07\x08\x09" "\0\0\0", 12);
+  rows24.append("\x0a\x0b\x0c" "\x0d\x0e\x0f" "\x10\x11\x12" "\0\0\0", 12);
   Bitmap b = DecodeImageBytes(Bmp(3, 2, 24, "", rows24));
   ASSERT_EQ(b.Width(), 3);
   ASSERT_EQ(b.Height(), 2);
