@@ -32,7 +32,7 @@ TARGET_PIVOT = 5.0
 TARGET_TWO = 2.0
 TARGET_FADE = 0.6
 TARGET_FADE_FLOOR = 3.0
-TARGET_2160 = 6.0
+TARGET_2160 = 4.0
 TARGET_XFADE = 5.0
 # The two clocks every frame is timed by.
 CLOCKS = ["wall", "cpu"]
@@ -105,6 +105,14 @@ SIZE_STEPS = [
     ("The libraries' printf and scanf from msvcrt", 1_106_432, 3_357_184, 1_353_728, 3_763_712),
     ("std::to_string for the music folder's name", 1_093_632, 3_344_384, 1_342_464, 3_752_448),
     ("libpng and libjpeg-turbo with only what the decoder uses", 1_004_032, 3_165_184, 1_235_968, 3_539_968),
+    ("main at cf4a6d8: the web slideshow, the English interface, the screensaver", 1_024_512, 3_897_344, 1_254_400,
+     4_195_840),
+    ("The gapless music (waveOut, ACM, Media Foundation, the audio library) merged", 1_055_232, 3_959_296, 1_282_048,
+     4_251_136),
+    ("The programs' own handler of an uncaught exception (no demangler)", 1_006_592, 3_862_016, 1_235_456, 4_157_952),
+    ("No snprintf in the decoders and the package (no MinGW printf)", 978_432, 3_834_368, 1_211_392, 4_134_400),
+    ("main at decfe41: the web build's own vector kernels, the pivots in one pass (i686 only measured)", 983_552,
+     3_854_848, None, None),
 ]
 
 
@@ -638,12 +646,12 @@ def part_group(name):
     if name.startswith("liblmv_codec"):
         return "the picture decoders' own code (-O3)"
     if name.startswith("liblmv_") or name.endswith(".cpp.obj"):
-        return "the window, toolkit, package and settings (-Os)"
+        return "the window, toolkit, music, package and settings (-Os)"
     if name in ("libjpeg.a", "libpng.a", "libz.a"):
         return {"libjpeg.a": "libjpeg-turbo (decoder, SIMD)", "libpng.a": "libpng (reader)",
                 "libz.a": "zlib (inflate)"}[name]
     if name.startswith("libstdc++"):
-        return "libstdc++ (strings, exceptions, threads, the demangler of its terminate handler)"
+        return "libstdc++ (strings, exceptions, threads)"
     if name.endswith(".res.o"):
         return "resources (icon, version, manifest)"
     if name in ("libgcc.a", "libgcc_eh.a", "libpthread.a"):
@@ -786,7 +794,7 @@ def plot(ctx, eff, out):
     ax.axhline(TARGET_TWO, color="tab:olive", lw=1, ls=":", label="1080p target 2 ms (Fade, Pixelate, Dissolve, random bars, Channel Mix)")
     ax.axhline(TARGET_PIVOT, color="tab:purple", lw=1, ls="--", label="1080p target for pivots 120–123, 5 ms")
     ax.axhline(TARGET_FADE, color="tab:cyan", lw=1, ls="--", label="1080p target for Fade, 0.6 ms")
-    ax.axhline(TARGET_2160, color="tab:orange", lw=1, ls="--", label="2160p target 6 ms")
+    ax.axhline(TARGET_2160, color="tab:orange", lw=1, ls="--", label=f"2160p target {TARGET_2160:g} ms")
     ax.set_xlim(0, max(ns) + 1)
     ax.set_xticks(range(0, max(ns) + 1, 10))
     ax.set_xlabel("effect number")
@@ -865,7 +873,7 @@ def write_report(ctx):
         body.append("Targets at 1920 × 1080: every effect under 1.5 ms; the pivots 120–123 under 5 ms; Fade, Pixelate, "
                     "Dissolve, the random bars and Channel Mix under 2 ms (their own issue; \"✓ (over 1.5)\" marks one "
                     "that meets 2 ms but not the general 1.5 ms), Fade under 0.6 ms and within 3× the floor. At "
-                    "3840 × 2160 every effect under 6 ms. Marks: wall / thread.\n")
+                    f"3840 × 2160 every effect at most {TARGET_2160:g} ms. Marks: wall / thread.\n")
         body.append("| # | Effect | 1080p ms wall | 1080p ms thread | × floor | 1080p target ms | wall | thread | "
                     "2160p ms wall | 2160p ms thread | wall | thread |")
         body.append("|---:|---|---:|---:|---:|---|:-:|:-:|---:|---:|:-:|:-:|")
@@ -891,9 +899,9 @@ def write_report(ctx):
                     row.append("–")
                     continue
                 ms4 = k[f"{c}_median_ms"]
-                if ms4 >= TARGET_2160:
+                if ms4 > TARGET_2160:
                     miss2160[c].append((n, e["name"], ms4))
-                row.append(mark(ms4 < TARGET_2160))
+                row.append(mark(ms4 <= TARGET_2160))
             body.append("| " + " | ".join(row) + " |")
         body.append("")
         total = len(d["effects"])
@@ -913,7 +921,7 @@ def write_report(ctx):
                                 f"{f:.3f} ms = {f / floor[c]:.1f}× floor ({floor[c]:.3f} ms)",
                                 f < TARGET_FADE and f <= TARGET_FADE_FLOOR * floor[c]))
         for c in CLOCKS:
-            summary.append((f"Every effect at 2160p under 6 ms ({CLOCK_NAMES[c]})",
+            summary.append((f"Every effect at 2160p at most {TARGET_2160:g} ms ({CLOCK_NAMES[c]})",
                             f"{total - len(miss2160[c])} of {total} meet it" +
                             (": misses " + misses(miss2160[c]) if miss2160[c] else ""), not miss2160[c]))
         plot(ctx, eff, docs / "benchmarks.png")
@@ -1098,7 +1106,10 @@ def write_report(ctx):
         body.append(f"_{when(wb)}; {web['chromium']}, headless, software drawing (`--disable-gpu`)._\n")
         body.append(
             "**Method.** The web build's benchmark module (`lmv_web_bench`, the engine compiled by emscripten with "
-            "`-O3 -msimd128 -mbulk-memory`, as the page's) composes every effect at 1920 × 1080 from the same noise pictures as "
+            "`-O3 -msimd128 -mbulk-memory`, as the page's, with the web build's own vector kernels: pixel runs "
+            "copied by 16-byte loads and stores, the stretching copies' picks by byte shuffles, the pivots' source "
+            "indices four at a time; the blends and Dissolve's and the random bars' selections are the compiler's "
+            "vector types, built for 16-byte vectors) composes every effect at 1920 × 1080 from the same noise pictures as "
             f"`effects_bench`, progress 1, 2, …, 99 {web['rounds']} times after one warm-up frame, in Chromium "
             "driven by `web/tests/effects-bench.mjs`. The page is served from 127.0.0.1 cross-origin isolated, so "
             "that `performance.now()` reads to microseconds. Each frame is timed three ways: the composition "
@@ -1108,7 +1119,17 @@ def write_report(ctx):
             "canvas (the browser's own copy, and its swizzle into its native pixel order, included; its "
             "compositing and display afterwards are not). The native figure is the median frame of "
             "`effects_bench`'s `Frame/1080/N` (wall clock) measured in the same run, right after the browser's. "
-            "Medians by the wall clock; × native compares the compositions.\n")
+            "Medians by the wall clock; × native compares the compositions. The CPU columns compare the time each "
+            "side's drawing thread spent on the processor, mean frame (the page's thread by Chromium's "
+            "`ThreadTime` around progress 1..99 composed only, the least of "
+            f"{web['rounds']} such passes; `effects_bench`'s thread time): on a machine shared with other work "
+            "they leave out the time a thread waited for a core, which the wall clock counts.\n")
+        if high_load(wb):
+            body.append(f"**The machine was shared with other jobs while this ran** (load average "
+                        f"{wb['load_before']} before, {wb['load_after']} after, on {os.cpu_count()} cores): the "
+                        "wall-clock columns of both sides include time spent waiting for a core, and not alike (the "
+                        "browser ran first, the native benchmark right after), so their ratios are rough; the CPU "
+                        "columns are steadier. Expect lower figures on an idle machine.\n")
         ratio_miss, frame_miss = [], []
         rows = []
         for n in sorted(web["effects"], key=int):
@@ -1122,20 +1143,19 @@ def write_report(ctx):
                 ratio_miss.append(f"{n} {w['name']} {fmt(ratio, 1)}×")
             if not ok_frame:
                 frame_miss.append((n, w["name"], whole))
+            nat_cpu = d["native"].get(n, {}).get("cpu_mean_ms")
+            web_cpu = w.get("compose_thread_mean_ms")
+            cpu_ratio = web_cpu / nat_cpu if web_cpu is not None and nat_cpu else None
             rows.append(f"| {n} | {w['name']} | {fmt(nat)} | {fmt(w['compose_median_ms'])} | {fmt(ratio, 1)} | "
+                        f"{fmt(nat_cpu)} | {fmt(web_cpu)} | {fmt(cpu_ratio, 1)} | "
                         f"{fmt(w['convert_median_ms'])} | {fmt(whole)} | {mark(ok_ratio)} | {mark(ok_frame)} |")
-        if ratio_miss:
-            body.append("Where the 3× target is missed: the native build draws some kernels with AVX2, chosen at run "
-                        "time (the blends of Fade and Channel Mix, Dissolve's and the random bars' selection, the "
-                        "nearest-pixel picks of the stretching copies that the slides and pivots use, the row drawing "
-                        "of the region masks); the WebAssembly build has no vector counterpart of these yet and runs "
-                        "their plain loops.\n")
         convert = statistics.median(w["convert_median_ms"] for w in web["effects"].values())
         body.append(f"Converting one 1080p frame to canvas pixels: **{convert:.3f} ms** (median over all frames).\n")
         body.append(f"Targets: composition within {TARGET_WEB_RATIO:g}× native; the whole frame under "
                     f"{TARGET_WEB_FRAME_MS:g} ms (60 frames a second).\n")
-        body.append("| # | Effect | native ms | wasm ms | × native | to canvas ms | whole frame ms | ≤ 3× | ≤ 16 ms |")
-        body.append("|---:|---|---:|---:|---:|---:|---:|:-:|:-:|")
+        body.append("| # | Effect | native ms | wasm ms | × native | native CPU ms | wasm CPU ms | × native (CPU) | "
+                    "to canvas ms | whole frame ms | ≤ 3× | ≤ 16 ms |")
+        body.append("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|:-:|:-:|")
         body.extend(rows)
         body.append("")
         total = len(web["effects"])
@@ -1190,7 +1210,7 @@ def write_report(ctx):
         body.append("| Step | Player i686 | Maker i686 | Player x86_64 | Maker x86_64 |")
         body.append("|---|---:|---:|---:|---:|")
         for step, *sizes in SIZE_STEPS:
-            body.append(f"| {step} | " + " | ".join(f"{v:,}" for v in sizes) + " |")
+            body.append(f"| {step} | " + " | ".join("—" if v is None else f"{v:,}" for v in sizes) + " |")
         body.append("")
     else:
         body.append("Not measured yet (run `scripts/bench.sh --only size`).\n")
