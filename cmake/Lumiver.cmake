@@ -73,6 +73,10 @@ if(LMV_BUILD_TESTS)
     if(NOT TARGET GTest::gtest_main)
       add_library(GTest::gtest_main ALIAS gtest_main)
     endif()
+    # Built like the tests' own code (below): at -O2 its one source took a
+    # minute of the MinGW build.
+    target_compile_options(gtest PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1;-g0>")
+    target_compile_options(gtest_main PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1;-g0>")
   else()
     find_package(GTest REQUIRED)
     include(GoogleTest)
@@ -152,6 +156,11 @@ function(lmv_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main lmv_options)
+    lmv_test_code(${name})
+    # The link's own optimisation (wasm-opt over the whole module) took most
+    # of the web build's time; the code under test comes optimised from the
+    # libraries' objects, as the page's module has it.
+    target_link_options(${name} PRIVATE -O1)
     # One file for node (3.1.6's loader cannot read a .wasm beside it under
     # node 20); EXIT_RUNTIME passes main's result on as the exit code.
     target_link_options(${name} PRIVATE -sSINGLE_FILE=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)

@@ -9,7 +9,7 @@ cd "$root"
 seconds=${1:-600}
 shift || true
 mkdir -p build
-if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >build/fuzz-build.log 2>&1; then
+if ! { cmake --preset fuzz && cmake --build --preset fuzz --target lmv_fuzz_targets; } >build/fuzz-build.log 2>&1; then
   echo "fuzz: the build failed:" >&2
   grep -E -A8 'error|FAILED' build/fuzz-build.log | head -40 >&2
   exit 1
