@@ -266,9 +266,14 @@ void PickGroups(Pixel* to, const Pixel* s, const int* start, const std::uint8_t*
 }
 #endif
 
-// Asks for the cache lines of the n pixels at p, to be read soon.
-inline void FetchPixels(const Pixel* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; i += 64 / sizeof(Pixel)) __builtin_prefetch(p + i);
+// One source column of each cache line (counting lines of sixteen pixels
+// from the row's start) that the columns `xs` of a stretch read, in the order
+// they are read.
+std::vector<int> LinesRead(const std::vector<int>& xs) {
+  std::vector<int> lines;
+  for (const int x : xs)
+    if (lines.empty() || x / 16 != lines.back() / 16) lines.push_back(x);
+  return lines;
 }
 
 // to[0 .. n) := from[0 .. n), the runs apart. Pieces of a row are often a few
@@ -392,9 +397,13 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
       const int y = bottomUp ? bottom - 1 - i : top + i;
       Pixel* drow = dst.ScanLine(y);
       const Pixel* srow = src.ScanLine(y - shiftY);
+      // Each run of a row is a stream of its own that the processor does not
+      // see coming: ask for the next row's runs while this one is copied.
+      const Pixel* snext = i + 1 < bottom - top ? src.ScanLine((bottomUp ? y - 1 : y + 1) - shiftY) : nullptr;
       for (std::size_t k = 0; k < count; ++k) {
         const Region::Span& r = runs[rightToLeft ? count - 1 - k : k];
         const std::size_t n = static_cast<std::size_t>(r.right - r.left);
+        if (snext) FetchPixels(snext + (r.left - shiftX), n);
         if (same)
           MovePixels(drow + r.left, srow + (r.left - shiftX), n);
         else
@@ -462,6 +471,7 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
   bool wholeRuns = true;
   for (std::size_t k = 1; k < xs.size() && wholeRuns; ++k) wholeRuns = xs[k] == xs[k - 1] + 1;
   const Rect area{left, top, left + static_cast<int>(xs.size()), top + static_cast<int>(ys.size())};
+  const std::vector<int> lines = LinesRead(xs);
   ColumnPicks picks;
   if (!wholeRuns) picks = ColumnPicks(std::move(xs), from->Width());
   ForEachBandIn(clip, area, bottomUp, [&](int bandTop, int bandBottom, const Region::Span* runs, std::size_t count) {
@@ -471,6 +481,16 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
     for (int i = 0; i < bandBottom - bandTop; ++i) {
       const int y = bottomUp ? bandBottom - 1 - i : bandTop + i;
       const int sourceRow = ys[static_cast<std::size_t>(y - top)];
+      // A scaled stretch reads its source rows with gaps between them, and
+      // each row is a stream of its own that the processor does not see
+      // coming: ask for the next row's lines while this one is drawn.
+      if (i + 1 < bandBottom - bandTop) {
+        const int nextRow = ys[static_cast<std::size_t>((bottomUp ? y - 1 : y + 1) - top)];
+        if (nextRow != sourceRow) {
+          const Pixel* next = from->ScanLine(nextRow);
+          for (const int x : lines) __builtin_prefetch(next + x);
+        }
+      }
       Pixel* d = dst.ScanLine(y);
       if (previous >= 0 && ys[static_cast<std::size_t>(previous - top)] == sourceRow) {
         const Pixel* done = dst.ScanLine(previous);
@@ -564,7 +584,12 @@ RowStretch::RowStretch(int dx, int dw, int sx, int sw, int dstWidth, int srcWidt
   first_ = m.first;
   whole_ = true;
   for (std::size_t k = 1; k < m.source.size() && whole_; ++k) whole_ = m.source[k] == m.source[k - 1] + 1;
+  lines_ = LinesRead(m.source);
   columns_ = ColumnPicks(std::move(m.source), srcWidth);
+}
+
+void RowStretch::Fetch(const Pixel* srcRow) const {
+  for (const int x : lines_) __builtin_prefetch(srcRow + x);
 }
 
 void RowStretch::Copy(Pixel* dstRow, const Pixel* srcRow) const {

@@ -91,11 +91,14 @@ class RowStretch {
  public:
   RowStretch(int dx, int dw, int sx, int sw, int dstWidth, int srcWidth);
   void Copy(Pixel* dstRow, const Pixel* srcRow) const;
+  // Asks for the cache lines Copy reads of srcRow, to be read soon (see FetchPixels).
+  void Fetch(const Pixel* srcRow) const;
 
  private:
-  int first_ = 0;        // first destination column drawn
-  ColumnPicks columns_;  // the source column of each column drawn
-  bool whole_ = false;   // the columns are taken one to one
+  int first_ = 0;          // first destination column drawn
+  ColumnPicks columns_;    // the source column of each column drawn
+  bool whole_ = false;     // the columns are taken one to one
+  std::vector<int> lines_;  // a source column of each cache line read
 };
 
 // Fills the part of r inside dst (and inside clip, when given) with p.
