@@ -80,7 +80,7 @@ Region Finish(TComplexRegion& builder) {
 
 }  // namespace
 
-void ShadeColumnBand(Bitmap& bitmap, int Depth, int Left, int Count) {
+ColumnBandShade::ColumnBandShade(int Depth, int Left, int Count, int Width) {
   if (Count < 2 || Depth == 0) return;
   const int n = Count / 2;
   std::vector<int> o(static_cast<std::size_t>(Count));
@@ -103,14 +103,23 @@ void ShadeColumnBand(Bitmap& bitmap, int Depth, int Left, int Count) {
       }
     }
   }
-  const int k0 = std::max(0, -Left), k1 = std::min(Count, bitmap.Width() - Left);
+  const int k0 = std::max(0, -Left), k1 = std::min(Count, Width - Left);
   if (k0 >= k1) return;
+  first_ = Left + k0;
   // The offsets of the band's bytes: blue, green and red of each column, 0 for the fourth byte.
-  std::vector<std::int16_t> add(static_cast<std::size_t>(k1 - k0) * 4);
+  add_.resize(static_cast<std::size_t>(k1 - k0) * 4);
   for (int k = k0; k < k1; ++k)
-    for (int c = 0; c < 4; ++c) add[static_cast<std::size_t>(k - k0) * 4 + c] = static_cast<std::int16_t>(c < 3 ? o[k] : 0);
-  for (int y = 0; y < bitmap.Height(); ++y)
-    AddClampedBytes(reinterpret_cast<std::uint8_t*>(bitmap.ScanLine(y) + Left + k0), add.data(), add.size());
+    for (int c = 0; c < 4; ++c) add_[static_cast<std::size_t>(k - k0) * 4 + c] = static_cast<std::int16_t>(c < 3 ? o[k] : 0);
+}
+
+void ColumnBandShade::Apply(Pixel* row) const {
+  if (!add_.empty()) AddClampedBytes(reinterpret_cast<std::uint8_t*>(row + first_), add_.data(), add_.size());
+}
+
+void ShadeColumnBand(Bitmap& bitmap, int Depth, int Left, int Count) {
+  const ColumnBandShade shade(Depth, Left, Count, bitmap.Width());
+  // Bottom up, the order of the rows in memory.
+  for (int y = bitmap.Height() - 1; y >= 0; --y) shade.Apply(bitmap.ScanLine(y));
 }
 
 void ShadeRowBand(Bitmap& bitmap, int Depth, int Top, int Count) {
