@@ -45,6 +45,16 @@ void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long doubl
 // The same over Under: Dest receives Under (copied to its top left corner)
 // with Source turned over it, in one pass where Under is as large as Dest.
 void RotateBitmapOver(Bitmap& Dest, const Bitmap& Under, const Bitmap& Source, int CX, int CY, long double Angle);
+// A block of Picture stretched onto Screen: StretchCopy(Screen, dx, dy, dw,
+// dh, Picture, sx, sy, sw, sh).
+struct StretchBlock {
+  int dx, dy, dw, dh, sx, sy, sw, sh;
+};
+// Screen := OldFrame with the blocks stretched over it in their order, in one
+// pass over the rows: what copying OldFrame whole and then stretching each
+// block gives. The three bitmaps are as large as Screen.
+void StretchBlocksOver(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap& Picture,
+                       std::span<const StretchBlock> blocks);
 // Turns Points[0..High] in place by Angle about (CX, CY), rounding halves to even.
 void RotatePoints(std::span<Point> Points, int High, int CX, int CY, long double Angle);
 

@@ -196,6 +196,15 @@ void QuartersExpandToMiddle(Bitmap& S, const Bitmap& P, int W, int H, int X, int
   StretchCopy(S, W - a, H - b, a, b, P, hw, hh, hw, hh);
   StretchCopy(S, W - a, 0, a, b, P, hw, 0, hw, hh);
 }
+// The same over the old frame in one pass.
+void QuartersExpandToMiddleOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int a = X / 2, b = Y / 2, hw = W / 2, hh = H / 2;
+  const StretchBlock quarters[] = {{0, 0, a, b, 0, 0, hw, hh},
+                                   {0, H - b, a, b, 0, hh, hw, hh},
+                                   {W - a, H - b, a, b, hw, hh, hw, hh},
+                                   {W - a, 0, a, b, hw, 0, hw, hh}};
+  StretchBlocksOver(S, O, P, quarters);
+}
 // 57 "Quarters Slide in to middle": top-left from the left, top-right from the
 // top, bottom-right from the right, bottom-left from the bottom.
 void QuartersSlideInToMiddle(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
@@ -230,10 +239,6 @@ Region CornerBoxes(int W, int H, int X, int Y) {
   const int a = X / 2, b = Y / 2;
   return Box(0, 0, a, b) | Box(0, H - b, a, H) | Box(W - a, H - b, W, H) | Box(W - a, 0, W, b);
 }
-// The same, once the quarters they are squeezed from are not empty.
-Region SqueezedCornerBoxes(int W, int H, int X, int Y) {
-  return W / 2 > 0 && H / 2 > 0 ? CornerBoxes(W, H, X, Y) : Region();
-}
 
 constexpr TEffectRow kSplitWipes[] = {
     {12, RevealInFromSides, SideBands},
@@ -249,7 +254,7 @@ constexpr TEffectRow kSplitWipes[] = {
     {33, BuildUpDownwards, BuiltUpDownwards},
     {34, BuildUpUpwards, BuiltUpUpwards},
     {55, QuartersRevealInToMiddle, CornerBoxes},
-    {56, QuartersExpandToMiddle, SqueezedCornerBoxes},
+    {56, QuartersExpandToMiddle, QuartersExpandToMiddleOver},
     {57, QuartersSlideInToMiddle},
 };
 

@@ -588,6 +588,13 @@ RowStretch::RowStretch(int dx, int dw, int sx, int sw, int dstWidth, int srcWidt
   columns_ = ColumnPicks(std::move(m.source), srcWidth);
 }
 
+ColumnStretch::ColumnStretch(int dy, int dh, int sy, int sh, int dstHeight, int srcHeight) {
+  if (dh == 0 || sh == 0 || dstHeight <= 0 || srcHeight <= 0) return;
+  AxisMap m = MapAxis(dy, dh, sy, sh, true, dstHeight, srcHeight);
+  first_ = m.first;
+  source_ = std::move(m.source);
+}
+
 void RowStretch::Fetch(const Pixel* srcRow) const {
   for (const int x : lines_) __builtin_prefetch(srcRow + x);
 }
