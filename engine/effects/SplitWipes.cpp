@@ -67,12 +67,9 @@ void ExpandInFromSidesOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, i
   for (int y = H - 1; y >= 0; --y) {
     Pixel* row = S.ScanLine(y);
     const Pixel* picture = P.ScanLine(y);
-    // The pieces of the next row in memory, asked for ahead (see FetchPixels).
-    if (y > 0) {
-      left.Fetch(P.ScanLine(y - 1));
-      FetchPixels(O.ScanLine(y - 1) + band, static_cast<std::size_t>(W - 2 * band));
-      right.Fetch(P.ScanLine(y - 1));
-    }
+    // The old frame's piece of the next row in memory, asked for ahead (see
+    // FetchPixels); the picture's rows are read mostly whole, one stream.
+    if (y > 0) FetchPixels(O.ScanLine(y - 1) + band, static_cast<std::size_t>(W - 2 * band));
     left.Copy(row, picture);
     CopyPixels(row + band, O.ScanLine(y) + band, static_cast<std::size_t>(W - 2 * band));
     right.Copy(row, picture);
