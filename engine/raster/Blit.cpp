@@ -471,7 +471,6 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
   bool wholeRuns = true;
   for (std::size_t k = 1; k < xs.size() && wholeRuns; ++k) wholeRuns = xs[k] == xs[k - 1] + 1;
   const Rect area{left, top, left + static_cast<int>(xs.size()), top + static_cast<int>(ys.size())};
-  const std::vector<int> lines = LinesRead(xs);
   ColumnPicks picks;
   if (!wholeRuns) picks = ColumnPicks(std::move(xs), from->Width());
   ForEachBandIn(clip, area, bottomUp, [&](int bandTop, int bandBottom, const Region::Span* runs, std::size_t count) {
@@ -481,17 +480,6 @@ void StretchCopy(Bitmap& dst, int dx, int dy, int dw, int dh, const Bitmap& src,
     for (int i = 0; i < bandBottom - bandTop; ++i) {
       const int y = bottomUp ? bandBottom - 1 - i : bandTop + i;
       const int sourceRow = ys[static_cast<std::size_t>(y - top)];
-      // A stretch that squeezes the rows reads a source row of every few,
-      // each a stream of its own that the processor does not see coming: ask
-      // for the next row's lines while this one is drawn. (Rows next to each
-      // other are left to the processor: asking costs more than it gains.)
-      if (i + 1 < bandBottom - bandTop) {
-        const int nextRow = ys[static_cast<std::size_t>((bottomUp ? y - 1 : y + 1) - top)];
-        if (nextRow > sourceRow + 1 || nextRow < sourceRow - 1) {
-          const Pixel* next = from->ScanLine(nextRow);
-          for (const int x : lines) __builtin_prefetch(next + x);
-        }
-      }
       Pixel* d = dst.ScanLine(y);
       if (previous >= 0 && ys[static_cast<std::size_t>(previous - top)] == sourceRow) {
         const Pixel* done = dst.ScanLine(previous);
