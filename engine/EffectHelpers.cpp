@@ -80,7 +80,7 @@ Region Finish(TComplexRegion& builder) {
 
 }  // namespace
 
-void ShadeColumnBand(Bitmap& bitmap, int Depth, int Left, int Count) {
+ColumnBandShade::ColumnBandShade(int Depth, int Left, int Count, int Width) {
   if (Count < 2 || Depth == 0) return;
   const int n = Count / 2;
   std::vector<int> o(static_cast<std::size_t>(Count));
@@ -103,14 +103,87 @@ void ShadeColumnBand(Bitmap& bitmap, int Depth, int Left, int Count) {
       }
     }
   }
-  const int k0 = std::max(0, -Left), k1 = std::min(Count, bitmap.Width() - Left);
+  const int k0 = std::max(0, -Left), k1 = std::min(Count, Width - Left);
   if (k0 >= k1) return;
+  first_ = Left + k0;
   // The offsets of the band's bytes: blue, green and red of each column, 0 for the fourth byte.
-  std::vector<std::int16_t> add(static_cast<std::size_t>(k1 - k0) * 4);
+  add_.resize(static_cast<std::size_t>(k1 - k0) * 4);
   for (int k = k0; k < k1; ++k)
-    for (int c = 0; c < 4; ++c) add[static_cast<std::size_t>(k - k0) * 4 + c] = static_cast<std::int16_t>(c < 3 ? o[k] : 0);
-  for (int y = 0; y < bitmap.Height(); ++y)
-    AddClampedBytes(reinterpret_cast<std::uint8_t*>(bitmap.ScanLine(y) + Left + k0), add.data(), add.size());
+    for (int c = 0; c < 4; ++c) add_[static_cast<std::size_t>(k - k0) * 4 + c] = static_cast<std::int16_t>(c < 3 ? o[k] : 0);
+}
+
+void ColumnBandShade::Apply(Pixel* row) const {
+  if (!add_.empty()) AddClampedBytes(reinterpret_cast<std::uint8_t*>(row + first_), add_.data(), add_.size());
+}
+
+void ShadeColumnBand(Bitmap& bitmap, int Depth, int Left, int Count) {
+  const ColumnBandShade shade(Depth, Left, Count, bitmap.Width());
+  // Bottom up, the order of the rows in memory.
+  for (int y = bitmap.Height() - 1; y >= 0; --y) shade.Apply(bitmap.ScanLine(y));
+}
+
+void StretchBlocksOver(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap& Picture,
+                       std::span<const StretchBlock> blocks) {
+  const int W = Screen.Width(), H = Screen.Height();
+  if (W <= 0 || H <= 0) return;
+  struct Drawn {
+    RowStretch across;
+    ColumnStretch down;
+  };
+  std::vector<Drawn> drawn;
+  for (const StretchBlock& b : blocks) {
+    if (b.dw == 0 || b.dh == 0 || b.sw == 0 || b.sh == 0 || Picture.IsEmpty()) continue;
+    Drawn d{RowStretch(b.dx, b.dw, b.sx, b.sw, W, Picture.Width()),
+            ColumnStretch(b.dy, b.dh, b.sy, b.sh, H, Picture.Height())};
+    if (d.across.Count() > 0 && !d.down.Source().empty()) drawn.push_back(std::move(d));
+  }
+  // The blocks on row y, and the source row each takes there.
+  auto rowOf = [](const Drawn& d, int y) {
+    const int k = y - d.down.First();
+    return k >= 0 && k < static_cast<int>(d.down.Source().size()) ? d.down.Source()[static_cast<std::size_t>(k)] : -1;
+  };
+  std::vector<std::pair<int, int>> covered;  // the columns the row's blocks draw, [from, to)
+  // Rows y .. below - 1 have no block: one copy from the old frame, the
+  // bottom row first in memory.
+  int below = H;
+  auto oldRows = [&](int y) {
+    if (y < below)
+      CopyPixels(Screen.ScanLine(below - 1), OldFrame.ScanLine(below - 1),
+                 static_cast<std::size_t>(W) * static_cast<std::size_t>(below - y));
+  };
+  // Bottom up, the order of the rows in memory; the pieces of each row ask
+  // for those of the next (see FetchPixels).
+  for (int y = H - 1; y >= 0; --y) {
+    covered.clear();
+    for (const Drawn& d : drawn)
+      if (rowOf(d, y) >= 0) covered.push_back({d.across.First(), d.across.First() + d.across.Count()});
+    if (covered.empty()) continue;
+    oldRows(y + 1);
+    below = y;
+    Pixel* row = Screen.ScanLine(y);
+    const Pixel* old = OldFrame.ScanLine(y);
+    std::sort(covered.begin(), covered.end());
+    int x = 0;
+    for (const auto& [from, to] : covered) {
+      if (x < from) {
+        if (y > 0) FetchPixels(OldFrame.ScanLine(y - 1) + x, static_cast<std::size_t>(from - x));
+        CopyPixels(row + x, old + x, static_cast<std::size_t>(from - x));
+      }
+      x = std::max(x, to);
+    }
+    if (x < W) {
+      if (y > 0) FetchPixels(OldFrame.ScanLine(y - 1) + x, static_cast<std::size_t>(W - x));
+      CopyPixels(row + x, old + x, static_cast<std::size_t>(W - x));
+    }
+    for (const Drawn& d : drawn) {
+      const int source = rowOf(d, y);
+      if (source < 0) continue;
+      const int next = y > 0 ? rowOf(d, y - 1) : -1;
+      if (next >= 0 && next != source) d.across.Fetch(Picture.ScanLine(next));
+      d.across.Copy(row, Picture.ScanLine(source));
+    }
+  }
+  oldRows(0);
 }
 
 void ShadeRowBand(Bitmap& bitmap, int Depth, int Top, int Count) {

@@ -8,6 +8,7 @@
 // reach outside a bitmap are cut to it (nothing outside is read or written).
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -21,6 +22,17 @@ namespace lmv {
 // Darkens columns Left .. Left + Count - 1 like a cylinder lit from the front:
 // most (by Depth) at the band's two edges, least in its middle.
 void ShadeColumnBand(Bitmap& bitmap, int Depth, int Left, int Count);
+// The same shading worked out once for rows Width pixels wide, for effects
+// that draw the band row by row: Apply shades one row.
+class ColumnBandShade {
+ public:
+  ColumnBandShade(int Depth, int Left, int Count, int Width);
+  void Apply(Pixel* row) const;
+
+ private:
+  int first_ = 0;                   // the first column shaded
+  std::vector<std::int16_t> add_;   // the offset of each byte from there on
+};
 // The same for rows Top .. Top + Count - 1, stepped from the band's bottom row up.
 void ShadeRowBand(Bitmap& bitmap, int Depth, int Top, int Count);
 // Moves blue, green and red of Screen in the rectangle towards Picture by
@@ -33,6 +45,16 @@ void RotateBitmap(Bitmap& Dest, const Bitmap& Source, int CX, int CY, long doubl
 // The same over Under: Dest receives Under (copied to its top left corner)
 // with Source turned over it, in one pass where Under is as large as Dest.
 void RotateBitmapOver(Bitmap& Dest, const Bitmap& Under, const Bitmap& Source, int CX, int CY, long double Angle);
+// A block of Picture stretched onto Screen: StretchCopy(Screen, dx, dy, dw,
+// dh, Picture, sx, sy, sw, sh).
+struct StretchBlock {
+  int dx, dy, dw, dh, sx, sy, sw, sh;
+};
+// Screen := OldFrame with the blocks stretched over it in their order, in one
+// pass over the rows: what copying OldFrame whole and then stretching each
+// block gives. The three bitmaps are as large as Screen.
+void StretchBlocksOver(Bitmap& Screen, const Bitmap& OldFrame, const Bitmap& Picture,
+                       std::span<const StretchBlock> blocks);
 // Turns Points[0..High] in place by Angle about (CX, CY), rounding halves to even.
 void RotatePoints(std::span<Point> Points, int High, int CX, int CY, long double Angle);
 

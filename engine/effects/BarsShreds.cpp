@@ -120,17 +120,17 @@ void MaskRevealOverOldFrame(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, 
 
 // 99 "Criss Cross reveal from bottom left top right": where the bars from the
 // bottom right cross those from the top left.
-void CrissCrossFromBottomLeftTopRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region CrissCrossFromBottomLeftTopRight(int W, int H, int X, int Y, int) {
   Region mask = MakeMask(Bars{BarStyle::FromFar, BarStyle::FromFar}, W, H, X, Y);
   mask &= MakeMask(Bars{BarStyle::FromNear, BarStyle::FromNear}, W, H, X, Y);
-  CopyThrough(S, P, W, H, mask);
+  return mask;
 }
 
 // The rows of the table, and 99.
 template <std::size_t... I>
 constexpr std::array<TEffectRow, sizeof...(I) + 1> MakeRows(std::index_sequence<I...>) {
   return {{TEffectRow{kMaskEffects[I].number, MaskReveal<I>, MaskRevealOverOldFrame<I>}...,
-           TEffectRow{99, CrissCrossFromBottomLeftTopRight}}};
+           FrameMaskRow<CrissCrossFromBottomLeftTopRight>(99)}};
 }
 constexpr auto kBarsShreds = MakeRows(std::make_index_sequence<std::size(kMaskEffects)>());
 

@@ -10,9 +10,11 @@
 //   grid shreds     118, 143, 153, 164: a grid of cells, each opening (a
 //                   triangle, square, circle or diamond) growing from the
 //                   cell centre.
-// Rectangle openings go into one TComplexRegion and become one region; the
-// other shapes are made one by one and united. Openings overhanging the
-// picture are cut by the copy.
+// Each effect is its mask, the union of the openings: the new picture shows
+// inside it and the old frame outside, drawn over the old frame or in one
+// pass from it. Rectangle openings go into one TComplexRegion and become one
+// region; the other shapes are made one by one and united. Openings
+// overhanging the picture are cut by the copy.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -28,18 +30,18 @@ namespace lmv {
 namespace {
 
 // 137 "Blind vertically": slats centred on n, 3n, 5n, ..., 2a wide.
-void BlindVertically(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
+Region BlindVertically(int W, int H, int, int, int Progress) {
   const int n = W / 40 + 1, a = MulDiv(n, Progress, 100);
   TComplexRegion openings;
   for (int c = n; c - n < W; c += 2 * n) openings.AddRect(c - a, 0, c + a, H);
-  CopyThrough(S, P, W, H, openings);
+  return MaskOf(openings);
 }
 // 138 "Blind horizontally"
-void BlindHorizontally(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
+Region BlindHorizontally(int W, int H, int, int, int Progress) {
   const int n = H / 40 + 1, a = MulDiv(n, Progress, 100);
   TComplexRegion openings;
   for (int c = n; c - n < H; c += 2 * n) openings.AddRect(0, c - a, W, c + a);
-  CopyThrough(S, P, W, H, openings);
+  return MaskOf(openings);
 }
 
 // Uneven slats e apart (e > 0), each a wide, growing from the named edge.
@@ -59,65 +61,65 @@ using AddSlats = void (*)(TComplexRegion&, int W, int H, int e, int a);
 
 // The uneven blinds: slats at every e-th line, MulDiv(e, Progress, 100) wide;
 // nothing while the extent e is 0.
-void UnevenBlind(Bitmap& S, const Bitmap& P, int W, int H, int e, int Progress, AddSlats add) {
-  if (e == 0) return;
+Region UnevenBlind(int W, int H, int e, int Progress, AddSlats add) {
+  if (e == 0) return Region();
   TComplexRegion openings;
   add(openings, W, H, e, MulDiv(e, Progress, 100));
-  CopyThrough(S, P, W, H, openings);
+  return MaskOf(openings);
 }
 // 139 "Uneven blind from left"
-void UnevenBlindFromLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int, int Progress) {
-  UnevenBlind(S, P, W, H, X, Progress, AddSlatsFromLeft);
+Region UnevenBlindFromLeft(int W, int H, int X, int, int Progress) {
+  return UnevenBlind(W, H, X, Progress, AddSlatsFromLeft);
 }
 // 140 "Uneven blind from right"
-void UnevenBlindFromRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int, int Progress) {
-  UnevenBlind(S, P, W, H, X, Progress, AddSlatsFromRight);
+Region UnevenBlindFromRight(int W, int H, int X, int, int Progress) {
+  return UnevenBlind(W, H, X, Progress, AddSlatsFromRight);
 }
 // 141 "Uneven blind from top"
-void UnevenBlindFromTop(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, int Progress) {
-  UnevenBlind(S, P, W, H, Y, Progress, AddSlatsFromTop);
+Region UnevenBlindFromTop(int W, int H, int, int Y, int Progress) {
+  return UnevenBlind(W, H, Y, Progress, AddSlatsFromTop);
 }
 // 142 "Uneven blind from bottom"
-void UnevenBlindFromBottom(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, int Progress) {
-  UnevenBlind(S, P, W, H, Y, Progress, AddSlatsFromBottom);
+Region UnevenBlindFromBottom(int W, int H, int, int Y, int Progress) {
+  return UnevenBlind(W, H, Y, Progress, AddSlatsFromBottom);
 }
 
 // The rectangles: strips across the slats, centred on -n, 2n, 5n, ... and 2a
 // wide (at most 2n of every 3n lines), united with the uneven slats of extent
 // e. Nothing when n or e is 0.
-void RowStripsAndSlats(Bitmap& S, const Bitmap& P, int W, int H, int e, int Progress, AddSlats add) {
+Region RowStripsAndSlats(int W, int H, int e, int Progress, AddSlats add) {
   const int n = H / 20;
-  if (e == 0 || n == 0) return;
+  if (e == 0 || n == 0) return Region();
   const int a = MulDiv(n, Progress, 100);
   TComplexRegion openings;
   for (int y = -n; y < H; y += 3 * n) openings.AddRect(0, y - a, W, y + a);
   add(openings, W, H, e, MulDiv(e, Progress, 100));
-  CopyThrough(S, P, W, H, openings);
+  return MaskOf(openings);
 }
-void ColumnStripsAndSlats(Bitmap& S, const Bitmap& P, int W, int H, int e, int Progress, AddSlats add) {
+Region ColumnStripsAndSlats(int W, int H, int e, int Progress, AddSlats add) {
   const int n = W / 20;
-  if (e == 0 || n == 0) return;
+  if (e == 0 || n == 0) return Region();
   const int a = MulDiv(n, Progress, 100);
   TComplexRegion openings;
   for (int x = -n; x < W; x += 3 * n) openings.AddRect(x - a, 0, x + a, H);
   add(openings, W, H, e, MulDiv(e, Progress, 100));
-  CopyThrough(S, P, W, H, openings);
+  return MaskOf(openings);
 }
 // 146 "Rectangles apear from left and disapear to right"
-void RectanglesFromLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int, int Progress) {
-  RowStripsAndSlats(S, P, W, H, X, Progress, AddSlatsFromLeft);
+Region RectanglesFromLeft(int W, int H, int X, int, int Progress) {
+  return RowStripsAndSlats(W, H, X, Progress, AddSlatsFromLeft);
 }
 // 147 "Rectangles apear from right and disapear to left"
-void RectanglesFromRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int, int Progress) {
-  RowStripsAndSlats(S, P, W, H, X, Progress, AddSlatsFromRight);
+Region RectanglesFromRight(int W, int H, int X, int, int Progress) {
+  return RowStripsAndSlats(W, H, X, Progress, AddSlatsFromRight);
 }
 // 148 "Rectangles apear from up and disapear to bottom"
-void RectanglesFromTop(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, int Progress) {
-  ColumnStripsAndSlats(S, P, W, H, Y, Progress, AddSlatsFromTop);
+Region RectanglesFromTop(int W, int H, int, int Y, int Progress) {
+  return ColumnStripsAndSlats(W, H, Y, Progress, AddSlatsFromTop);
 }
 // 149 "Rectangles apear from bottom and disapear to up"
-void RectanglesFromBottom(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, int Progress) {
-  ColumnStripsAndSlats(S, P, W, H, Y, Progress, AddSlatsFromBottom);
+Region RectanglesFromBottom(int W, int H, int, int Y, int Progress) {
+  return ColumnStripsAndSlats(W, H, Y, Progress, AddSlatsFromBottom);
 }
 
 // Unites copies of one shape placed at the cell centres. The shape is made
@@ -149,51 +151,51 @@ void ForEachCellCentre(int cw, int ch, int right, int bottom, F&& f) {
 }
 
 // 143 "Rectangular shred": squares 2a wide in cells 2n wide.
-void RectangularShred(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
+Region RectangularShred(int W, int H, int, int, int Progress) {
   const int n = std::min(W, H) / 10 + 1, a = MulDiv(n, Progress, 100);
   TComplexRegion openings;
   ForEachCellCentre(n, n, W, H, [&](int cx, int cy) { openings.AddRect(cx - a, cy - a, cx + a, cy + a); });
-  CopyThrough(S, P, W, H, openings);
+  return MaskOf(openings);
 }
 // 153 "Circular shred": circles of radius 1.5 n at full size.
-void CircularShred(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
+Region CircularShred(int W, int H, int, int, int Progress) {
   const int n = std::min(W, H) / 10 + 1, r = MulDiv(3 * n, Progress, 200);
   ShapeUnion openings(Region::Ellipse({-r, -r, r, r}));
   ForEachCellCentre(n, n, W, H, [&](int cx, int cy) { openings.AddAt(cx, cy); });
-  CopyThrough(S, P, W, H, openings.Result());
+  return openings.Result();
 }
 // 164 "Diamond shred": diamonds reaching the cell corners at full size.
-void DiamondShred(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
+Region DiamondShred(int W, int H, int, int, int Progress) {
   const int n = std::min(W, H) / 10 + 1, d = MulDiv(n, Progress, 50);
   ShapeUnion openings(CreatePolygonRegion({-d, 0, 0, -d, d, 0, 0, d}));
   ForEachCellCentre(n, n, W, H, [&](int cx, int cy) { openings.AddAt(cx, cy); });
-  CopyThrough(S, P, W, H, openings.Result());
+  return openings.Result();
 }
 // 118 "Triangular shred": triangles pointing down, in cells of their own width
 // and height, the rows running one cell below the picture.
-void TriangularShred(Bitmap& S, const Bitmap& P, int W, int H, int, int, int Progress) {
+Region TriangularShred(int W, int H, int, int, int Progress) {
   const int cw = W / 10 + 1, ch = H / 10 + 1;
   const int dx = MulDiv(cw, Progress, 50), dy = MulDiv(ch, Progress, 50);
   ShapeUnion openings(CreatePolygonRegion({-dx, -dy, 0, dy, dx, -dy}));
   ForEachCellCentre(cw, ch, W, H + ch, [&](int cx, int cy) { openings.AddAt(cx, cy); });
-  CopyThrough(S, P, W, H, openings.Result());
+  return openings.Result();
 }
 
 constexpr TEffectRow kBlindsShreds[] = {
-    {118, TriangularShred},
-    {137, BlindVertically},
-    {138, BlindHorizontally},
-    {139, UnevenBlindFromLeft},
-    {140, UnevenBlindFromRight},
-    {141, UnevenBlindFromTop},
-    {142, UnevenBlindFromBottom},
-    {143, RectangularShred},
-    {146, RectanglesFromLeft},
-    {147, RectanglesFromRight},
-    {148, RectanglesFromTop},
-    {149, RectanglesFromBottom},
-    {153, CircularShred},
-    {164, DiamondShred},
+    FrameMaskRow<TriangularShred>(118),
+    FrameMaskRow<BlindVertically>(137),
+    FrameMaskRow<BlindHorizontally>(138),
+    FrameMaskRow<UnevenBlindFromLeft>(139),
+    FrameMaskRow<UnevenBlindFromRight>(140),
+    FrameMaskRow<UnevenBlindFromTop>(141),
+    FrameMaskRow<UnevenBlindFromBottom>(142),
+    FrameMaskRow<RectangularShred>(143),
+    FrameMaskRow<RectanglesFromLeft>(146),
+    FrameMaskRow<RectanglesFromRight>(147),
+    FrameMaskRow<RectanglesFromTop>(148),
+    FrameMaskRow<RectanglesFromBottom>(149),
+    FrameMaskRow<CircularShred>(153),
+    FrameMaskRow<DiamondShred>(164),
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/ComplexRegion.h"
+#include "engine/effects/Families.h"
 #include "engine/raster/Bitmap.h"
 #include "engine/raster/Blit.h"
 #include "engine/raster/Region.h"
@@ -20,5 +21,38 @@ inline void CopyThrough(Bitmap& Screen, const Bitmap& Picture, int W, int H, con
 inline void CopyThrough(Bitmap& Screen, const Bitmap& Picture, int W, int H, TComplexRegion& openings) {
   if (const std::optional<Region> mask = openings.CreateRegion()) CopyThrough(Screen, Picture, W, H, *mask);
 }
+
+// The mask of a frame of an effect that is nothing but its mask; the empty
+// region where it shows nothing of the new picture yet.
+using FrameMask = Region (*)(int W, int H, int X, int Y, int Progress);
+
+// Such an effect drawn over Screen, or in one pass from the old frame (the
+// new picture inside the mask, the old frame outside), which reads and writes
+// each pixel of the frame once. One procedure draws every mask, kept out of
+// line so that the players carry it once rather than once an effect.
+[[gnu::noinline]] inline void DrawMaskReveal(FrameMask mask, Bitmap& S, const Bitmap* O, const Bitmap& P, int W, int H,
+                                             int X, int Y, int Progress) {
+  const Region m = mask(W, H, X, Y, Progress);
+  if (O)
+    CopyEither(S, P, *O, m);
+  else
+    CopyThrough(S, P, W, H, m);
+}
+template <FrameMask Mask>
+void FrameMaskReveal(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  DrawMaskReveal(Mask, S, nullptr, P, W, H, X, Y, Progress);
+}
+template <FrameMask Mask>
+void FrameMaskRevealOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  DrawMaskReveal(Mask, S, &O, P, W, H, X, Y, Progress);
+}
+// The row of effect `number` of a family table.
+template <FrameMask Mask>
+constexpr TEffectRow FrameMaskRow(int number) {
+  return {number, FrameMaskReveal<Mask>, FrameMaskRevealOver<Mask>};
+}
+
+// The union the rectangles collected in `openings` make, as a frame's mask.
+inline Region MaskOf(TComplexRegion& openings) { return openings.CreateRegion().value_or(Region()); }
 
 }  // namespace lmv

@@ -22,9 +22,12 @@
 //
 // The blends, Dissolve and the vertical bars walk the pixel runs of both
 // bitmaps (bottom row first, rows back to back) with everything that depends
-// on the frame worked out once, before the loops. Their inner loops work on
-// several pixels at once through the compiler's vector types: each is written
-// once and built twice, for the baseline instruction set and, on x86
+// on the frame worked out once, before the loops. Each also draws the whole
+// frame in one pass from the old frame (a pixel, row or column from the old
+// frame or the new picture, with the same draws in the same order), which
+// reads each pixel of the two once and writes it once. Their inner loops
+// work on several pixels at once through the compiler's vector types: each is
+// written once and built twice, for the baseline instruction set and, on x86
 // processors that have it, for AVX2.
 #include <algorithm>
 #include <array>
@@ -238,11 +241,13 @@ std::uint32_t SeedLimit(int progress) {
 // j of vector v holds the seed after the draw of pixel i + v * P + j (P
 // pixels a vector), and each step advances every lane by NV * P draws, so the
 // NV multiplications do not wait for one another. Pixel i takes the new
-// picture when its seed is below `limit`. `seed` is the seed before the
-// piece's first draw and comes back as the seed after the last pixel handled.
+// picture s[i] when its seed is below `limit`, else keeps d[i]; the result
+// goes to `to`, which is d itself or a run of its own. `seed` is the seed
+// before the piece's first draw and comes back as the seed after the last
+// pixel handled.
 template <int B, int NV>
-[[gnu::always_inline]] inline std::size_t DissolveKernel(Pixel* d, const Pixel* s, std::size_t n, std::uint32_t& seed,
-                                                         std::uint32_t limit) {
+[[gnu::always_inline]] inline std::size_t DissolveKernel(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n,
+                                                         std::uint32_t& seed, std::uint32_t limit) {
   using V = Vec<B>;
   using U32 = typename V::U32;
   constexpr std::size_t kStep = NV * V::kPixels;
@@ -255,13 +260,13 @@ template <int B, int NV>
   std::size_t i = 0;
   for (; i + kStep <= n; i += kStep) {
     for (int v = 0; v < NV; ++v) {
-      Pixel* dp = d + i + v * V::kPixels;
+      const std::size_t at = i + v * V::kPixels;
       U32 dv, sv;
-      V::Load(dv, dp);
-      V::Load(sv, s + i + v * V::kPixels);
+      V::Load(dv, d + at);
+      V::Load(sv, s + at);
       const U32 take = (U32)(lane[v] < limit);
       const U32 out = (sv & take) | (dv & ~take);
-      V::Store(dp, out);
+      V::Store(to + at, out);
       lane[v] = lane[v] * jump.mul + jump.add;
     }
   }
@@ -269,25 +274,28 @@ template <int B, int NV>
   return i;
 }
 
-std::size_t DissolveBase(Pixel* d, const Pixel* s, std::size_t n, std::uint32_t& seed, std::uint32_t limit) {
-  return DissolveKernel<16, 4>(d, s, n, seed, limit);
+std::size_t DissolveBase(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n, std::uint32_t& seed,
+                         std::uint32_t limit) {
+  return DissolveKernel<16, 4>(to, d, s, n, seed, limit);
 }
 #if defined(LMV_HAVE_AVX2)
-[[gnu::target("avx2")]] std::size_t DissolveAvx2(Pixel* d, const Pixel* s, std::size_t n, std::uint32_t& seed,
-                                                 std::uint32_t limit) {
-  return DissolveKernel<32, 2>(d, s, n, seed, limit);
+[[gnu::target("avx2")]] std::size_t DissolveAvx2(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n,
+                                                 std::uint32_t& seed, std::uint32_t limit) {
+  return DissolveKernel<32, 2>(to, d, s, n, seed, limit);
 }
 #endif
 
-void DissolveRun(Pixel* d, const Pixel* s, std::size_t n, std::uint32_t& seed, std::uint32_t limit) {
+// to[i] := s[i] for the pixels drawn, d[i] for the others; `to` is d or a run of its own.
+void DissolveRun(Pixel* to, const Pixel* d, const Pixel* s, std::size_t n, std::uint32_t& seed,
+                 std::uint32_t limit) {
 #if defined(LMV_HAVE_AVX2)
-  std::size_t i = HasAvx2() ? DissolveAvx2(d, s, n, seed, limit) : DissolveBase(d, s, n, seed, limit);
+  std::size_t i = HasAvx2() ? DissolveAvx2(to, d, s, n, seed, limit) : DissolveBase(to, d, s, n, seed, limit);
 #else
-  std::size_t i = DissolveBase(d, s, n, seed, limit);
+  std::size_t i = DissolveBase(to, d, s, n, seed, limit);
 #endif
   for (; i < n; ++i) {
     seed = kOneDraw(seed);
-    if (seed < limit) d[i] = s[i];
+    to[i] = seed < limit ? s[i] : d[i];
   }
 }
 
@@ -297,7 +305,15 @@ void Dissolve(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progre
   // a copy, and the caller's seed is what the generator holds afterwards.
   std::uint32_t seed = P.Identity();
   const std::uint32_t limit = SeedLimit(Progress);
-  ForEachRunPiece(S, P, W, H, [&](Pixel* d, const Pixel* s, std::size_t n) { DissolveRun(d, s, n, seed, limit); });
+  ForEachRunPiece(S, P, W, H,
+                  [&](Pixel* d, const Pixel* s, std::size_t n) { DissolveRun(d, d, s, n, seed, limit); });
+}
+// The same over the old frame in one pass: S := P where drawn, O elsewhere.
+// The three bitmaps are W x H, so their runs are whole.
+void DissolveOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  std::uint32_t seed = P.Identity();
+  DissolveRun(S.PixelRun(), O.PixelRun(), P.PixelRun(), static_cast<std::size_t>(W) * static_cast<std::size_t>(H),
+              seed, SeedLimit(Progress));
 }
 
 // The part of the two bitmaps a W x H effect may touch.
@@ -312,10 +328,21 @@ void RandomBarsHorizontal(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y
   for (int y = h - 1; y >= 0; --y)
     if (Random(100) < Progress) CopyPixels(S.ScanLine(y), P.ScanLine(y), static_cast<std::size_t>(w));
 }
+// The same over the old frame in one pass: each row from P or from O, the
+// same draws in the same order. The three bitmaps are W x H.
+void RandomBarsHorizontalOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y,
+                              int Progress) {
+  ScopedRandSeed seed(P.Identity());
+  for (int y = H - 1; y >= 0; --y) {
+    const Bitmap& from = Random(100) < Progress ? P : O;
+    CopyPixels(S.ScanLine(y), from.ScanLine(y), static_cast<std::size_t>(W));
+  }
+}
 
-// d := s where `take` is all ones, d where it is 0.
+// to := s where `take` is all ones, d where it is 0; `to` is d or a run of its own.
 template <int B>
-[[gnu::always_inline]] inline std::size_t SelectKernel(Pixel* d, const Pixel* s, const Pixel* take, std::size_t n) {
+[[gnu::always_inline]] inline std::size_t SelectKernel(Pixel* to, const Pixel* d, const Pixel* s, const Pixel* take,
+                                                       std::size_t n) {
   using V = Vec<B>;
   std::size_t i = 0;
   for (; i + V::kPixels <= n; i += V::kPixels) {
@@ -324,41 +351,56 @@ template <int B>
     V::Load(sv, s + i);
     V::Load(t, take + i);
     const typename V::U32 out = (sv & t) | (dv & ~t);
-    V::Store(d + i, out);
+    V::Store(to + i, out);
   }
   return i;
 }
 
-std::size_t SelectBase(Pixel* d, const Pixel* s, const Pixel* take, std::size_t n) {
-  return SelectKernel<16>(d, s, take, n);
+std::size_t SelectBase(Pixel* to, const Pixel* d, const Pixel* s, const Pixel* take, std::size_t n) {
+  return SelectKernel<16>(to, d, s, take, n);
 }
 #if defined(LMV_HAVE_AVX2)
-[[gnu::target("avx2")]] std::size_t SelectAvx2(Pixel* d, const Pixel* s, const Pixel* take, std::size_t n) {
-  return SelectKernel<32>(d, s, take, n);
+[[gnu::target("avx2")]] std::size_t SelectAvx2(Pixel* to, const Pixel* d, const Pixel* s, const Pixel* take,
+                                               std::size_t n) {
+  return SelectKernel<32>(to, d, s, take, n);
 }
 #endif
+
+void SelectRun(Pixel* to, const Pixel* d, const Pixel* s, const Pixel* take, std::size_t n) {
+#if defined(LMV_HAVE_AVX2)
+  std::size_t x = HasAvx2() ? SelectAvx2(to, d, s, take, n) : SelectBase(to, d, s, take, n);
+#else
+  std::size_t x = SelectBase(to, d, s, take, n);
+#endif
+  for (; x < n; ++x) to[x] = (s[x] & take[x]) | (d[x] & ~take[x]);
+}
+
+// The columns 171 copies: one draw per column, left to right, all ones for a
+// chosen column and 0 for the others.
+std::vector<Pixel> ChosenColumns(const Bitmap& P, int w, int Progress) {
+  std::vector<Pixel> take(static_cast<std::size_t>(w));
+  ScopedRandSeed seed(P.Identity());
+  for (Pixel& t : take) t = Random(100) < Progress ? ~Pixel{0} : 0;
+  return take;
+}
 
 // 171 "Random Bars Vertical": one draw per column, left to right; a chosen
 // column is copied in every row.
 void RandomBarsVertical(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
   const int w = CommonWidth(S, P, W), h = CommonHeight(S, P, H);
   if (w <= 0 || h <= 0) return;
-  std::vector<Pixel> take(static_cast<std::size_t>(w));
-  {
-    ScopedRandSeed seed(P.Identity());
-    for (Pixel& t : take) t = Random(100) < Progress ? ~Pixel{0} : 0;
-  }
-#if defined(LMV_HAVE_AVX2)
-  const auto select = HasAvx2() ? SelectAvx2 : SelectBase;
-#else
-  const auto select = SelectBase;
-#endif
+  const std::vector<Pixel> take = ChosenColumns(P, w, Progress);
   for (int y = h - 1; y >= 0; --y) {
     Pixel* d = S.ScanLine(y);
-    const Pixel* s = P.ScanLine(y);
-    for (std::size_t x = select(d, s, take.data(), static_cast<std::size_t>(w)); x < static_cast<std::size_t>(w); ++x)
-      d[x] = (s[x] & take[x]) | (d[x] & ~take[x]);
+    SelectRun(d, d, P.ScanLine(y), take.data(), static_cast<std::size_t>(w));
   }
+}
+// The same over the old frame in one pass: each row the chosen columns of P
+// and the others of O. The three bitmaps are W x H.
+void RandomBarsVerticalOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
+  const std::vector<Pixel> take = ChosenColumns(P, W, Progress);
+  for (int y = H - 1; y >= 0; --y)
+    SelectRun(S.ScanLine(y), O.ScanLine(y), P.ScanLine(y), take.data(), static_cast<std::size_t>(W));
 }
 
 // 128 "Random squares appear": a grid of 2s x 2s cells, s = Min(W, H) div 50
@@ -406,9 +448,9 @@ constexpr TEffectRow kPixelBlends[] = {
     {119, Fade, FadeOver},
     {128, RandomSquaresAppear},
     {168, Pixelate},
-    {169, Dissolve},
-    {170, RandomBarsHorizontal},
-    {171, RandomBarsVertical},
+    {169, Dissolve, DissolveOver},
+    {170, RandomBarsHorizontal, RandomBarsHorizontalOver},
+    {171, RandomBarsVertical, RandomBarsVerticalOver},
     {172, ChannelMix, ChannelMixOver},
 };
 

@@ -13,7 +13,9 @@
 //               middle line;
 //   diamonds    165-167: growing from the centre, shrinking to it, or a ring
 //               between.
-// hw and hh are half the width and height (rounded down).
+// Each effect is its mask: the new picture shows inside it and the old frame
+// outside, drawn over the old frame or in one pass from it. hw and hh are
+// half the width and height (rounded down).
 #include <array>
 #include <initializer_list>
 
@@ -36,73 +38,71 @@ Region Union(std::initializer_list<Coords> polygons) {
 }
 // 110 "Reveal diagonal from top left": the hypotenuse reaches the opposite
 // corner at half-way.
-void RevealDiagonalFromTopLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyThrough(S, P, W, H, CreatePolygonRegion({0, 0, 2 * X, 0, 0, 2 * Y}));
+Region RevealDiagonalFromTopLeft(int W, int H, int X, int Y, int) {
+  return CreatePolygonRegion({0, 0, 2 * X, 0, 0, 2 * Y});
 }
 // 111 "Reveal diagonal from top right"
-void RevealDiagonalFromTopRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyThrough(S, P, W, H, CreatePolygonRegion({W, 0, W - 2 * X, 0, W, 2 * Y}));
+Region RevealDiagonalFromTopRight(int W, int H, int X, int Y, int) {
+  return CreatePolygonRegion({W, 0, W - 2 * X, 0, W, 2 * Y});
 }
 // 112 "Reveal diagonal from bottom left"
-void RevealDiagonalFromBottomLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyThrough(S, P, W, H, CreatePolygonRegion({0, H, 2 * X, H, 0, H - 2 * Y}));
+Region RevealDiagonalFromBottomLeft(int W, int H, int X, int Y, int) {
+  return CreatePolygonRegion({0, H, 2 * X, H, 0, H - 2 * Y});
 }
 // 113 "Reveal diagonal from bottom right"
-void RevealDiagonalFromBottomRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyThrough(S, P, W, H, CreatePolygonRegion({W, H, W - 2 * X, H, W, H - 2 * Y}));
+Region RevealDiagonalFromBottomRight(int W, int H, int X, int Y, int) {
+  return CreatePolygonRegion({W, H, W - 2 * X, H, W, H - 2 * Y});
 }
 // 114 "Diagonal sweep from top left bottom right anticlockwise": wedges about
 // the top-left and bottom-right corners, each half the picture at full size.
-void DiagonalSweepAnticlockwise(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyThrough(S, P, W, H, Union({{0, H, 0, 0, X, H}, {W, H, W, 0, W - X, 0}}));
+Region DiagonalSweepAnticlockwise(int W, int H, int X, int Y, int) {
+  return Union({{0, H, 0, 0, X, H}, {W, H, W, 0, W - X, 0}});
 }
 // 115 "Diagonal sweep from top left bottom right clockwise"
-void DiagonalSweepClockwise(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyThrough(S, P, W, H, Union({{W, 0, 0, 0, W, Y}, {W, H, 0, H, 0, H - Y}}));
+Region DiagonalSweepClockwise(int W, int H, int X, int Y, int) {
+  return Union({{W, 0, 0, 0, W, Y}, {W, H, 0, H, 0, H - Y}});
 }
 // 116 "Starburst clockwise from center": four wedges from the centre, each
 // starting at a corner and running along an edge.
-void StarburstClockwise(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region StarburstClockwise(int W, int H, int X, int Y, int) {
   const int hw = W / 2, hh = H / 2;
-  CopyThrough(S, P, W, H,
-              Union({{hw, hh, 0, 0, X, 0}, {hw, hh, 0, H, 0, H - Y}, {hw, hh, W, H, W - X, H}, {hw, hh, W, 0, W, Y}}));
+  return Union({{hw, hh, 0, 0, X, 0}, {hw, hh, 0, H, 0, H - Y}, {hw, hh, W, H, W - X, H}, {hw, hh, W, 0, W, Y}});
 }
 // 117 "Starburst anticlockwise from center"
-void StarburstAnticlockwise(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region StarburstAnticlockwise(int W, int H, int X, int Y, int) {
   const int hw = W / 2, hh = H / 2;
-  CopyThrough(S, P, W, H,
-              Union({{hw, hh, 0, 0, 0, Y}, {hw, hh, 0, H, X, H}, {hw, hh, W, H, W, H - Y}, {hw, hh, W, 0, W - X, 0}}));
+  return Union({{hw, hh, 0, 0, 0, Y}, {hw, hh, 0, H, X, H}, {hw, hh, W, H, W, H - Y}, {hw, hh, W, 0, W - X, 0}});
 }
 
 // 154 "Reveal V from left": base 2Y on the left edge, the tip at 2X.
-void RevealVFromLeft(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region RevealVFromLeft(int W, int H, int X, int Y, int) {
   const int hh = H / 2;
-  CopyThrough(S, P, W, H, CreatePolygonRegion({0, hh - Y, 2 * X, hh, 0, hh + Y}));
+  return CreatePolygonRegion({0, hh - Y, 2 * X, hh, 0, hh + Y});
 }
 // 155 "Reveal V from right"
-void RevealVFromRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region RevealVFromRight(int W, int H, int X, int Y, int) {
   const int hh = H / 2;
-  CopyThrough(S, P, W, H, CreatePolygonRegion({W, hh - Y, W - 2 * X, hh, W, hh + Y}));
+  return CreatePolygonRegion({W, hh - Y, W - 2 * X, hh, W, hh + Y});
 }
 // 156 "Reveal V from top"
-void RevealVFromTop(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region RevealVFromTop(int W, int H, int X, int Y, int) {
   const int hw = W / 2;
-  CopyThrough(S, P, W, H, CreatePolygonRegion({hw - X, 0, hw, 2 * Y, hw + X, 0}));
+  return CreatePolygonRegion({hw - X, 0, hw, 2 * Y, hw + X, 0});
 }
 // 157 "Reveal V from bottom"
-void RevealVFromBottom(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region RevealVFromBottom(int W, int H, int X, int Y, int) {
   const int hw = W / 2;
-  CopyThrough(S, P, W, H, CreatePolygonRegion({hw - X, H, hw, H - 2 * Y, hw + X, H}));
+  return CreatePolygonRegion({hw - X, H, hw, H - 2 * Y, hw + X, H});
 }
 // 158 "Bow Tie Horizontal": the tips advance X from each side.
-void BowTieHorizontal(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region BowTieHorizontal(int W, int H, int X, int Y, int) {
   const int hh = H / 2;
-  CopyThrough(S, P, W, H, Union({{0, hh - Y, X, hh, 0, hh + Y}, {W, hh - Y, W - X, hh, W, hh + Y}}));
+  return Union({{0, hh - Y, X, hh, 0, hh + Y}, {W, hh - Y, W - X, hh, W, hh + Y}});
 }
 // 159 "Bow Tie Vertical": the tips advance 2Y from each side.
-void BowTieVertical(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region BowTieVertical(int W, int H, int X, int Y, int) {
   const int hw = W / 2;
-  CopyThrough(S, P, W, H, Union({{hw - X, 0, hw, 2 * Y, hw + X, 0}, {hw - X, H, hw, H - 2 * Y, hw + X, H}}));
+  return Union({{hw - X, 0, hw, 2 * Y, hw + X, 0}, {hw - X, H, hw, H - 2 * Y, hw + X, H}});
 }
 
 // The four triangles from the middles of the edges, x2 deep from the sides
@@ -115,17 +115,17 @@ std::array<std::array<int, 6>, 4> EdgeTriangles(int W, int H, int x2, int y2) {
            {hw - x2, H, hw, H - y2, hw + x2, H}}};
 }
 // 160 "Diagonal Cross In"
-void DiagonalCrossIn(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region DiagonalCrossIn(int W, int H, int X, int Y, int) {
   Region mask;
   for (const auto& t : EdgeTriangles(W, H, X / 2, Y / 2)) mask |= CreatePolygonRegion(t);
-  CopyThrough(S, P, W, H, mask);
+  return mask;
 }
 // 161 "Diagonal Cross Out": the picture outside the triangles of 160 at the
 // reversed size, a diagonal cross growing from the centre.
-void DiagonalCrossOut(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region DiagonalCrossOut(int W, int H, int X, int Y, int) {
   Region mask(Rect{0, 0, W, H});
   for (const auto& t : EdgeTriangles(W, H, (W - X) / 2, (H - Y) / 2)) mask ^= CreatePolygonRegion(t);
-  CopyThrough(S, P, W, H, mask);
+  return mask;
 }
 
 // The zigzag band as one polygon of 24 points, along its upper edge from the
@@ -146,57 +146,56 @@ Region ZigzagBand(int length, int thickness, int extent, int Progress, bool upri
   return Region::Polygon(points);
 }
 // 162 "Zigzag Horizontal"
-void ZigzagHorizontal(Bitmap& S, const Bitmap& P, int W, int H, int, int Y, int Progress) {
-  CopyThrough(S, P, W, H, ZigzagBand(W, H, Y, Progress, false));
+Region ZigzagHorizontal(int W, int H, int, int Y, int Progress) {
+  return ZigzagBand(W, H, Y, Progress, false);
 }
 // 163 "Zigzag Vertical"
-void ZigzagVertical(Bitmap& S, const Bitmap& P, int W, int H, int X, int, int Progress) {
-  CopyThrough(S, P, W, H, ZigzagBand(H, W, X, Progress, true));
+Region ZigzagVertical(int W, int H, int X, int, int Progress) {
+  return ZigzagBand(H, W, X, Progress, true);
 }
 
 // 165 "Reveal diamond out from centre"
-void RevealDiamondOut(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region RevealDiamondOut(int W, int H, int X, int Y, int) {
   const int hw = W / 2, hh = H / 2;
-  CopyThrough(S, P, W, H, CreatePolygonRegion({hw - X, hh, hw, hh - Y, hw + X, hh, hw, hh + Y}));
+  return CreatePolygonRegion({hw - X, hh, hw, hh - Y, hw + X, hh, hw, hh + Y});
 }
 // 166 "Reveal diamond in to centre": the picture outside a diamond shrinking
 // from twice the inscribed one.
-void RevealDiamondIn(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region RevealDiamondIn(int W, int H, int X, int Y, int) {
   const int hw = W / 2, hh = H / 2;
-  CopyThrough(S, P, W, H,
-              Region(Rect{0, 0, W, H}) ^ CreatePolygonRegion({X - hw, hh, hw, Y - hh, 3 * hw - X, hh, hw, 3 * hh - Y}));
+  return Region(Rect{0, 0, W, H}) ^ CreatePolygonRegion({X - hw, hh, hw, Y - hh, 3 * hw - X, hh, hw, 3 * hh - Y});
 }
 // 167 "Diagonal Box Out": the ring between a diamond growing outwards from the
 // inscribed one and another shrinking from it towards the centre.
-void DiagonalBoxOut(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
+Region DiagonalBoxOut(int W, int H, int X, int Y, int) {
   const int hw = W / 2, hh = H / 2, x2 = X / 2, y2 = Y / 2;
   Region ring = CreatePolygonRegion({-x2, hh, hw, -y2, 2 * hw + x2, hh, hw, 2 * hh + y2});
   ring ^= CreatePolygonRegion({x2, hh, hw, y2, 2 * hw - x2, hh, hw, 2 * hh - y2});
-  CopyThrough(S, P, W, H, ring);
+  return ring;
 }
 
 constexpr TEffectRow kPolygonReveals[] = {
-    {110, RevealDiagonalFromTopLeft},
-    {111, RevealDiagonalFromTopRight},
-    {112, RevealDiagonalFromBottomLeft},
-    {113, RevealDiagonalFromBottomRight},
-    {114, DiagonalSweepAnticlockwise},
-    {115, DiagonalSweepClockwise},
-    {116, StarburstClockwise},
-    {117, StarburstAnticlockwise},
-    {154, RevealVFromLeft},
-    {155, RevealVFromRight},
-    {156, RevealVFromTop},
-    {157, RevealVFromBottom},
-    {158, BowTieHorizontal},
-    {159, BowTieVertical},
-    {160, DiagonalCrossIn},
-    {161, DiagonalCrossOut},
-    {162, ZigzagHorizontal},
-    {163, ZigzagVertical},
-    {165, RevealDiamondOut},
-    {166, RevealDiamondIn},
-    {167, DiagonalBoxOut},
+    FrameMaskRow<RevealDiagonalFromTopLeft>(110),
+    FrameMaskRow<RevealDiagonalFromTopRight>(111),
+    FrameMaskRow<RevealDiagonalFromBottomLeft>(112),
+    FrameMaskRow<RevealDiagonalFromBottomRight>(113),
+    FrameMaskRow<DiagonalSweepAnticlockwise>(114),
+    FrameMaskRow<DiagonalSweepClockwise>(115),
+    FrameMaskRow<StarburstClockwise>(116),
+    FrameMaskRow<StarburstAnticlockwise>(117),
+    FrameMaskRow<RevealVFromLeft>(154),
+    FrameMaskRow<RevealVFromRight>(155),
+    FrameMaskRow<RevealVFromTop>(156),
+    FrameMaskRow<RevealVFromBottom>(157),
+    FrameMaskRow<BowTieHorizontal>(158),
+    FrameMaskRow<BowTieVertical>(159),
+    FrameMaskRow<DiagonalCrossIn>(160),
+    FrameMaskRow<DiagonalCrossOut>(161),
+    FrameMaskRow<ZigzagHorizontal>(162),
+    FrameMaskRow<ZigzagVertical>(163),
+    FrameMaskRow<RevealDiamondOut>(165),
+    FrameMaskRow<RevealDiamondIn>(166),
+    FrameMaskRow<DiagonalBoxOut>(167),
 };
 
 }  // namespace

@@ -67,6 +67,9 @@ void ExpandInFromSidesOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, i
   for (int y = H - 1; y >= 0; --y) {
     Pixel* row = S.ScanLine(y);
     const Pixel* picture = P.ScanLine(y);
+    // The old frame's piece of the next row in memory, asked for ahead (see
+    // FetchPixels); the picture's rows are read mostly whole, one stream.
+    if (y > 0) FetchPixels(O.ScanLine(y - 1) + band, static_cast<std::size_t>(W - 2 * band));
     left.Copy(row, picture);
     CopyPixels(row + band, O.ScanLine(y) + band, static_cast<std::size_t>(W - 2 * band));
     right.Copy(row, picture);
@@ -87,6 +90,44 @@ void UnrollFromRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int
   MirrorColumns(S, P, H, W - X - 1, W - X - 2 * r, r);
   BlockCopy(S, W - X, 0, X, H, P, W - X, 0);
   ShadeColumnBand(S, kRollShade, W - X - r, r);
+}
+// The unrolls over the old frame, row by row: the old frame, the roll and
+// the laid part, in the order they lie in memory, each row shaded while it
+// is at hand, so that the frame is walked once and each pixel written once.
+// The roll's columns map one to one within a row, and the rows to themselves.
+void UnrollFromLeftOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int r = RollWidth(W, X);
+  const RowStretch roll(X + r - 1, -r, X + r, r, W, W);
+  const ColumnBandShade shade(kRollShade, X, r, W);
+  for (int y = H - 1; y >= 0; --y) {
+    Pixel* row = S.ScanLine(y);
+    const Pixel* picture = P.ScanLine(y);
+    if (y > 0) {
+      FetchPixels(P.ScanLine(y - 1), static_cast<std::size_t>(X + 2 * r));
+      FetchPixels(O.ScanLine(y - 1) + X + r, static_cast<std::size_t>(W - X - r));
+    }
+    CopyPixels(row, picture, static_cast<std::size_t>(X));
+    roll.Copy(row, picture);
+    shade.Apply(row);
+    CopyPixels(row + X + r, O.ScanLine(y) + X + r, static_cast<std::size_t>(W - X - r));
+  }
+}
+void UnrollFromRightOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int r = RollWidth(W, X);
+  const RowStretch roll(W - X - 1, -r, W - X - 2 * r, r, W, W);
+  const ColumnBandShade shade(kRollShade, W - X - r, r, W);
+  for (int y = H - 1; y >= 0; --y) {
+    Pixel* row = S.ScanLine(y);
+    const Pixel* picture = P.ScanLine(y);
+    if (y > 0) {
+      FetchPixels(O.ScanLine(y - 1), static_cast<std::size_t>(W - X - r));
+      FetchPixels(P.ScanLine(y - 1) + W - X - 2 * r, static_cast<std::size_t>(X + 2 * r));
+    }
+    CopyPixels(row, O.ScanLine(y), static_cast<std::size_t>(W - X - r));
+    roll.Copy(row, picture);
+    shade.Apply(row);
+    CopyPixels(row + W - X, picture + W - X, static_cast<std::size_t>(X));
+  }
 }
 // 16 "Build up from right": the r columns from X stretched over the rest.
 void BuildUpFromRight(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
@@ -152,6 +193,15 @@ void QuartersExpandToMiddle(Bitmap& S, const Bitmap& P, int W, int H, int X, int
   StretchCopy(S, W - a, H - b, a, b, P, hw, hh, hw, hh);
   StretchCopy(S, W - a, 0, a, b, P, hw, 0, hw, hh);
 }
+// The same over the old frame in one pass.
+void QuartersExpandToMiddleOver(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int) {
+  const int a = X / 2, b = Y / 2, hw = W / 2, hh = H / 2;
+  const StretchBlock quarters[] = {{0, 0, a, b, 0, 0, hw, hh},
+                                   {0, H - b, a, b, 0, hh, hw, hh},
+                                   {W - a, H - b, a, b, hw, hh, hw, hh},
+                                   {W - a, 0, a, b, hw, 0, hw, hh}};
+  StretchBlocksOver(S, O, P, quarters);
+}
 // 57 "Quarters Slide in to middle": top-left from the left, top-right from the
 // top, bottom-right from the right, bottom-left from the bottom.
 void QuartersSlideInToMiddle(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
@@ -166,8 +216,6 @@ void QuartersSlideInToMiddle(Bitmap& S, const Bitmap& P, int W, int H, int X, in
 Region SideBands(int W, int H, int X, int) { return Box(0, 0, X / 2, H) | Box(W - X / 2, 0, W, H); }
 Region EdgeBands(int W, int H, int, int Y) { return Box(0, 0, W, Y / 2) | Box(0, H - Y / 2, W, H); }
 // The laid part and the roll.
-Region UnrolledFromLeft(int W, int H, int X, int) { return Box(0, 0, X + RollWidth(W, X), H); }
-Region UnrolledFromRight(int W, int H, int X, int) { return Box(W - X - RollWidth(W, X), 0, W, H); }
 Region UnrolledFromTop(int W, int H, int, int Y) { return Box(0, 0, W, Y + RollWidth(H, Y)); }
 Region UnrolledFromBottom(int W, int H, int, int Y) { return Box(0, H - Y - RollWidth(H, Y), W, H); }
 // The exact part, and the rest once its stretched source is not empty.
@@ -188,16 +236,12 @@ Region CornerBoxes(int W, int H, int X, int Y) {
   const int a = X / 2, b = Y / 2;
   return Box(0, 0, a, b) | Box(0, H - b, a, H) | Box(W - a, H - b, W, H) | Box(W - a, 0, W, b);
 }
-// The same, once the quarters they are squeezed from are not empty.
-Region SqueezedCornerBoxes(int W, int H, int X, int Y) {
-  return W / 2 > 0 && H / 2 > 0 ? CornerBoxes(W, H, X, Y) : Region();
-}
 
 constexpr TEffectRow kSplitWipes[] = {
     {12, RevealInFromSides, SideBands},
     {13, ExpandInFromSides, ExpandInFromSidesOver},
-    {14, UnrollFromLeft, UnrolledFromLeft},
-    {15, UnrollFromRight, UnrolledFromRight},
+    {14, UnrollFromLeft, UnrollFromLeftOver},
+    {15, UnrollFromRight, UnrollFromRightOver},
     {16, BuildUpFromRight, BuiltUpFromRight},
     {17, BuildUpFromLeft, BuiltUpFromLeft},
     {29, SlideInFromTopBottom, EdgeBands},
@@ -207,7 +251,7 @@ constexpr TEffectRow kSplitWipes[] = {
     {33, BuildUpDownwards, BuiltUpDownwards},
     {34, BuildUpUpwards, BuiltUpUpwards},
     {55, QuartersRevealInToMiddle, CornerBoxes},
-    {56, QuartersExpandToMiddle, SqueezedCornerBoxes},
+    {56, QuartersExpandToMiddle, QuartersExpandToMiddleOver},
     {57, QuartersSlideInToMiddle},
 };
 

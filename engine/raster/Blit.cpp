@@ -266,6 +266,32 @@ void PickGroups(Pixel* to, const Pixel* s, const int* start, const std::uint8_t*
 }
 #endif
 
+// One source column of each cache line (counting lines of sixteen pixels
+// from the row's start) that the columns `xs` of a stretch read, in the order
+// they are read.
+std::vector<int> LinesRead(const std::vector<int>& xs) {
+  std::vector<int> lines;
+  for (const int x : xs)
+    if (lines.empty() || x / 16 != lines.back() / 16) lines.push_back(x);
+  return lines;
+}
+
+// to[0 .. n) := from[0 .. n), the runs apart. Pieces of a row are often a few
+// dozen pixels, where a library call costs as much as the copy: those go four
+// pixels a move, the last four ending with the piece (they may copy some
+// pixels again); longer ones go to CopyPixels.
+inline void CopyPiece(Pixel* to, const Pixel* from, std::size_t n) {
+  if (n >= 256) {
+    CopyPixels(to, from, n);
+  } else if (n >= 4) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(Pixel));
+    if (i < n) std::memcpy(to + n - 4, from + n - 4, 4 * sizeof(Pixel));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 }  // namespace
 
 ColumnPicks::ColumnPicks(std::vector<int> source, int srcWidth) : source_(std::move(source)), srcWidth_(srcWidth) {
@@ -371,9 +397,13 @@ void BlockCopy(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int
       const int y = bottomUp ? bottom - 1 - i : top + i;
       Pixel* drow = dst.ScanLine(y);
       const Pixel* srow = src.ScanLine(y - shiftY);
+      // Each run of a row is a stream of its own that the processor does not
+      // see coming: ask for the next row's runs while this one is copied.
+      const Pixel* snext = i + 1 < bottom - top ? src.ScanLine((bottomUp ? y - 1 : y + 1) - shiftY) : nullptr;
       for (std::size_t k = 0; k < count; ++k) {
         const Region::Span& r = runs[rightToLeft ? count - 1 - k : k];
         const std::size_t n = static_cast<std::size_t>(r.right - r.left);
+        if (snext) FetchPixels(snext + (r.left - shiftX), n);
         if (same)
           MovePixels(drow + r.left, srow + (r.left - shiftX), n);
         else
@@ -486,36 +516,55 @@ void CopyEither(Bitmap& dst, const Bitmap& inside, const Bitmap& outside, const 
                  static_cast<std::size_t>(w) * static_cast<std::size_t>(bottom - top));
       return;
     }
-    for (int y = top; y < bottom; ++y)
+    for (int y = bottom - 1; y >= top; --y)
       CopyPixels(dst.ScanLine(y), outside.ScanLine(y), static_cast<std::size_t>(w));
   };
-  auto copy = [](Pixel* d, const Pixel* s, int from, int to) {
-    if (from < to) CopyPixels(d + from, s + from, static_cast<std::size_t>(to - from));
+  // The runs of a band's rows, left to right: [from, to) from `inside` or `outside`.
+  struct Run {
+    int from, to;
+    bool in;
   };
-  int done = 0;  // rows above this one are drawn
-  const std::size_t n = mask.BandCount();
-  for (std::size_t bi = 0; bi < n && done < h; ++bi) {
+  std::vector<Run> runs;
+  // Bands and rows bottom up, the order of the rows in memory: a row's runs
+  // read both bitmaps in pieces, which the processor fetches ahead well only
+  // while the rows come in memory order, and even then not well, as each
+  // piece starts a stream of its own. The rows of a band read the same
+  // pieces, and the next band mostly nearly the same (a slanting edge moves
+  // by a pixel or so a row), so each piece of a row also asks for the same
+  // piece of the row after it in memory, to arrive while this row is copied.
+  int done = h;  // rows from this one down are drawn
+  for (std::size_t bi = mask.BandCount(); bi-- > 0 && done > 0;) {
     const Region::BandView band = mask.BandAt(bi);
-    const int top = std::max(band.top, done), bottom = std::min(band.bottom, h);
+    const int top = std::max(band.top, 0), bottom = std::min(band.bottom, done);
     if (top >= bottom) continue;
-    outsideRows(done, top);
-    for (int y = top; y < bottom; ++y) {
+    outsideRows(bottom, done);
+    runs.clear();
+    runs.reserve(2 * band.spans.size() + 1);
+    int x = 0;
+    for (const Region::Span& span : band.spans) {
+      const int l = std::clamp(span.left, x, w), r = std::clamp(span.right, x, w);
+      if (l >= r) continue;
+      if (x < l) runs.push_back({x, l, false});
+      runs.push_back({l, r, true});
+      x = r;
+    }
+    if (x < w) runs.push_back({x, w, false});
+    for (int y = bottom - 1; y >= top; --y) {
       Pixel* d = dst.ScanLine(y);
       const Pixel* in = inside.ScanLine(y);
       const Pixel* out = outside.ScanLine(y);
-      int x = 0;
-      for (const Region::Span& span : band.spans) {
-        const int l = std::clamp(span.left, x, w), r = std::clamp(span.right, x, w);
-        if (l >= r) continue;
-        copy(d, out, x, l);
-        copy(d, in, l, r);
-        x = r;
+      const std::ptrdiff_t inNext = y > 0 ? inside.ScanLine(y - 1) - in : 0;
+      const std::ptrdiff_t outNext = y > 0 ? outside.ScanLine(y - 1) - out : 0;
+      for (const Run& run : runs) {
+        const Pixel* s = run.in ? in : out;
+        const std::ptrdiff_t next = run.in ? inNext : outNext;
+        if (next != 0) FetchPixels(s + run.from + next, static_cast<std::size_t>(run.to - run.from));
+        CopyPiece(d + run.from, s + run.from, static_cast<std::size_t>(run.to - run.from));
       }
-      copy(d, out, x, w);
     }
-    done = bottom;
+    done = top;
   }
-  outsideRows(done, h);
+  outsideRows(0, done);
 }
 
 RowStretch::RowStretch(int dx, int dw, int sx, int sw, int dstWidth, int srcWidth) {
@@ -524,7 +573,19 @@ RowStretch::RowStretch(int dx, int dw, int sx, int sw, int dstWidth, int srcWidt
   first_ = m.first;
   whole_ = true;
   for (std::size_t k = 1; k < m.source.size() && whole_; ++k) whole_ = m.source[k] == m.source[k - 1] + 1;
+  lines_ = LinesRead(m.source);
   columns_ = ColumnPicks(std::move(m.source), srcWidth);
+}
+
+ColumnStretch::ColumnStretch(int dy, int dh, int sy, int sh, int dstHeight, int srcHeight) {
+  if (dh == 0 || sh == 0 || dstHeight <= 0 || srcHeight <= 0) return;
+  AxisMap m = MapAxis(dy, dh, sy, sh, true, dstHeight, srcHeight);
+  first_ = m.first;
+  source_ = std::move(m.source);
+}
+
+void RowStretch::Fetch(const Pixel* srcRow) const {
+  for (const int x : lines_) __builtin_prefetch(srcRow + x);
 }
 
 void RowStretch::Copy(Pixel* dstRow, const Pixel* srcRow) const {

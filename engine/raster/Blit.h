@@ -91,11 +91,33 @@ class RowStretch {
  public:
   RowStretch(int dx, int dw, int sx, int sw, int dstWidth, int srcWidth);
   void Copy(Pixel* dstRow, const Pixel* srcRow) const;
+  // The columns Copy draws: First() .. First() + Count() - 1.
+  int First() const { return first_; }
+  int Count() const { return static_cast<int>(columns_.Source().size()); }
+  // Asks for the cache lines Copy reads of srcRow, to be read soon (see FetchPixels).
+  void Fetch(const Pixel* srcRow) const;
 
  private:
-  int first_ = 0;        // first destination column drawn
-  ColumnPicks columns_;  // the source column of each column drawn
-  bool whole_ = false;   // the columns are taken one to one
+  int first_ = 0;          // first destination column drawn
+  ColumnPicks columns_;    // the source column of each column drawn
+  bool whole_ = false;     // the columns are taken one to one
+  std::vector<int> lines_;  // a source column of each cache line read
+};
+
+// The rows of a stretch, the counterpart of RowStretch down: Source()[k] is
+// the source row that destination row First() + k takes in
+// StretchCopy(dst, dx, dy, dw, dh, src, sx, sy, sw, sh) for a destination
+// dstHeight rows high and a source srcHeight rows high (none when nothing is
+// drawn).
+class ColumnStretch {
+ public:
+  ColumnStretch(int dy, int dh, int sy, int sh, int dstHeight, int srcHeight);
+  int First() const { return first_; }
+  const std::vector<int>& Source() const { return source_; }
+
+ private:
+  int first_ = 0;
+  std::vector<int> source_;
 };
 
 // Fills the part of r inside dst (and inside clip, when given) with p.

@@ -24,4 +24,12 @@ inline void CopyPixels(Pixel* to, const Pixel* from, std::size_t n) { std::memcp
 inline void MovePixels(Pixel* to, const Pixel* from, std::size_t n) { std::memmove(to, from, n * sizeof(Pixel)); }
 #endif
 
+// Asks for the cache lines of the n pixels at p, to be read soon: for runs
+// read in pieces with gaps between them (a part of each row, a row of every
+// few), each piece a stream of its own that the processor does not see
+// coming. A hint only; it reads nothing, and p may lie outside any bitmap.
+inline void FetchPixels(const Pixel* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 64 / sizeof(Pixel)) __builtin_prefetch(p + i);
+}
+
 }  // namespace lmv

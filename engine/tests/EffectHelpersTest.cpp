@@ -10,6 +10,7 @@
 
 #include "engine/ComplexRegion.h"
 #include "engine/EffectHelpers.h"
+#include "engine/raster/Blit.h"
 #include "engine/raster/Random.h"
 #include "engine/tests/TestPictures.h"
 
@@ -140,6 +141,34 @@ TEST(ShadeRowBand, ClampsEveryChannelOfWideRows) {
                                                std::min(BlueOf(p) + 100, 255));
       EXPECT_EQ(light.PixelAt(x, y), band ? up : p) << x << ", " << y;
     }
+}
+
+TEST(StretchBlocksOver, IsTheOldFrameWithEachBlockStretchedOverItInTurn) {
+  // Squeezed and enlarged blocks, mirrored ones, blocks reaching past the
+  // edges of either bitmap, empty ones, several on the same rows (apart and
+  // overlapping: the later one wins) and none at all. Screen starts as noise
+  // of its own, so that a pixel drawn from neither bitmap shows.
+  const int W = 300, H = 41;
+  const std::vector<std::vector<StretchBlock>> cases = {
+      {},
+      {{0, 0, 75, 10, 0, 0, 150, 20}},
+      {{290, 30, 40, 20, 0, 0, 300, 41}},
+      {{-7, -3, 20, 9, 290, 35, 20, 9}},
+      {{100, 5, 0, 10, 0, 0, 10, 10}, {5, 5, 10, 10, 0, 0, 0, 10}},
+      {{40, 20, -30, 15, 0, 0, 100, 41}, {299, 40, -300, -41, 0, 0, 300, 41}},
+      {{0, 0, 13, 7, 0, 0, 150, 20}, {0, 34, 13, 7, 0, 20, 150, 21}, {287, 34, 13, 7, 150, 20, 150, 21},
+       {287, 0, 13, 7, 150, 0, 150, 20}},
+      {{10, 2, 200, 30, 3, 4, 17, 5}, {150, 10, 120, 25, 0, 0, 300, 41}},
+      {{200, 5, 50, 20, 0, 0, 300, 41}, {20, 8, 60, 20, 0, 0, 300, 41}, {120, 0, 30, 41, 0, 0, 300, 41}},
+  };
+  const Bitmap old = testing::Noise(W, H, 1), picture = testing::Noise(W, H, 2);
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    Bitmap want = old;
+    for (const StretchBlock& b : cases[c]) StretchCopy(want, b.dx, b.dy, b.dw, b.dh, picture, b.sx, b.sy, b.sw, b.sh);
+    Bitmap screen = testing::Noise(W, H, 3);
+    StretchBlocksOver(screen, old, picture, cases[c]);
+    EXPECT_TRUE(screen == want) << "case " << c;
+  }
 }
 
 TEST(BlendRect, ZeroKeepsHundredCopiesHalfFloors) {

@@ -231,21 +231,31 @@ TEST(RowStretch, DrawsOnARowWhatTheStretchOfThatRowDraws) {
 
 TEST(CopyEither, IsTheOutsideBitmapWithTheInsideOneCopiedThroughTheMask) {
   // Masks with several bands and gaps between them, spans that touch the
-  // bitmap's edges or reach past them, an empty mask and one covering all.
-  const Region masks[] = {
-      Region(),
-      Region(Rect{-5, -5, 300, 300}),
-      Region(Rect{3, 2, 40, 9}),
-      Region::Ellipse(Rect{-10, -3, 60, 40}) ^ Region(Rect{20, 5, 27, 30}),
-      Region::FromRects(std::vector<Rect>{{0, 0, 1, 1}, {52, 0, 53, 33}, {10, 30, 53, 33}, {5, 12, 9, 19}}),
+  // bitmap's edges or reach past them, an empty mask and one covering all;
+  // on a wide bitmap also pieces of every length the copy treats apart (up
+  // to three pixels, a few dozen, not a multiple of four, hundreds) from
+  // either bitmap, in bands of one row and of many.
+  const struct {
+    int w, h;
+    Region mask;
+  } cases[] = {
+      {53, 33, Region()},
+      {53, 33, Region(Rect{-5, -5, 300, 300})},
+      {53, 33, Region(Rect{3, 2, 40, 9})},
+      {53, 33, Region::Ellipse(Rect{-10, -3, 60, 40}) ^ Region(Rect{20, 5, 27, 30})},
+      {53, 33, Region::FromRects(std::vector<Rect>{{0, 0, 1, 1}, {52, 0, 53, 33}, {10, 30, 53, 33}, {5, 12, 9, 19}})},
+      {611, 9,
+       Region::FromRects(std::vector<Rect>{
+           {0, 0, 1, 9}, {3, 0, 5, 9}, {8, 0, 11, 9}, {15, 0, 22, 9}, {30, 1, 285, 8}, {541, 0, 600, 9}})},
+      {611, 9, Region::Polygon({{-3, 0}, {700, 4}, {-3, 9}}) ^ Region(Rect{100, 2, 357, 7})},
   };
-  const Bitmap inside = Numbered(53, 33, 1 << 20), outside = Numbered(53, 33, 2 << 20);
-  for (const Region& mask : masks) {
+  for (const auto& c : cases) {
+    const Bitmap inside = Numbered(c.w, c.h, 1 << 20), outside = Numbered(c.w, c.h, 2 << 20);
     Bitmap want = outside;
-    BlockCopy(want, 0, 0, 53, 33, inside, 0, 0, &mask);
-    Bitmap dst(53, 33, 0xC0FFEE);
-    CopyEither(dst, inside, outside, mask);
-    EXPECT_EQ(dst, want) << "mask with " << mask.RectCount() << " rectangles";
+    BlockCopy(want, 0, 0, c.w, c.h, inside, 0, 0, &c.mask);
+    Bitmap dst(c.w, c.h, 0xC0FFEE);
+    CopyEither(dst, inside, outside, c.mask);
+    EXPECT_EQ(dst, want) << c.w << " x " << c.h << ", mask with " << c.mask.RectCount() << " rectangles";
   }
 }
 
