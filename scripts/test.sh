@@ -53,8 +53,13 @@ windows_tests() {
   # that passed only the second time is named in a banner below, so that it
   # is seen and made steady.
   local log=$root/build/win64/ctest-windows.log
+  lmv_keep_wine_running || return 1
   ctest --preset win64 -j1 --repeat until-pass:2 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  # The release checks wait for the installers' processes, and so for the
+  # server, to end.
+  lmv_stop_wine
+  "$LMV_WINESERVER" -w
   # A second run's result stands on a line of its own, without "k/n".
   local reruns
   reruns=$(sed -n 's/^ \{1,\}Test #[0-9]*: \([^ ]*\) .* Passed .*/\1/p' "$log")

@@ -53,6 +53,19 @@ lmv_stop_display() {
   LMV_XVFB_PID=""
 }
 
+# Keeps the prefix's wine server and its system processes (services,
+# explorer, ...) running until lmv_stop_wine, so that a program started
+# afterwards finds them up: each start then takes a tenth of a second instead
+# of the two seconds a server and its processes take to come up and go again.
+# Started by wineboot with no output of theirs: a process that stays must not
+# hold the output of a test that started it (ctest waits for that to close).
+# Not for a caller that waits for the server to end (wineserver -w).
+lmv_keep_wine_running() {
+  "$LMV_WINESERVER" -w
+  "$LMV_WINESERVER" -p </dev/null >/dev/null 2>&1 || return 1
+  WINEDEBUG=-all "$LMV_WINE64" wineboot </dev/null >/dev/null 2>&1
+}
+
 # Ends every wine process of the prefix (wineserver included).
 lmv_stop_wine() {
   if [ -n "${WINEPREFIX:-}" ]; then "$LMV_WINESERVER" -k >/dev/null 2>&1 || true; fi
