@@ -1119,7 +1119,13 @@ def write_report(ctx):
             "canvas (the browser's own copy, and its swizzle into its native pixel order, included; its "
             "compositing and display afterwards are not). The native figure is the median frame of "
             "`effects_bench`'s `Frame/1080/N` (wall clock) measured in the same run, right after the browser's. "
-            "Medians by the wall clock; × native compares the compositions. The CPU columns compare the time each "
+            "Then every effect is composed alone, progress 1..99 one frame after the other as `effects_bench` "
+            f"composes them, {web['rounds']} passes: **wasm ms** is the median frame of the quicker pass, and "
+            "× native compares it with the native median (like with like: frames composed back to back on both "
+            "sides). **wasm ms between frames** is the composition's median among the whole frames, where each "
+            "composition follows the conversion and `putImageData` of the frame before, which sweep the frame "
+            "through the cache; it is what the page meets, and the whole frame counts it. "
+            "Medians by the wall clock. The CPU columns compare the time each "
             "side's drawing thread spent on the processor, mean frame (the page's thread by Chromium's "
             "`ThreadTime` around progress 1..99 composed only, the least of "
             f"{web['rounds']} such passes; `effects_bench`'s thread time): on a machine shared with other work "
@@ -1135,7 +1141,10 @@ def write_report(ctx):
         for n in sorted(web["effects"], key=int):
             w = web["effects"][n]
             nat = d["native"].get(n, {}).get("wall_median_ms")
-            ratio = w["compose_median_ms"] / nat if nat else None
+            # Frames composed one after the other, as effects_bench composes
+            # them; older results have only the frames composed between others.
+            alone = w.get("compose_alone_median_ms", w["compose_median_ms"])
+            ratio = alone / nat if nat else None
             whole = w["whole_median_ms"]
             ok_ratio = ratio is not None and ratio <= TARGET_WEB_RATIO
             ok_frame = whole <= TARGET_WEB_FRAME_MS
@@ -1146,16 +1155,17 @@ def write_report(ctx):
             nat_cpu = d["native"].get(n, {}).get("cpu_mean_ms")
             web_cpu = w.get("compose_thread_mean_ms")
             cpu_ratio = web_cpu / nat_cpu if web_cpu is not None and nat_cpu else None
-            rows.append(f"| {n} | {w['name']} | {fmt(nat)} | {fmt(w['compose_median_ms'])} | {fmt(ratio, 1)} | "
+            rows.append(f"| {n} | {w['name']} | {fmt(nat)} | {fmt(alone)} | {fmt(w['compose_median_ms'])} | "
+                        f"{fmt(ratio, 1)} | "
                         f"{fmt(nat_cpu)} | {fmt(web_cpu)} | {fmt(cpu_ratio, 1)} | "
                         f"{fmt(w['convert_median_ms'])} | {fmt(whole)} | {mark(ok_ratio)} | {mark(ok_frame)} |")
         convert = statistics.median(w["convert_median_ms"] for w in web["effects"].values())
         body.append(f"Converting one 1080p frame to canvas pixels: **{convert:.3f} ms** (median over all frames).\n")
         body.append(f"Targets: composition within {TARGET_WEB_RATIO:g}× native; the whole frame under "
                     f"{TARGET_WEB_FRAME_MS:g} ms (60 frames a second).\n")
-        body.append("| # | Effect | native ms | wasm ms | × native | native CPU ms | wasm CPU ms | × native (CPU) | "
-                    "to canvas ms | whole frame ms | ≤ 3× | ≤ 16 ms |")
-        body.append("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|:-:|:-:|")
+        body.append("| # | Effect | native ms | wasm ms | wasm ms between frames | × native | native CPU ms | "
+                    "wasm CPU ms | × native (CPU) | to canvas ms | whole frame ms | ≤ 3× | ≤ 16 ms |")
+        body.append("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|:-:|:-:|")
         body.extend(rows)
         body.append("")
         total = len(web["effects"])

@@ -3,11 +3,13 @@
 // each frame timed three ways: the composition alone and the conversion to
 // canvas pixels (both inside the module), and the whole frame as the page
 // puts it on screen (composition, conversion, putImageData into a canvas of
-// that size). Then progress 1..99 `rounds` times more, composed only, each
-// pass with the time the page's thread spent on the processor around it
-// (Chromium's ThreadTime), the least of the passes kept: on a machine shared
-// with other work that leaves out the time the thread waited for a core,
-// which the clock counts.
+// that size). Then progress 1..99 `rounds` times more, composed only,
+// one frame after the other as the native benchmark composes them: each
+// frame's composition timed, and each pass with the time the page's thread
+// spent on the processor around it (Chromium's ThreadTime); of the passes,
+// the least median frame and the least thread time are kept. The thread
+// time leaves out, on a machine shared with other work, the time the thread
+// waited for a core, which the clock counts.
 //
 //   node effects-bench.mjs build/web/web/lumiver-bench.js [rounds [effects]] > web.json
 //
@@ -92,15 +94,19 @@ try {
         whole_median_ms: at(whole, 0.5), whole_p90_ms: at(whole, 0.9),
       };
     }, style, rounds, width, height);
-    let threadMs = Infinity;
+    let threadMs = Infinity, aloneMs = Infinity;
     for (let r = 0; r < rounds; ++r) {
       const before = await threadSeconds();
-      await tab.evaluate((style) => {
-        for (let progress = 1; progress <= 99; ++progress) window.bench._bench_compose(style, progress);
+      const median = await tab.evaluate((style) => {
+        const times = [];
+        for (let progress = 1; progress <= 99; ++progress) times.push(window.bench._bench_compose(style, progress));
+        return times.sort((a, b) => a - b)[49];
       }, style);
       threadMs = Math.min(threadMs, (await threadSeconds() - before) * 1000 / 99);
+      aloneMs = Math.min(aloneMs, median);
     }
     effects[style].compose_thread_mean_ms = threadMs;
+    effects[style].compose_alone_median_ms = aloneMs;
     process.stderr.write(`\reffect ${style}`);
   }
   process.stderr.write('\n');
