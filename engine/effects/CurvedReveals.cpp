@@ -30,7 +30,6 @@ constexpr long double kPi = 3.1415926535897932385L;
 
 // Each effect is its mask: the new picture shows inside it and the old frame
 // outside. The turning shapes take their direction from the new picture.
-using MaskProc = Region (*)(const Bitmap& P, int W, int H, int X, int Y, int Progress);
 
 // 58 "Curved Reveal from left": a rectangle with corners rounded by quarter
 // ellipses 2W wide and high (each limited to the rectangle's size). With a
@@ -131,47 +130,22 @@ Region RotationalStar(const Bitmap& P, int W, int H, int X, int Y, int Progress)
   return Turned(P, Progress, points, hw, hh);
 }
 
-// A reveal drawn over Screen, or in one pass from the old frame (the new
-// picture inside the mask, the old frame outside), which reads and writes
-// each pixel of the frame once. One procedure draws every mask, kept out of
-// line so that the players carry it once rather than in thirty procedures.
-[[gnu::noinline]] void DrawReveal(MaskProc mask, Bitmap& S, const Bitmap* O, const Bitmap& P, int W, int H, int X,
-                                  int Y, int Progress) {
-  const Region m = mask(P, W, H, X, Y, Progress);
-  if (O)
-    CopyEither(S, P, *O, m);
-  else
-    CopyThrough(S, P, W, H, m);
-}
-template <MaskProc Mask>
-void Reveal(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
-  DrawReveal(Mask, S, nullptr, P, W, H, X, Y, Progress);
-}
-template <MaskProc Mask>
-void RevealOverOldFrame(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int Progress) {
-  DrawReveal(Mask, S, &O, P, W, H, X, Y, Progress);
-}
-template <MaskProc Mask>
-constexpr TEffectRow RevealRow(int number) {
-  return {number, Reveal<Mask>, RevealOverOldFrame<Mask>};
-}
-
 constexpr TEffectRow kCurvedReveals[] = {
-    RevealRow<CurvedRevealFromLeft>(58),
-    RevealRow<CurvedRevealFromRight>(59),
-    RevealRow<CurvedRevealFromTop>(69),
-    RevealRow<CurvedRevealFromBottom>(70),
-    RevealRow<CurvedRevealFromTopLeft>(80),
-    RevealRow<CurvedRevealFromTopRight>(81),
-    RevealRow<CurvedRevealFromBottomLeft>(82),
-    RevealRow<CurvedRevealFromBottomRight>(83),
-    RevealRow<EllipticRevealOut>(84),
-    RevealRow<EllipticRevealIn>(85),
-    RevealRow<SweepClockwise>(144),
-    RevealRow<SweepAnticlockwise>(145),
-    RevealRow<RotationalRectangle>(150),
-    RevealRow<RotationalStar>(151),
-    RevealRow<SpiralRectangle>(152),
+    PictureMaskRow<CurvedRevealFromLeft>(58),
+    PictureMaskRow<CurvedRevealFromRight>(59),
+    PictureMaskRow<CurvedRevealFromTop>(69),
+    PictureMaskRow<CurvedRevealFromBottom>(70),
+    PictureMaskRow<CurvedRevealFromTopLeft>(80),
+    PictureMaskRow<CurvedRevealFromTopRight>(81),
+    PictureMaskRow<CurvedRevealFromBottomLeft>(82),
+    PictureMaskRow<CurvedRevealFromBottomRight>(83),
+    PictureMaskRow<EllipticRevealOut>(84),
+    PictureMaskRow<EllipticRevealIn>(85),
+    PictureMaskRow<SweepClockwise>(144),
+    PictureMaskRow<SweepAnticlockwise>(145),
+    PictureMaskRow<RotationalRectangle>(150),
+    PictureMaskRow<RotationalStar>(151),
+    PictureMaskRow<SpiralRectangle>(152),
 };
 
 }  // namespace
