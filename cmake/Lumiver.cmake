@@ -52,6 +52,12 @@ if(LMV_FUZZ)
   target_compile_options(lmv_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+# The tests' own code is compiled for a quick build: optimised less and
+# without debug information where the programs are optimised (the code under
+# test comes from the libraries, compiled as the programs are). Half of the
+# test command's time went into compiling tests.
+set(lmv_test_code_options "$<$<CONFIG:RelWithDebInfo,Release>:-O1;-g0>")
+
 if(LMV_BUILD_TESTS)
   enable_testing()
   if(CMAKE_CROSSCOMPILING)
@@ -73,21 +79,16 @@ if(LMV_BUILD_TESTS)
     if(NOT TARGET GTest::gtest_main)
       add_library(GTest::gtest_main ALIAS gtest_main)
     endif()
-    # Built like the tests' own code (below): at -O2 its one source took a
-    # minute of the MinGW build.
-    target_compile_options(gtest PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1;-g0>")
-    target_compile_options(gtest_main PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1;-g0>")
+    # Built like the tests' own code: at -O2 its one source took a minute of
+    # the MinGW build.
+    target_compile_options(gtest PRIVATE ${lmv_test_code_options})
+    target_compile_options(gtest_main PRIVATE ${lmv_test_code_options})
   else()
     find_package(GTest REQUIRED)
     include(GoogleTest)
   endif()
 endif()
 
-# The tests' own code is compiled for a quick build: optimised less and
-# without debug information where the programs are optimised (the code under
-# test comes from the libraries, compiled as the programs are). Half of the
-# test command's time went into compiling tests.
-set(lmv_test_code_options "$<$<CONFIG:RelWithDebInfo,Release>:-O1;-g0>")
 
 # The tests' sources spend a good part of their compile time reading
 # GoogleTest and the standard library's headers: GCC reads them once, as a
