@@ -1,8 +1,9 @@
 // Bars, uneven shreds, speckles and criss-cross reveals, effects 60-68,
 // 71-79, 86-109 and 124-127: the new picture shows through one of the three
 // masks of the effect helpers, advancing from one or more edges. The family
-// is a table of the masks' arguments; each row becomes one effect procedure
-// and its one-pass frame. 99 crosses two sets of bars.
+// is a table of the masks' arguments; each row becomes one effect's mask,
+// drawn through the shared mask reveal (MaskCopy.h). 99 crosses two sets of
+// bars.
 //
 // Bars are reproducible (the same arguments give the same region); shreds and
 // speckles draw their jitter from the shared Random without reseeding, so
@@ -105,17 +106,10 @@ Region MakeMask(const MaskEffect& e, int W, int H, int X, int Y) {
   return std::visit([&](const auto& m) { return MakeMask(m, W, H, X, Y); }, e.mask);
 }
 
-// The procedure of row I of the table.
+// The mask of row I of the table.
 template <std::size_t I>
-void MaskReveal(Bitmap& S, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyThrough(S, P, W, H, MakeMask(kMaskEffects[I], W, H, X, Y));
-}
-
-// The same frame in one pass: the new picture inside the mask, the old frame
-// outside it.
-template <std::size_t I>
-void MaskRevealOverOldFrame(Bitmap& S, const Bitmap& O, const Bitmap& P, int W, int H, int X, int Y, int) {
-  CopyEither(S, P, O, MakeMask(kMaskEffects[I], W, H, X, Y));
+Region RowMask(int W, int H, int X, int Y, int) {
+  return MakeMask(kMaskEffects[I], W, H, X, Y);
 }
 
 // 99 "Criss Cross reveal from bottom left top right": where the bars from the
@@ -129,7 +123,7 @@ Region CrissCrossFromBottomLeftTopRight(int W, int H, int X, int Y, int) {
 // The rows of the table, and 99.
 template <std::size_t... I>
 constexpr std::array<TEffectRow, sizeof...(I) + 1> MakeRows(std::index_sequence<I...>) {
-  return {{TEffectRow{kMaskEffects[I].number, MaskReveal<I>, MaskRevealOverOldFrame<I>}...,
+  return {{FrameMaskRow<RowMask<I>>(kMaskEffects[I].number)...,
            FrameMaskRow<CrissCrossFromBottomLeftTopRight>(99)}};
 }
 constexpr auto kBarsShreds = MakeRows(std::make_index_sequence<std::size(kMaskEffects)>());

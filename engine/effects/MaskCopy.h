@@ -16,12 +16,6 @@ inline void CopyThrough(Bitmap& Screen, const Bitmap& Picture, int W, int H, con
   if (!mask.IsEmpty()) BlockCopy(Screen, 0, 0, W, H, Picture, 0, 0, &mask);
 }
 
-// The union of the rectangles collected in `openings`; a builder that received
-// no rectangle at all gives no region, and nothing is drawn.
-inline void CopyThrough(Bitmap& Screen, const Bitmap& Picture, int W, int H, TComplexRegion& openings) {
-  if (const std::optional<Region> mask = openings.CreateRegion()) CopyThrough(Screen, Picture, W, H, *mask);
-}
-
 // The mask of a frame of an effect that is nothing but its mask; the empty
 // region where it shows nothing of the new picture yet. PictureMask for the
 // masks that depend on the new picture too.
