@@ -282,6 +282,15 @@ class Turn {
     const long long ahead = (RowsBottomUp() ? 2 : -2) * static_cast<long long>(fetchEvery_);
     aheadU_ = -ahead * s_;
     aheadV_ = ahead * c_;
+    // The rows a group of eight columns reads from: v moves by 7 |s| across
+    // it. Where they are few, DrawLevelEights draws the turn.
+    const long long spread = (7 * (s_ < 0 ? -s_ : s_) + 65535) / 65536 + 1;
+    levelRows_ = narrow_ && spread <= kMaxLevelRows && (c_ < 0 ? -c_ : c_) <= 65536 ? static_cast<int>(spread) : 0;
+    // DrawLevelEights fetches, for each group, the source of its first column
+    // as it lies kLevelAhead rows of Dest further on, in the order TurnBetween
+    // takes the rows in.
+    const long long level = (RowsBottomUp() ? 1 : -1) * kLevelAhead;
+    levelAhead_ = (level * c_ >> 16) * wd_ + (-level * s_ >> 16);
   }
 
   // Row y of a Dest w pixels wide, y counted from the bottom. With dx = x + 1 - CX
@@ -311,10 +320,20 @@ class Turn {
     }
   }
   // The same into another bitmap, in any order: eight pixels at a time where
-  // the processor can gather them.
+  // the processor runs AVX2, picked from a few source rows read whole where
+  // the turn is small, else gathered.
   void DrawInto(Pixel* row, const Row& r, long long first, long long last) const {
 #if defined(LMV_HAVE_AVX2)
-    if (narrow_ && HasAvx2()) first = DrawEights(row, r, first, last);
+    if (narrow_ && HasAvx2()) {
+      switch (levelRows_) {
+        case 1: first = DrawLevelEights<1>(row, r, first, last); break;
+        case 2: first = DrawLevelEights<2>(row, r, first, last); break;
+        case 3: first = DrawLevelEights<3>(row, r, first, last); break;
+        case 4: first = DrawLevelEights<4>(row, r, first, last); break;
+        default: break;
+      }
+      first = DrawEights(row, r, first, last);
+    }
 #endif
 #if defined(LMV_HAVE_WASM_SIMD)
     if (narrow_) first = DrawFours(row, r, first, last);
@@ -328,8 +347,17 @@ class Turn {
   // walk reads Source in one direction through memory, which keeps the
   // processor fetching ahead.
   bool RowsBottomUp() const { return (s_ < 0) == (c_ >= 0); }
+  bool Level() const { return levelRows_ > 0; }
 
  private:
+  // DrawLevelEights serves turns whose groups of eight read at most this many
+  // source rows (turns within about 25 degrees of level): with more it was no
+  // faster than DrawEights, and slower at some angles. Its fetches go this
+  // many rows of Dest ahead: 2 to 8 rows left some angles up to three times
+  // slower, as slow as fetching nothing, while 9 to 12 rows were as fast as
+  // each other at every angle measured.
+  static constexpr int kMaxLevelRows = 4;
+  static constexpr long long kLevelAhead = 10;
   // While a row is drawn, the source pixels of a row further on are fetched
   // into the cache at the same columns: at a slant the source of a row lies
   // across many source rows, which the processor cannot foresee. Each group
@@ -350,6 +378,56 @@ class Turn {
   }
 
 #if defined(LMV_HAVE_AVX2)
+  // Where the turn is small, the eight pixels of a group come from a few
+  // source rows, each from eight neighbouring columns: each of those rows is
+  // read as one vector and the group's pixels picked from them, which costs
+  // less than reading the eight one by one. Draws columns first, first + 1,
+  // ... as DrawEights does and returns the first column not drawn; it stops
+  // early where a vector would read past the end of Source.
+  template <int Rows>
+  [[gnu::target("avx2")]] long long DrawLevelEights(Pixel* row, const Row& r, long long first, long long last) const {
+    if (last - first + 1 < 8) return first;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Lane 0's U and V in 64 bits; all eight lanes' in 32 (the bounds of
+    // narrow_ hold within the run).
+    long long U0 = r.U0 + first * c_, V0 = r.V0 + first * s_;
+    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U0)),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(c_))));
+    __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V0)),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(s_))));
+    const __m256i c8 = _mm256_set1_epi32(static_cast<int>(8 * c_)), s8 = _mm256_set1_epi32(static_cast<int>(8 * s_));
+    const long long last8 = static_cast<long long>(pixels_) - 8 - (Rows - 1) * static_cast<long long>(wd_);
+    long long x = first;
+    for (; x + 7 <= last; x += 8) {
+      // The lowest row and the leftmost column the group's lanes read (u and
+      // v move one way along the group: its ends bound them); the lanes lie
+      // on that row and the Rows - 1 above it.
+      const long long v0 = V0 >> 16, v7 = (V0 + 7 * s_) >> 16, u0 = U0 >> 16, u7 = (U0 + 7 * c_) >> 16;
+      const long long low = std::min(v0, v7), left = std::min(u0, u7);
+      const long long at = (cy_ + low) * wd_ + cx_ + left;
+      if (at > last8) break;
+      const Pixel* p = bottom_ + at;
+      // A hint only: the address may lie outside Source, so it is formed
+      // without pointer arithmetic on Source.
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) +
+                                                       static_cast<std::uintptr_t>(levelAhead_ * 4)));
+      // Each lane's column counted from `left`: 0 .. 7, as |c| <= 1.
+      const __m256i pick = _mm256_sub_epi32(_mm256_srai_epi32(U, 16), _mm256_set1_epi32(static_cast<int>(left)));
+      __m256i out = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pick);
+      const __m256i v = _mm256_sub_epi32(_mm256_srai_epi32(V, 16), _mm256_set1_epi32(static_cast<int>(low)));
+      for (int k = 1; k < Rows; ++k) {
+        const __m256i from =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k * wd_)), pick);
+        out = _mm256_blendv_epi8(out, from, _mm256_cmpeq_epi32(v, _mm256_set1_epi32(k)));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
+      U = _mm256_add_epi32(U, c8);
+      V = _mm256_add_epi32(V, s8);
+      U0 += 8 * c_;
+      V0 += 8 * s_;
+    }
+    return x;
+  }
   // Draws columns first, first + 1, ... in groups of eight for as long as a
   // whole group fits before last, and returns the first column not drawn.
   // Every lane holds a pixel of the run, so U, V and the index stay within
@@ -440,6 +518,8 @@ class Turn {
   const Pixel* bottom_;
   long long uLow_, uHigh_, vLow_, vHigh_;
   bool narrow_;
+  int levelRows_ = 0;         // DrawLevelEights<levelRows_> draws this turn (0: DrawEights)
+  long long levelAhead_ = 0;  // from the source of a group to what it fetches, in pixels
   std::uint32_t pixels_;  // of Source, when narrow_
   int fetchEvery_;
   long long aheadU_, aheadV_;  // from a row to the one whose source it fetches
@@ -448,7 +528,7 @@ class Turn {
 // Draws the turn from one bitmap into another; with Under (as large as Dest)
 // every pixel outside the turned picture takes Under's pixel, in the same
 // pass, so that each pixel of Dest is written once. The rows go in bands of
-// kBandRows, each band in tiles kTileColumns wide: a tile reads a compact
+// kBandRows, each band in tiles 512 columns wide: a tile reads a compact
 // patch of Source, which stays in the cache while the tile's rows use it,
 // where whole rows at a slant read each source row once per row of Dest and
 // find little of it cached. Narrower tiles were slower: they break up the
@@ -456,9 +536,12 @@ class Turn {
 // rows of a band take their source from cache lines fetched while the band
 // before was drawn, long before, which the cache has often let go by then.
 // Under's pixels beside each row's run are copied for the whole band first,
-// in long runs.
+// in long runs. Small turns (DrawLevelEights) go in whole rows: a row of
+// Dest then reads each source row for long stretches, and whole rows were
+// faster than tiles there.
 void TurnBetween(Bitmap& Dest, const Turn& turn, const Bitmap* Under) {
-  constexpr int kBandRows = 128, kTileColumns = 512;
+  constexpr int kBandRows = 128;
+  const int tileColumns = turn.Level() ? Dest.Width() : 512;
   const int h = Dest.Height(), w = Dest.Width();
   std::vector<Turn::Row> rows(h);
   for (int y = 0; y < h; ++y) rows[y] = turn.RowAt(y, w);
@@ -477,8 +560,8 @@ void TurnBetween(Bitmap& Dest, const Turn& turn, const Bitmap* Under) {
         CopyPixels(row + right, under + right, static_cast<std::size_t>(w - right));
       }
     }
-    for (int x0 = 0; x0 < w; x0 += kTileColumns) {
-      const long long x1 = std::min(w, x0 + kTileColumns) - 1;
+    for (int x0 = 0; x0 < w; x0 += tileColumns) {
+      const long long x1 = std::min(w, x0 + tileColumns) - 1;
       for (int k = y0; k < y1; ++k) {
         const int y = bottomUp ? k : y0 + y1 - 1 - k;
         const Turn::Row& r = rows[y];
