@@ -204,15 +204,44 @@ def commit(root):
 # Effects
 
 
-def run_effects_bench(ctx, pattern, out_name):
+def run_effects_bench(ctx, pattern, out_name, core=None):
     exe = ctx.program("effects_bench")
     if not exe:
         raise RuntimeError("effects_bench was not built")
     out = ctx.results / out_name
     cmd = [str(exe), f"--benchmark_filter={pattern}", f"--benchmark_out={out}", "--benchmark_out_format=json"]
-    log(" ".join(cmd))
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+    log(" ".join(cmd) + (f" (on core {core})" if core is not None else ""))
+    pin = (lambda: os.sched_setaffinity(0, {core})) if core is not None else None
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, preexec_fn=pin)
     return json.loads(out.read_text())
+
+
+# Effects whose 2160p frames pick the core the effect frames are measured on:
+# a wipe and a pivot, one bound by memory and one by the processor.
+CORE_PROBE = (1, 120)
+CORE_PROBE_ROUNDS = 2
+
+
+def quietest_core(ctx):
+    """The core on which the probe effects draw fastest, and each core's figures.
+
+    On a virtual machine one core can share its physical core with other work
+    the machine does not see: the same frames then take up to half as long
+    again on it, whichever program draws them. The effect frames are measured
+    on the quietest core, and the report shows what every core gave."""
+    cores = sorted(os.sched_getaffinity(0))
+    if len(cores) < 2:
+        return None, {}
+    pattern = "^Frame/2160/(" + "|".join(str(n) for n in CORE_PROBE) + ")/"
+    probe = {c: {str(n): [] for n in CORE_PROBE} for c in cores}
+    for _ in range(CORE_PROBE_ROUNDS):
+        for c in cores:
+            raw = run_effects_bench(ctx, pattern, "effects-core-probe.json", core=c)
+            for b in raw["benchmarks"]:
+                probe[c][b["name"].split("/")[2]].append(b["wall_median_ms"])
+    best = {c: {n: min(v) for n, v in probe[c].items()} for c in cores}
+    chosen = min(cores, key=lambda c: sum(best[c].values()))
+    return chosen, {str(c): best[c] for c in cores}
 
 
 def counters(b):
@@ -220,7 +249,8 @@ def counters(b):
 
 
 def section_effects(ctx):
-    raw = run_effects_bench(ctx, "^(Floor|Frame)/", "effects-raw.json")
+    core, probe = quietest_core(ctx)
+    raw = run_effects_bench(ctx, "^(Floor|Frame)/", "effects-raw.json", core=core)
     floor, effects = {}, {}
     for b in raw["benchmarks"]:
         parts = b["name"].split("/")
@@ -230,7 +260,7 @@ def section_effects(ctx):
             n = int(parts[2])
             e = effects.setdefault(str(n), {"name": b.get("label", "")})
             e[parts[1]] = counters(b)
-    return {"floor": floor, "effects": effects, "context": raw.get("context", {})}
+    return {"floor": floor, "effects": effects, "context": raw.get("context", {}), "core": core, "core_probe": probe}
 
 
 # ---------------------------------------------------------------------------
@@ -869,6 +899,15 @@ def write_report(ctx):
             + (f" At 2160p one frame is {W * H * 16:,} bytes; the floor is {floor4k['cpu'] / floor['cpu']:.1f}× the "
                "1080p floor for 4× the pixels, consistent with the 2160p bitmaps no longer fitting in the processor's caches."
                if floor4k["cpu"] else "") + "\n")
+        if d.get("core") is not None:
+            probe = "; ".join(f"core {c}: " + ", ".join(f"{n} {ms:.2f} ms" for n, ms in sorted(v.items(), key=lambda i: int(i[0])))
+                              for c, v in sorted(d["core_probe"].items(), key=lambda i: int(i[0])))
+            body.append(
+                f"**Core.** All of the above ran pinned to core {d['core']}, the quickest of the machine's cores in a "
+                f"probe run just before: effects {', '.join(str(n) for n in CORE_PROBE)} at 3840 × 2160, the best "
+                f"median of {CORE_PROBE_ROUNDS} runs on each core ({probe}). On a virtual machine a core can share its "
+                "physical core with work of other machines that the load average does not show; the same frames then "
+                "take up to half as long again there, whichever program draws them.\n")
         body.append("![Per-effect frame times](benchmarks.png)\n")
         body.append("Targets at 1920 × 1080: every effect under 1.5 ms; the pivots 120–123 under 5 ms; Fade, Pixelate, "
                     "Dissolve, the random bars and Channel Mix under 2 ms (their own issue; \"✓ (over 1.5)\" marks one "
