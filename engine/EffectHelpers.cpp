@@ -329,7 +329,6 @@ class Turn {
         case 1: first = DrawLevelEights<1>(row, r, first, last); break;
         case 2: first = DrawLevelEights<2>(row, r, first, last); break;
         case 3: first = DrawLevelEights<3>(row, r, first, last); break;
-        case 4: first = DrawLevelEights<4>(row, r, first, last); break;
         default: break;
       }
       first = DrawEights(row, r, first, last);
@@ -351,12 +350,13 @@ class Turn {
 
  private:
   // DrawLevelEights serves turns whose groups of eight read at most this many
-  // source rows (turns within about 25 degrees of level): with more it was no
-  // faster than DrawEights, and slower at some angles. Its fetches go this
-  // many rows of Dest ahead: 2 to 8 rows left some angles up to three times
-  // slower, as slow as fetching nothing, while 9 to 12 rows were as fast as
-  // each other at every angle measured.
-  static constexpr int kMaxLevelRows = 4;
+  // source rows (turns within about 16 degrees of level): with four rows one
+  // of the pivots ran a fifth slower than DrawEights at 20 to 25 degrees, and
+  // with more, others were slower too. Its fetches go this many rows of Dest
+  // ahead: 2 to 8 rows left some angles up to three times slower, as slow as
+  // fetching nothing, while 9 to 12 rows were as fast as each other at every
+  // angle measured.
+  static constexpr int kMaxLevelRows = 3;
   static constexpr long long kLevelAhead = 10;
   // While a row is drawn, the source pixels of a row further on are fetched
   // into the cache at the same columns: at a slant the source of a row lies

@@ -283,9 +283,9 @@ const TurnCase kTurns[] = {
     {1, 300, 1, 300, -1, 300, -kQuarter * 0.2L},      {300, 1, 300, 1, 300, -1, -kQuarter * 0.001L},
     {600, 1, 40, 700, -1, -1, kQuarter * 0.6L},       {1, 600, 700, 40, 0, 300, kQuarter * 0.9L},
     {4099, 2051, 4099, 2051, -1, 2051, -kQuarter * 0.45L},
-    // Small turns whose groups of eight columns read from three and four
-    // source rows, and one of about half a turn, which reads each row's
-    // pixels right to left.
+    // A small turn whose groups of eight columns read from three source
+    // rows, one a little larger than the small turns, and one of about half a
+    // turn, which reads each row's pixels right to left.
     {700, 300, 700, 300, -1, -1, kQuarter * 0.1L},    {700, 300, 650, 320, 700, 300, -kQuarter * 0.25L},
     {500, 200, 500, 200, 250, 100, kQuarter * 2.05L},
 };
