@@ -217,7 +217,7 @@ def run_effects_bench(ctx, pattern, out_name, core=None):
 
 
 # Effects whose 2160p frames pick the core the effect frames are measured on:
-# a wipe and a pivot, one bound by memory and one by the processor.
+# an expand and a pivot, one bound by memory and one by the processor.
 CORE_PROBE = (1, 120)
 CORE_PROBE_ROUNDS = 2
 
