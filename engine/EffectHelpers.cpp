@@ -378,6 +378,20 @@ class Turn {
   }
 
 #if defined(LMV_HAVE_AVX2)
+  // U and V of columns x .. x + 7 of a row in 32-bit lanes (within a run the
+  // bounds of narrow_ hold), and what they move by from one group of eight
+  // columns to the next.
+  struct EightLanes {
+    __m256i U, V, stepU, stepV;
+  };
+  [[gnu::target("avx2")]] EightLanes LanesAt(const Row& r, long long x) const {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return {_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.U0 + x * c_)),
+                             _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(c_)))),
+            _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.V0 + x * s_)),
+                             _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(s_)))),
+            _mm256_set1_epi32(static_cast<int>(8 * c_)), _mm256_set1_epi32(static_cast<int>(8 * s_))};
+  }
   // Where the turn is small, the eight pixels of a group come from a few
   // source rows, each from eight neighbouring columns: each of those rows is
   // read as one vector and the group's pixels picked from them, which costs
@@ -387,15 +401,9 @@ class Turn {
   template <int Rows>
   [[gnu::target("avx2")]] long long DrawLevelEights(Pixel* row, const Row& r, long long first, long long last) const {
     if (last - first + 1 < 8) return first;
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    // Lane 0's U and V in 64 bits; all eight lanes' in 32 (the bounds of
-    // narrow_ hold within the run).
+    // Lane 0's U and V also in 64 bits, for the rows and columns the group spans.
     long long U0 = r.U0 + first * c_, V0 = r.V0 + first * s_;
-    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(U0)),
-                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(c_))));
-    __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(V0)),
-                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(s_))));
-    const __m256i c8 = _mm256_set1_epi32(static_cast<int>(8 * c_)), s8 = _mm256_set1_epi32(static_cast<int>(8 * s_));
+    EightLanes l = LanesAt(r, first);
     const long long last8 = static_cast<long long>(pixels_) - 8 - (Rows - 1) * static_cast<long long>(wd_);
     long long x = first;
     for (; x + 7 <= last; x += 8) {
@@ -412,17 +420,17 @@ class Turn {
       __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) +
                                                        static_cast<std::uintptr_t>(levelAhead_ * 4)));
       // Each lane's column counted from `left`: 0 .. 7, as |c| <= 1.
-      const __m256i pick = _mm256_sub_epi32(_mm256_srai_epi32(U, 16), _mm256_set1_epi32(static_cast<int>(left)));
+      const __m256i pick = _mm256_sub_epi32(_mm256_srai_epi32(l.U, 16), _mm256_set1_epi32(static_cast<int>(left)));
       __m256i out = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pick);
-      const __m256i v = _mm256_sub_epi32(_mm256_srai_epi32(V, 16), _mm256_set1_epi32(static_cast<int>(low)));
+      const __m256i v = _mm256_sub_epi32(_mm256_srai_epi32(l.V, 16), _mm256_set1_epi32(static_cast<int>(low)));
       for (int k = 1; k < Rows; ++k) {
         const __m256i from =
             _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k * wd_)), pick);
         out = _mm256_blendv_epi8(out, from, _mm256_cmpeq_epi32(v, _mm256_set1_epi32(k)));
       }
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
-      U = _mm256_add_epi32(U, c8);
-      V = _mm256_add_epi32(V, s8);
+      l.U = _mm256_add_epi32(l.U, l.stepU);
+      l.V = _mm256_add_epi32(l.V, l.stepV);
       U0 += 8 * c_;
       V0 += 8 * s_;
     }
@@ -434,12 +442,8 @@ class Turn {
   // the 32-bit bounds the constructor checked.
   [[gnu::target("avx2")]] long long DrawEights(Pixel* row, const Row& r, long long first, long long last) const {
     if (last - first + 1 < 8) return first;
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i c = _mm256_set1_epi32(static_cast<int>(c_)), s = _mm256_set1_epi32(static_cast<int>(s_));
-    const __m256i c8 = _mm256_set1_epi32(static_cast<int>(8 * c_)), s8 = _mm256_set1_epi32(static_cast<int>(8 * s_));
     const __m256i cx = _mm256_set1_epi32(cx_), cy = _mm256_set1_epi32(cy_), wd = _mm256_set1_epi32(wd_);
-    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.U0 + first * c_)), _mm256_mullo_epi32(lane, c));
-    __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.V0 + first * s_)), _mm256_mullo_epi32(lane, s));
+    EightLanes l = LanesAt(r, first);
     const __m256i aheadU = _mm256_set1_epi32(static_cast<int>(aheadU_));
     const __m256i aheadV = _mm256_set1_epi32(static_cast<int>(aheadV_));
     // Where each lane's pixel lies within its cache line, counted from the
@@ -454,8 +458,8 @@ class Turn {
     int group = static_cast<int>((first / 8 + r.fetchPhase) % fetchEvery_);
     for (; x + 7 <= last; x += 8) {
       // An arithmetic shift floors negative values, as in Draw.
-      const __m256i v = _mm256_add_epi32(_mm256_srai_epi32(V, 16), cy);
-      const __m256i u = _mm256_add_epi32(_mm256_srai_epi32(U, 16), cx);
+      const __m256i v = _mm256_add_epi32(_mm256_srai_epi32(l.V, 16), cy);
+      const __m256i u = _mm256_add_epi32(_mm256_srai_epi32(l.U, 16), cx);
       const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(v, wd), u);
       if (group == 0) {
         // The same columns of the row ahead, a few pixels from the run at
@@ -463,8 +467,8 @@ class Turn {
         // (negative ones too, as unsigned numbers) are skipped; one that wraps
         // into a neighbouring row fetches a pixel that is not needed, which
         // does no harm.
-        const __m256i va = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(V, aheadV), 16), cy);
-        const __m256i ua = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(U, aheadU), 16), cx);
+        const __m256i va = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(l.V, aheadV), 16), cy);
+        const __m256i ua = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(l.U, aheadU), 16), cx);
         const __m256i ahead = _mm256_add_epi32(_mm256_mullo_epi32(va, wd), ua);
         const __m256i line = _mm256_srli_epi32(_mm256_add_epi32(ahead, lineStart), 4);
         const __m256i same = _mm256_cmpeq_epi32(line, _mm256_permutevar8x32_epi32(line, before));
@@ -478,8 +482,8 @@ class Turn {
       }
       if (++group == fetchEvery_) group = 0;
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_i32gather_epi32(base, index, 4));
-      U = _mm256_add_epi32(U, c8);
-      V = _mm256_add_epi32(V, s8);
+      l.U = _mm256_add_epi32(l.U, l.stepU);
+      l.V = _mm256_add_epi32(l.V, l.stepV);
     }
     return x;
   }
